@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/WindowPorts.h"
+
+#include <QCursor>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class FileListModel;
+class FileListView;
+class PointerRules;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+// The main window. It owns the controls under their numbered names and the event procedures
+// under their names; each procedure reads its controls, calls into its subsystem and returns.
+class Form1 final : public QWidget, public BusyPointer, public ProgressDisplay {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence, run once before the window is first shown.
+    void Form_Load();
+
+    // What closing the window does; the program installs an immediate exit.
+    void setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
+
+    // BusyPointer
+    int mousePointer() const override { return m_pointerKind; }
+    void setMousePointer(int kind) override;
+    bool hasCustomPointerImage() const { return m_customPointer.has_value(); }
+
+    // ProgressDisplay
+    QString progressText() const override { return m_progressText; }
+    void setProgressText(const QString& text) override;
+    double progressValue() const override { return m_progressValue; }
+    void setProgressValue(double value) override;
+
+    FileListModel& fileList() { return *m_fileList; }
+
+    // Controls
+    QPushButton* PushButton1; // "Add AVI File(s)"
+    QPushButton* PushButton2; // "Start Converting"
+    QPushButton* PushButton3; // "Add All AVI File(s) In Folder"
+    QPushButton* PushButton4; // "Help"
+    QPushButton* PushButton5; // "..." output folder browse
+    QPushButton* PushButton7; // "Clear List"
+    QPushButton* PushButton8; // "Load Sample/Example Files"
+    FileListView* ListView1;
+    QGroupBox* Frame1;
+    QGroupBox* Frame2;
+    QGroupBox* Frame3;
+    QSlider* Slider1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QLineEdit* Text1;
+    QProgressBar* ProgressBar1;
+
+    // Event procedures
+    void Option1_Click();
+    void Option2_Click();
+    void Text1_Change();
+    void Slider1_Change();
+    void PushButton4_Click();
+    void PushButton5_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void placeControls();
+    void connectEvents();
+    void setUpPointerRules();
+
+    // Sets an option the way the program does: true chooses it and runs its click procedure.
+    void setOptionValue(QRadioButton* option, bool value);
+    void saveOptionsAndEnableFolder();
+    void applySkinIfPresent();
+    void loadHandPointer();
+
+    FileListModel* m_fileList;
+    QButtonGroup* m_saveOptions;
+    PointerRules* m_pointerRules;
+    int m_pointerKind = DefaultPointer;
+    std::optional<QCursor> m_customPointer;
+    QString m_progressText;
+    double m_progressValue = 0;
+    std::function<void()> m_endProgram;
+};

@@ -1,0 +1,38 @@
+#include "app/OutputOptions.h"
+
+#include "common/Conversions.h"
+#include "common/ErrorReport.h"
+#include "common/Settings.h"
+#include "filelist/FolderPicker.h"
+
+namespace OutputOptions {
+
+void SaveOptionStates(bool option1Chosen, bool option2Chosen)
+{
+    SaveSetting(SettingKeys::Option1, Conversions::BoolText(option1Chosen));
+    SaveSetting(SettingKeys::Option2, Conversions::BoolText(option2Chosen));
+}
+
+void SaveOutputFolderText(const QString& text) { SaveSetting(SettingKeys::Text1, text); }
+
+void SaveQuality(int percent) { SaveSetting(SettingKeys::Slider1, QString::number(percent)); }
+
+void BrowseForOutputFolder(const std::function<void(const QString&)>& setFolderText)
+{
+    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton5_Click")));
+    QString chosen;
+    procedure.step(100, [&] {
+        const QString remembered = GetSetting(SettingKeys::LastFolderDot, QString());
+        chosen = AddFolder::BrowseForFolder(QStringLiteral("Please select folder:"), remembered);
+    });
+    if (procedure.condition(102, [&] { return chosen.isEmpty(); }))
+        return;
+    procedure.step(104, [&] { SaveSetting(SettingKeys::LastFolderDot, chosen); });
+    // The root already ends in "/"; any other folder gets one.
+    if (procedure.condition(104, [&] { return !chosen.endsWith(QLatin1Char('/')); }))
+        procedure.step(106, [&] { setFolderText(chosen + QLatin1Char('/')); });
+    else
+        procedure.step(108, [&] { setFolderText(chosen); });
+}
+
+} // namespace OutputOptions

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Where results go and how much of the source bitrate they get. Every change is stored at once.
+namespace OutputOptions {
+
+// Both option keys, in this order, each with its own option's state.
+void SaveOptionStates(bool option1Chosen, bool option2Chosen);
+void SaveOutputFolderText(const QString& text);
+void SaveQuality(int percent);
+
+// The output folder browse button: opens the folder picker at "LastFolderDot" and hands the
+// chosen folder, with one trailing "/", to setFolderText. Cancel changes nothing.
+void BrowseForOutputFolder(const std::function<void(const QString&)>& setFolderText);
+
+} // namespace OutputOptions

@@ -1,0 +1,28 @@
+#include "common/AppInfo.h"
+
+#include <QCoreApplication>
+
+namespace AppInfo {
+
+QString ProductTitle() { return QStringLiteral("Clipwend"); }
+QString SupportEmail() { return QStringLiteral("support@veltrane.example"); }
+QString HelpAddress() { return QStringLiteral("https://www.veltrane.example/mivoro/help/"); }
+QString ErrorDialogTitle() { return QStringLiteral("Application Error"); }
+
+QString ApplicationTitleFor(const QString& productTitle)
+{
+    QString title = productTitle;
+    while (title.size() > 40) {
+        const qsizetype blank = title.lastIndexOf(QLatin1Char(' '));
+        if (blank < 0)
+            break; // nothing left to cut at: keep the long title whole
+        title.truncate(blank);
+    }
+    return title;
+}
+
+QString ApplicationTitle() { return ApplicationTitleFor(ProductTitle()); }
+
+QString InstallFolder() { return QCoreApplication::applicationDirPath(); }
+
+} // namespace AppInfo

@@ -1,0 +1,66 @@
+#include "common/Conversions.h"
+
+#include "common/Failure.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace Conversions {
+namespace {
+
+bool parseNumber(const QString& text, double* out)
+{
+    // Blanks only around the number, as the runtime trims them; a lone sign or dot is no number.
+    static const QRegularExpression pattern(
+        QStringLiteral("^ *[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)? *$"));
+    if (!pattern.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    if (out)
+        *out = value;
+    return true;
+}
+
+template <typename Int>
+Int roundToInt(double value)
+{
+    const double rounded = std::nearbyint(value); // default rounding mode: halves to even
+    if (!(rounded >= double(std::numeric_limits<Int>::min()) && rounded <= double(std::numeric_limits<Int>::max())))
+        throw Failure::overflow();
+    return static_cast<Int>(rounded);
+}
+
+} // namespace
+
+bool IsNumeric(const QString& text) { return parseNumber(text, nullptr); }
+
+double ToDouble(const QString& text)
+{
+    double value = 0;
+    if (!parseNumber(text, &value))
+        throw Failure::typeMismatch();
+    return value;
+}
+
+qint16 ToInt16(double value) { return roundToInt<qint16>(value); }
+qint32 ToInt32(double value) { return roundToInt<qint32>(value); }
+qint16 ToInt16(const QString& text) { return ToInt16(ToDouble(text)); }
+qint32 ToInt32(const QString& text) { return ToInt32(ToDouble(text)); }
+
+bool ToBool(const QString& text)
+{
+    const QString word = text.trimmed();
+    if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return ToDouble(text) != 0.0;
+}
+
+QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+} // namespace Conversions

@@ -1,0 +1,30 @@
+#include "common/Dialogs.h"
+
+#include <QDebug>
+
+namespace {
+
+// Used before the window installs the real dialogs (and in tools without a window): it says
+// what it would have shown on stderr and never blocks.
+class SilentDialogs final : public Dialogs {
+public:
+    void showMessage(const QString& text) override { qWarning().noquote() << text; }
+    void showError(const QString& text) override { qWarning().noquote() << text; }
+    bool askYesNo(const QString& text) override
+    {
+        qWarning().noquote() << text;
+        return false;
+    }
+    QStringList chooseFiles(const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    void openUrl(const QUrl&) override {}
+};
+
+SilentDialogs silentDialogs;
+Dialogs* installed = nullptr;
+
+} // namespace
+
+Dialogs& Dialogs::current() { return installed ? *installed : silentDialogs; }
+
+void Dialogs::install(Dialogs* dialogs) { installed = dialogs; }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// Every modal interaction of the program goes through this seam: the window installs the Qt
+// implementation, tests install one that records what was shown and answers as scripted, so
+// no test ever waits on a modal box.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A message with OK only, no icon, the application title as caption.
+    virtual void showMessage(const QString& text) = 0;
+    // The error dialog: "Application Error", warning icon, OK only.
+    virtual void showError(const QString& text) = 0;
+    // A Yes/No question with the application title; true for Yes.
+    virtual bool askYesNo(const QString& text) = 0;
+    // The multiple-selection file dialog; full paths in the dialog's order, empty on cancel.
+    virtual QStringList chooseFiles(const QString& title, const QString& filter) = 0;
+    // The folder picker opening at initialFolder when it exists; empty on cancel.
+    virtual QString chooseFolder(const QString& title, const QString& initialFolder) = 0;
+    // Hands an address or a folder to the desktop, detached; failures are ignored.
+    virtual void openUrl(const QUrl& url) = 0;
+
+    // The implementation in force; a silent one that answers No and Cancel until one is installed.
+    static Dialogs& current();
+    // Installs an implementation (nullptr restores the silent one). The caller keeps ownership.
+    static void install(Dialogs* dialogs);
+};

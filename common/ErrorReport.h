@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/Failure.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <utility>
+
+// Where a failure happened, as the error dialog names it: "in " + project word + build date +
+// "." + module + "." + procedure + " ".
+QString LocationText(const QString& module, const QString& procedure,
+                     const QString& projectWord = QStringLiteral("Mivoro"));
+
+// The error dialog's text: description, CR LF, location, "at line ", the number, CR CR, the
+// request to e-mail a screenshot, then any extra text.
+QString ComposeErrorMessage(const QString& description, const QString& location, int line,
+                            const QString& extra = {});
+
+// Shows the error dialog through the dialogs seam and returns when it was closed.
+void ShowErrorDialog(const QString& description, const QString& location, int line,
+                     const QString& extra = {});
+
+// The report-and-continue rule of a user-facing procedure. Each numbered statement runs through
+// step(); a failure in it is reported with the procedure's location and that number, and the
+// procedure goes on with its next statement. Numbers are counted from 100 in steps of 2.
+class ReportingProcedure {
+public:
+    explicit ReportingProcedure(QString location) : m_location(std::move(location)) {}
+
+    // Text added after the support request, computed when a failure is reported.
+    void setExtraText(std::function<QString()> extra) { m_extra = std::move(extra); }
+
+    // Runs one numbered statement. Returns false when it failed (and was reported).
+    template <typename Statement>
+    bool step(int line, Statement&& statement)
+    {
+        m_line = line;
+        try {
+            std::forward<Statement>(statement)();
+            return true;
+        } catch (const Failure& failure) {
+            report(failure.description());
+        } catch (const std::bad_alloc&) {
+            report(QStringLiteral("Out of memory"));
+        } catch (const std::exception& error) {
+            report(QString::fromLocal8Bit(error.what()));
+        }
+        return false;
+    }
+
+    // Evaluates a numbered condition. A failed test is reported and counts as true, since the
+    // procedure then goes on with the first statement inside the condition.
+    template <typename Test>
+    bool condition(int line, Test&& test)
+    {
+        bool result = true;
+        step(line, [&] { result = std::forward<Test>(test)(); });
+        return result;
+    }
+
+    int lastLine() const { return m_line; }
+    const QString& location() const { return m_location; }
+
+private:
+    void report(const QString& description);
+
+    QString m_location;
+    std::function<QString()> m_extra;
+    int m_line = 0;
+};
+
+// For event procedures without a handler of their own that are reached straight from the event
+// loop: a failure is reported with their location and line 0 instead of escaping into Qt.
+template <typename Body>
+void RunUnguarded(const QString& location, Body&& body)
+{
+    ReportingProcedure procedure(location);
+    procedure.step(0, std::forward<Body>(body));
+}

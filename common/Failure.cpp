@@ -1,0 +1,28 @@
+#include "common/Failure.h"
+
+#include <cerrno>
+#include <cstring>
+
+Failure::Failure(int number, QString description)
+    : m_number(number), m_description(std::move(description)), m_utf8(m_description.toUtf8())
+{
+}
+
+Failure Failure::overflow() { return {Overflow, QStringLiteral("Overflow")}; }
+Failure Failure::typeMismatch() { return {TypeMismatch, QStringLiteral("Type mismatch")}; }
+Failure Failure::invalidPropertyValue() { return {InvalidPropertyValue, QStringLiteral("Invalid property value")}; }
+Failure Failure::invalidArgument() { return {InvalidArgument, QStringLiteral("Invalid procedure call or argument")}; }
+
+Failure Failure::fromErrno(int errnoValue, const QString& what)
+{
+    int number = PathFileAccess;
+    switch (errnoValue) {
+    case ENOENT: number = FileNotFound; break;
+    case EACCES:
+    case EPERM: number = PermissionDenied; break;
+    case ENOTDIR: number = PathNotFound; break;
+    default: break;
+    }
+    const QString text = QString::fromLocal8Bit(std::strerror(errnoValue));
+    return {number, what.isEmpty() ? text : what + QStringLiteral(": ") + text};
+}

@@ -1,0 +1,110 @@
+#include "common/MainPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "common/Failure.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Main {
+namespace {
+
+constexpr QChar kSeparator = QLatin1Char('/');
+
+QString collapsePairs(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(text[i]);
+        if (text[i] == kSeparator && i + 1 < text.size() && text[i + 1] == kSeparator)
+            ++i; // the pair becomes one; the next character is not looked at again
+    }
+    return out;
+}
+
+bool hasWildcard(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+} // namespace
+
+QString GetFolderPart(const QString& path)
+{
+    const qsizetype last = path.lastIndexOf(kSeparator);
+    return last < 0 ? QString() : path.left(last + 1);
+}
+
+QString GetFileNamePart(const QString& path) { return path.mid(path.lastIndexOf(kSeparator) + 1); }
+
+QString StripExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot >= 1 ? path.left(dot) : path;
+}
+
+QByteArray NativePath(const QString& path) { return QFile::encodeName(path); }
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat info {};
+    return ::stat(NativePath(path).constData(), &info) == 0;
+}
+
+bool FolderExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat info {};
+    return ::stat(NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void DeleteFileQuietly(const QString& pathOrPattern)
+{
+    const QString name = GetFileNamePart(pathOrPattern);
+    if (!hasWildcard(name)) {
+        ::unlink(NativePath(pathOrPattern).constData());
+        return;
+    }
+    const QString folder = GetFolderPart(pathOrPattern);
+    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList matches = dir.entryList({name}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& match : matches)
+        ::unlink(NativePath(dir.filePath(match)).constData());
+}
+
+QString CollapseBackslashes(const QString& path)
+{
+    if (!path.startsWith(kSeparator))
+        return collapsePairs(path);
+    qsizetype first = 0;
+    while (first < path.size() && path[first] == kSeparator)
+        ++first;
+    return kSeparator + collapsePairs(QStringView(path).mid(first));
+}
+
+QString GetSpecialFolder(int folderId)
+{
+    if (folderId != 0)
+        return {};
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString GetDesktopFolder()
+{
+    const QString desktop = GetSpecialFolder(0);
+    if (desktop.isEmpty())
+        throw Failure::invalidArgument();
+    return desktop.endsWith(kSeparator) ? desktop : desktop + kSeparator;
+}
+
+void DoEvents() { QCoreApplication::processEvents(); }
+
+} // namespace Main

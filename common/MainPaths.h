@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// Shared path and file routines. Paths use "/" separators; the root "/" stands where a drive root
+// would. Callers build output names and command arguments from these results, so the edge rules
+// (last separator, last dot anywhere in the path) are deliberate.
+namespace Main {
+
+// Text up to and including the last "/"; empty when there is none.
+QString GetFolderPart(const QString& path);
+// Text after the last "/"; the whole path when there is none.
+QString GetFileNamePart(const QString& path);
+// The path without its last extension: cut before the last "." when it stands at position 2 or
+// later; a dot in a folder name counts too.
+QString StripExtension(const QString& path);
+
+// True when the path exists (a folder too); false for empty or missing paths. Never fails.
+bool FileExists(const QString& path);
+// True only for an existing folder (links to folders count). Never fails.
+bool FolderExists(const QString& path);
+// Deletes the file, or every file matching a wildcard name ("*", "?"); failures are ignored.
+void DeleteFileQuietly(const QString& pathOrPattern);
+
+// Reduces doubled separators in one left-to-right pass (a run of n becomes n/2 rounded up);
+// any run of leading separators becomes exactly one "/".
+QString CollapseBackslashes(const QString& path);
+
+// The folder for a shell folder identifier (only 0, the Desktop, is known); empty if unknown.
+QString GetSpecialFolder(int folderId);
+// The Desktop folder followed by "/"; fails with an invalid-argument Failure when it cannot be
+// found.
+QString GetDesktopFolder();
+
+// Lets the window repaint and handle input in the middle of long work.
+void DoEvents();
+
+// The local 8-bit form of a path for system calls (any byte sequence round-trips).
+QByteArray NativePath(const QString& path);
+
+} // namespace Main

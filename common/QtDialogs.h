@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/Dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The dialogs seam as the user meets it: Qt's message boxes, file dialog and folder picker,
+// modal to the main window.
+class QtDialogs final : public Dialogs {
+public:
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
+    void showMessage(const QString& text) override;
+    void showError(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+    QStringList chooseFiles(const QString& title, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& initialFolder) override;
+    void openUrl(const QUrl& url) override;
+
+    // Message texts keep CR LF, lone CR and lone LF; each becomes one line break on screen.
+    static QString DisplayText(const QString& text);
+
+private:
+    QPointer<QWidget> m_owner;
+};

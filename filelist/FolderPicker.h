@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace AddFolder {
+
+// The modal folder picker, opening at initialFolder when that folder exists. Returns the chosen
+// folder as the picker gives it ("/" for the root, otherwise without a trailing "/"), or the
+// empty text when cancelled.
+QString BrowseForFolder(const QString& title, const QString& initialFolder);
+
+} // namespace AddFolder

@@ -1,0 +1,257 @@
+#include "ScriptedDialogs.h"
+#include "TempSettings.h"
+#include "app/Form1.h"
+#include "common/MainPaths.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString kSupport = QStringLiteral("\r\rPlease email screenshot of this message to support@veltrane.example");
+
+void moveMouseOver(QWidget* widget)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstRunDefaultsAreShownAndStored();
+    void storedChoicesAreRestored();
+    void badStoredValuesAreReportedAndStartUpGoesOn_data();
+    void badStoredValuesAreReportedAndStartUpGoesOn();
+    void unwritableSettingsStillStart();
+    void pointerRulesNeverReplaceTheHourglass();
+    void optionClicksWriteBothKeys();
+    void browseForOutputFolder_data();
+    void browseForOutputFolder();
+    void helpOpensTheHelpPage();
+    void closingEndsTheProgram();
+};
+
+void TestForm1::firstRunDefaultsAreShownAndStored()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+
+    QCOMPARE(dialogs.shown.size(), 0);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Clipwend"));
+    QCOMPARE(form.Slider1->value(), 100);
+    QCOMPARE(form.Text1->text(), Main::GetDesktopFolder());
+    QVERIFY(form.Text1->text().endsWith(QLatin1Char('/')));
+    QVERIFY(form.Option1->isChecked());
+    QVERIFY(!form.Option2->isChecked());
+    QVERIFY(form.Frame2->isEnabled());
+    QVERIFY(form.hasCustomPointerImage()); // our HAND-M.CUR beside the binary is readable
+
+    QCOMPARE(settings.stored(QStringLiteral("Slider1")).toString(), QStringLiteral("100"));
+    QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), Main::GetDesktopFolder());
+    QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("True"));
+    QCOMPARE(settings.stored(QStringLiteral("Option2")).toString(), QStringLiteral("False"));
+}
+
+void TestForm1::storedChoicesAreRestored()
+{
+    TempSettings settings;
+    settings.preset(QStringLiteral("Slider1"), QStringLiteral("40"));
+    settings.preset(QStringLiteral("Text1"), QString());
+    settings.preset(QStringLiteral("Option1"), QStringLiteral("False"));
+    settings.preset(QStringLiteral("Option2"), QStringLiteral("True"));
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+
+    QCOMPARE(dialogs.shown.size(), 0);
+    QCOMPARE(form.Slider1->value(), 40);
+    QCOMPARE(form.Text1->text(), QString()); // an emptied box stays empty; the Desktop is only a default
+    QVERIFY(!form.Option1->isChecked());
+    QVERIFY(form.Option2->isChecked());
+    QVERIFY(!form.Frame2->isEnabled());
+}
+
+void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("line");
+
+    QTest::newRow("slider not a number") << "Slider1" << "abc" << "Type mismatch" << 132;
+    QTest::newRow("slider out of range") << "Slider1" << "250" << "Invalid property value" << 132;
+    QTest::newRow("slider zero") << "Slider1" << "0" << "Invalid property value" << 132;
+    QTest::newRow("option not a truth value") << "Option1" << "maybe" << "Type mismatch" << 140;
+}
+
+void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, description);
+    QFETCH(int, line);
+
+    TempSettings settings;
+    settings.preset(QStringLiteral("Text1"), QStringLiteral("/kept/"));
+    settings.preset(key, value);
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+
+    QCOMPARE(dialogs.errors(), QStringList{description + QStringLiteral("\r\nin Mivoro2021/08/31.Form1.Form_Load at line ")
+                                           + QString::number(line) + kSupport});
+    // The failed control keeps its initial state and later steps still ran.
+    QCOMPARE(form.Slider1->value(), 100);
+    QVERIFY(form.Option1->isChecked());
+    QVERIFY(form.Frame2->isEnabled());
+    QCOMPARE(form.Text1->text(), QStringLiteral("/kept/"));
+    QCOMPARE(settings.stored(key).toString(), value); // nothing overwrote the bad value
+}
+
+void TestForm1::unwritableSettingsStillStart()
+{
+    TempSettings settings;
+    QFile blocker(settings.folder() + QStringLiteral("/Veltrane"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+
+    const QStringList errors = dialogs.errors();
+    QCOMPARE(errors.size(), 3); // the slider, the folder box and the option each tried to write
+    QVERIFY(errors[0].contains(QStringLiteral("Form_Load at line 132")));
+    QVERIFY(errors[1].contains(QStringLiteral("Form_Load at line 138")));
+    QVERIFY(errors[2].contains(QStringLiteral("Form_Load at line 140")));
+    QVERIFY(form.Frame2->isEnabled());
+
+    // A later change by the user is reported by its own procedure rather than ending the program.
+    form.Slider1->setValue(50);
+    QCOMPARE(dialogs.errors().size(), 4);
+    QVERIFY(dialogs.errors().last().contains(QStringLiteral("in Mivoro2021/08/31.Form1.Slider1_Change at line 0")));
+}
+
+void TestForm1::pointerRulesNeverReplaceTheHourglass()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    form.show();
+
+    moveMouseOver(form.PushButton1);
+    QCOMPARE(form.mousePointer(), int(CustomPointer));
+    moveMouseOver(form.Label1);
+    QCOMPARE(form.mousePointer(), int(DefaultPointer));
+    moveMouseOver(form.PushButton5);
+    QCOMPARE(form.mousePointer(), int(CustomPointer));
+    moveMouseOver(form.Frame3);
+    QCOMPARE(form.mousePointer(), int(DefaultPointer));
+
+    form.setMousePointer(Hourglass);
+    for (QWidget* w : {static_cast<QWidget*>(form.PushButton2), static_cast<QWidget*>(form.Text1),
+                       static_cast<QWidget*>(form.Option2), static_cast<QWidget*>(&form)}) {
+        moveMouseOver(w);
+        QCOMPARE(form.mousePointer(), int(Hourglass));
+    }
+    QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+}
+
+void TestForm1::optionClicksWriteBothKeys()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+
+    form.Option2->click();
+    QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("False"));
+    QCOMPARE(settings.stored(QStringLiteral("Option2")).toString(), QStringLiteral("True"));
+    QVERIFY(!form.Frame2->isEnabled());
+    QVERIFY(!form.Text1->isEnabled());
+
+    form.Option1->click();
+    QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("True"));
+    QCOMPARE(settings.stored(QStringLiteral("Option2")).toString(), QStringLiteral("False"));
+    QVERIFY(form.Frame2->isEnabled());
+
+    form.Text1->clear();
+    QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), QString());
+    form.Slider1->setValue(75);
+    QCOMPARE(settings.stored(QStringLiteral("Slider1")).toString(), QStringLiteral("75"));
+}
+
+void TestForm1::browseForOutputFolder_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedLastFolderDot");
+
+    QTest::newRow("folder gets a trailing slash") << "/home/u/out" << "/home/u/out/" << "/home/u/out";
+    QTest::newRow("root stays as it is") << "/" << "/" << "/";
+    QTest::newRow("cancel changes nothing") << "" << "/before/" << "/remembered";
+}
+
+void TestForm1::browseForOutputFolder()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedLastFolderDot);
+
+    TempSettings settings;
+    settings.preset(QStringLiteral("Text1"), QStringLiteral("/before/"));
+    settings.preset(QStringLiteral("LastFolderDot"), QStringLiteral("/remembered"));
+    ScriptedDialogs dialogs;
+    dialogs.folderAnswers.enqueue(answer);
+    Form1 form;
+    form.Form_Load();
+    form.PushButton5->click();
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown.first().text, QStringLiteral("Please select folder:"));
+    QCOMPARE(dialogs.shown.first().detail, QString()); // the remembered folder no longer exists
+    QCOMPARE(form.Text1->text(), expectedText);
+    QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), expectedText);
+    QCOMPARE(settings.stored(QStringLiteral("LastFolderDot")).toString(), expectedLastFolderDot);
+}
+
+void TestForm1::helpOpensTheHelpPage()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.PushButton4->click();
+    form.PushButton4->click();
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
+             QStringList(2, QStringLiteral("https://www.veltrane.example/mivoro/help/")));
+}
+
+void TestForm1::closingEndsTheProgram()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    bool ended = false;
+    form.setEndProgram([&] { ended = true; });
+    form.show();
+    form.close();
+    QVERIFY(ended);
+}
+
+QTEST_MAIN(TestForm1)
+#include "test_form1.moc"
