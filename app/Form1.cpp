@@ -123,6 +123,8 @@ void Form1::connectEvents()
             [this] { RunUnguarded(form1Location("Slider1_Change"), [this] { Slider1_Change(); }); });
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connectFileListEvents();
+    connectConvertEvents();
 }
 
 void Form1::setUpPointerRules()

@@ -74,6 +74,15 @@ public:
     void PushButton4_Click();
     void PushButton5_Click();
 
+    // The file list and the ways of filling it (defined in Form1FileList.cpp)
+    void PushButton1_Click();
+    void PushButton3_Click();
+    void PushButton7_Click();
+    void PushButton8_Click();
+
+    // The conversion run (defined in Form1Convert.cpp)
+    void PushButton2_Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -82,6 +91,8 @@ private:
     void placeControls();
     void connectEvents();
     void setUpPointerRules();
+    void connectFileListEvents();
+    void connectConvertEvents();
 
     // Sets an option the way the program does: true chooses it and runs its click procedure.
     void setOptionValue(QRadioButton* option, bool value);
