@@ -10,6 +10,7 @@
 #include "filelist/FileListView.h"
 
 #include <QButtonGroup>
+#include <QPalette>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -20,6 +21,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <cmath>
+
+// The icon lives in a resource of the static widgets library, which the linker would otherwise drop.
+static void initResources() { Q_INIT_RESOURCE(clipwend); }
 
 namespace {
 
@@ -32,7 +36,13 @@ QString form1Location(const char* procedure) { return LocationText(QStringLitera
 
 Form1::Form1(QWidget* parent) : QWidget(parent), m_fileList(new FileListModel(this))
 {
+    initResources();
     setFont(QFont(QStringLiteral("Arial")));
+    // The plain look without a skin: a white window, frames, labels and options.
+    QPalette plain = palette();
+    plain.setColor(QPalette::Window, Qt::white);
+    setPalette(plain);
+    setAutoFillBackground(true);
     createControls();
     placeControls();
     connectEvents();

@@ -60,6 +60,7 @@ void TestForm1::firstRunDefaultsAreShownAndStored()
     QVERIFY(!form.Option2->isChecked());
     QVERIFY(form.Frame2->isEnabled());
     QVERIFY(form.hasCustomPointerImage()); // our HAND-M.CUR beside the binary is readable
+    QVERIFY(!form.windowIcon().pixmap(32).isNull());
 
     QCOMPARE(settings.stored(QStringLiteral("Slider1")).toString(), QStringLiteral("100"));
     QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), Main::GetDesktopFolder());

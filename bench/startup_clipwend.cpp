@@ -1,0 +1,12 @@
+// Clipwend started exactly as the program starts, ending at its first paint.
+#include "FirstPaint.h"
+#include "app/Application.h"
+#include "app/Form1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    return RunClipwend(application, [](Form1& window) { EndAfterFirstPaint(window); });
+}

@@ -1,0 +1,17 @@
+// The yardstick: a minimal Qt Widgets window of the same size.
+#include "FirstPaint.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(536, 554);
+    auto* button = new QPushButton(QStringLiteral("OK"), &window);
+    button->move(10, 10);
+    window.show();
+    EndAfterFirstPaint(window);
+    return application.exec();
+}
