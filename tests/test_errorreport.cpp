@@ -1,4 +1,5 @@
 #include "ScriptedDialogs.h"
+#include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 
 #include <QtTest>
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void reportsTheLastNumberReached();
     void failedConditionEntersItsBody();
     void extraTextIsTakenAtTheMomentOfFailure();
+    void applicationTitle_data();
+    void applicationTitle();
 };
 
 void TestErrorReport::composition_data()
@@ -88,6 +91,24 @@ void TestErrorReport::extraTextIsTakenAtTheMomentOfFailure()
     kbps = QStringLiteral("40000 ");
     procedure.step(132, [] { throw Failure::overflow(); });
     QVERIFY(dialogs.errors().first().endsWith(QStringLiteral("support@veltrane.example\r\nkbps: 40000 ")));
+}
+
+void TestErrorReport::applicationTitle_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("short title whole") << "Clipwend" << "Clipwend";
+    QTest::newRow("exactly 40") << QString(40, QLatin1Char('x')) << QString(40, QLatin1Char('x'));
+    QTest::newRow("cut at last blanks until it fits")
+        << "Clipwend the batch video converter for everyone at home" << "Clipwend the batch video converter for";
+    QTest::newRow("long without blanks stays") << QString(45, QLatin1Char('y')) << QString(45, QLatin1Char('y'));
+}
+
+void TestErrorReport::applicationTitle()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, expected);
+    QCOMPARE(AppInfo::ApplicationTitleFor(product), expected);
 }
 
 QTEST_GUILESS_MAIN(TestErrorReport)
