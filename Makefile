@@ -25,3 +25,14 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# `make install PREFIX=...` puts Clipwend below PREFIX (DESTDIR is honoured); `make package`
+# builds the Debian package into $(BUILD_DIR)/packages/.
+PREFIX ?= /usr/local
+.PHONY: install package
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD_DIR) && cpack

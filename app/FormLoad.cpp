@@ -2,6 +2,7 @@
 // start-up goes on with the next step.
 #include "app/Form1.h"
 
+#include "app/AppIcon.h"
 #include "common/AppInfo.h"
 #include "common/Conversions.h"
 #include "common/ErrorReport.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
@@ -35,7 +35,7 @@ void Form1::Form_Load()
     procedure.step(100, [this] { applySkinIfPresent(); });
     procedure.step(102, [this] {
         setWindowTitle(AppInfo::ProductTitle());
-        setWindowIcon(QIcon(QStringLiteral(":/clipwend/clipwend.png")));
+        setWindowIcon(ApplicationIcon());
         QGuiApplication::setApplicationDisplayName(AppInfo::ApplicationTitle());
     });
     if (procedure.condition(104, [] { return Main::FileExists(AppInfo::InstallFolder() + QStringLiteral("/HAND-M.CUR")); }))

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Draws Clipwend's own images: the application icon (PNG), the hand pointer "HAND-M.CUR" and the
-reorder pointer "drag.ico" in the Windows cursor and icon formats that Qt's ico plugin reads.
+"""Draws Clipwend's own pointer images: the hand pointer "HAND-M.CUR" and the reorder pointer
+"drag.ico" in the Windows cursor and icon formats that Qt's ico plugin reads. (The application
+icon is resources/clipwend.svg, rendered by scripts/render_icons.sh.)
 Run from the repository root; the outputs are committed under resources/."""
 import struct
-import zlib
 
 HAND = """
 ......XX........................
@@ -99,43 +99,6 @@ def write_ico(path, image, kind, hotspot=(0, 0), size=32):
         f.write(struct.pack("<HHH", 0, kind, 1) + entry + image)
 
 
-def png(path, width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw += bytes(pixel(x, y))
-    def chunk(tag, data):
-        c = tag + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def app_icon_pixel(size):
-    # A rounded blue film frame with sprocket holes and a white "play" triangle.
-    def pixel(x, y):
-        u, v = (x + 0.5) / size, (y + 0.5) / size
-        r = 0.14
-        cx, cy = min(max(u, r), 1 - r), min(max(v, r), 1 - r)
-        if (u - cx) ** 2 + (v - cy) ** 2 > r * r:
-            return (0, 0, 0, 0)
-        band = u < 0.17 or u > 0.83
-        if band:
-            hole = (v * 6) % 1.0
-            if 0.35 < hole < 0.75 and (0.06 < u < 0.12 or 0.88 < u < 0.94):
-                return (235, 240, 250, 255)
-            return (26, 48, 92, 255)
-        if 0.36 < u < 0.70 and abs(v - 0.5) < (u - 0.36) * 0.85 * -1 + 0.29:
-            return (255, 255, 255, 255)
-        return (48, 112, 214, 255)
-    return pixel
-
-
 if __name__ == "__main__":
     write_ico("resources/HAND-M.CUR", bmp_icon_image(grid_from(HAND)), 2, hotspot=(6, 0))
     write_ico("resources/drag.ico", bmp_icon_image(grid_from(DRAG)), 1)
-    for size in (256,):
-        png("resources/clipwend.png", size, size, app_icon_pixel(size))

@@ -10,6 +10,9 @@ packages=(
   xvfb xauth
   fonts-liberation
 )
+# The Debian package and its test: dpkg-shlibdeps, file (for cpack), lintian, the menu entry
+# check and xwininfo.
+packages+=(dpkg-dev file lintian desktop-file-utils x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

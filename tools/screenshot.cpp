@@ -1,27 +1,133 @@
-// Captures the main window of the real program, started the way `clipwend` starts, into a PNG.
-// Usage (needs a display, e.g. under xvfb-run): clipwend_screenshot OUTPUT.png
+// Captures the real program, started the way `clipwend` starts, into a PNG: the main window, or a
+// message box that the program shows. Before capturing it can fill the list, set the output
+// folder and press buttons, in the order given on the command line, as a user would.
+//
+// Usage (needs a display, e.g. under xvfb-run):
+//   clipwend_screenshot [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START] OUTPUT.png
+//
+// With --message the first message box whose text starts with START is captured; any box shown
+// before it is answered with its escape button (OK, No) and named on stderr, so the program goes
+// on the way it would for a user who dismissed it.
 #include "app/Application.h"
 #include "app/Form1.h"
+#include "filelist/FileListModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QPixmap>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSettleMs = 500;          // fonts and style settle before a capture
+constexpr int kMessageTimeoutMs = 120000; // a run over the samples ends well before this
+
+using Step = std::function<void(Form1&)>;
+
+struct Plan {
+    QList<Step> steps;
+    QString messageStart; // empty: capture the window
+    QString output;
+};
+
+[[noreturn]] void finish(int status)
+{
+    std::fflush(nullptr);
+    ::_exit(status); // like the program's own close: no handler of a running procedure goes on
+}
+
+void saveOrFail(QWidget& widget, const QString& output) { finish(widget.grab().save(output) ? 0 : 1); }
+
+void clickButton(Form1& window, const QString& caption)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+    std::fprintf(stderr, "no button captioned \"%s\"\n", qPrintable(caption));
+    finish(2);
+}
+
+bool parse(const QStringList& args, Plan& plan)
+{
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--add") && hasValue) {
+            const QString path = args[++i];
+            plan.steps.append([path](Form1& window) { window.fileList().AddFileRow(path); });
+        } else if (arg == QLatin1String("--folder") && hasValue) {
+            const QString folder = args[++i];
+            plan.steps.append([folder](Form1& window) { window.Text1->setText(folder); });
+        } else if (arg == QLatin1String("--click") && hasValue) {
+            const QString caption = args[++i];
+            plan.steps.append([caption](Form1& window) { clickButton(window, caption); });
+        } else if (arg == QLatin1String("--message") && hasValue) {
+            plan.messageStart = args[++i];
+        } else if (!arg.startsWith(QLatin1String("--")) && plan.output.isEmpty()) {
+            plan.output = arg;
+        } else {
+            return false;
+        }
+    }
+    return !plan.output.isEmpty();
+}
+
+// Looks at the modal box in front every tick: the one wanted (if any) is captured, any other is
+// dismissed, so no box left over from start-up or a step holds the capture up.
+void watchMessageBoxes(const QString& wanted, const QString& output)
+{
+    auto* tick = new QTimer(qApp);
+    QObject::connect(tick, &QTimer::timeout, [tick, wanted, output] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("clipwendSeen").toBool())
+            return;
+        box->setProperty("clipwendSeen", true);
+        if (!wanted.isEmpty() && box->text().startsWith(wanted)) {
+            tick->stop();
+            QTimer::singleShot(kSettleMs, box, [box, output] { saveOrFail(*box, output); });
+            return;
+        }
+        std::fprintf(stderr, "dismissed a box: %s\n", qPrintable(box->text()));
+        QAbstractButton* answer = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok);
+        if (answer)
+            answer->click();
+    });
+    tick->start(100);
+    if (wanted.isEmpty())
+        return;
+    QTimer::singleShot(kMessageTimeoutMs, qApp, [wanted] {
+        std::fprintf(stderr, "no message box starting with \"%s\" appeared\n", qPrintable(wanted));
+        finish(3);
+    });
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    Plan plan;
+    if (!parse(QCoreApplication::arguments(), plan)) {
+        std::fprintf(stderr, "usage: %s [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START] OUTPUT.png\n", argv[0]);
         return 2;
     }
-    const QString output = QString::fromLocal8Bit(argv[1]);
-    return RunClipwend(application, [output](Form1& window) {
-        // Give the window a moment to settle (fonts, style) before capturing it.
-        QTimer::singleShot(500, &window, [&window, output] {
-            const bool saved = window.grab().save(output);
-            std::fflush(nullptr);
-            QCoreApplication::exit(saved ? 0 : 1);
+    // Armed before start-up, so a box that the window's load step shows is seen too.
+    watchMessageBoxes(plan.messageStart, plan.output);
+
+    return RunClipwend(application, [&plan](Form1& window) {
+        QTimer::singleShot(kSettleMs, &window, [&plan, &window] {
+            for (const Step& step : plan.steps)
+                step(window);
+            if (plan.messageStart.isEmpty())
+                QTimer::singleShot(kSettleMs, &window, [&plan, &window] { saveOrFail(window, plan.output); });
         });
     });
 }

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it: built with cpack, unpacked into a temporary folder (never
+# installed), its control data, menu entry and icons checked, lintian run on it, and the unpacked
+# program started under Xvfb with a fresh settings folder: its window appears, and the samples it
+# records are the ones in the unpacked installation folder.
+# Usage: test_package.sh BUILD_DIR SOURCE_DIR LOADED_SAMPLES_PROGRAM
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Inside Xvfb: start the program, wait for its window to be mapped and its first settings to be
+# on disk, check that it is still running a moment later, then end it.
+if [ "${1:-}" = --inside-xvfb ]; then
+  program=$2 settings=$3 log=$4
+  QT_QPA_PLATFORM=xcb "$program" >"$log" 2>&1 &
+  pid=$!
+  for ((tick = 0; tick < 300; tick++)); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended at start: $(cat "$log")"
+    if xwininfo -name Clipwend 2>/dev/null | grep -q 'Map State: IsViewable' && [ -s "$settings" ]; then
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || fail "the program ended after showing its window: $(cat "$log")"
+      kill "$pid"
+      wait "$pid" || true
+      exit 0
+    fi
+    sleep 0.1
+  done
+  kill "$pid"
+  fail "no Clipwend window within 30 seconds: $(cat "$log")"
+fi
+
+build=$(realpath "$1") source=$(realpath "$2") loaded_samples=$(realpath "$3")
+for tool in cpack dpkg-deb lintian desktop-file-validate xvfb-run xwininfo file; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== build the package"
+cpack --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log"
+  fail "cpack failed"
+}
+debs=("$work"/cpack/clipwend_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single clipwend .deb"
+deb=${debs[0]}
+echo "$(basename "$deb")"
+
+echo "== control file"
+dpkg-deb -f "$deb" Package Maintainer Section Depends
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "Veltrane <support@veltrane.example>" ] || fail "wrong maintainer"
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -E 's/^ *//; s/[ (].*//')
+for needed in ffmpeg libqt6widgets6 libqt6gui6 libqt6core6; do
+  grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed"
+done
+# Only the converter and the shared libraries the program loads; nothing of the build.
+while read -r name; do
+  case "$name" in
+    *-dev | *-dev-tools | *-bin | cmake | g++* | gcc* | make | pkgconf | xvfb | xauth | lintian) fail "Depends names a build tool: $name" ;;
+    ffmpeg | lib*) ;;
+    *) fail "Depends names an unexpected package: $name" ;;
+  esac
+done <<<"$depends"
+
+echo "== lintian"
+lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'root privileges' || true
+lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
+
+echo "== unpack"
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+app=$root/usr/lib/clipwend
+[ "$(readlink "$root/usr/bin/clipwend")" = ../lib/clipwend/clipwend ] || fail "usr/bin/clipwend is no relative link to the program"
+[ -x "$app/clipwend" ] && [ -f "$app/HAND-M.CUR" ] && [ -f "$app/drag.ico" ] && [ -d "$app/x" ] ||
+  fail "the installation folder is incomplete: $(ls -A "$app")"
+[ -f "$root/usr/share/man/man1/clipwend.1.gz" ] || fail "no manual page"
+[ -f "$root/usr/share/doc/clipwend/copyright" ] || fail "no copyright file"
+
+echo "== menu entry and icons"
+entry=$root/usr/share/applications/clipwend.desktop
+desktop-file-validate "$entry" || fail "the menu entry is not valid"
+grep -qx 'Icon=clipwend' "$entry" || fail "the menu entry names another icon"
+for size in 16 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/clipwend.png
+  file "$icon" | grep -q "PNG image data, $size x $size," || fail "no ${size}x${size} icon"
+done
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/clipwend.svg" ] || fail "no scalable icon"
+
+echo "== start the unpacked program"
+mkdir -p "$work/config" "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+settings=$work/config/Veltrane/Clipwend.conf
+HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime \
+  xvfb-run -a "$0" --inside-xvfb "$root/usr/bin/clipwend" "$settings" "$work/program.log"
+cat "$settings"
+
+echo "== samples from the unpacked installation folder"
+[ "$(ls -A "$source/resources/Samples" 2>/dev/null)" = "$(ls -A "$app/Samples" 2>/dev/null)" ] ||
+  fail "the package's Samples/ differs from resources/Samples/"
+expected=
+[ -d "$app/Samples" ] && expected=$(find "$app/Samples" -maxdepth 1 -type f -iname '*.avi' | sort)
+if [ -z "$expected" ]; then
+  echo "no sample videos in resources/Samples: loading them is not checked"
+else
+  grep -q '^Snapshot=.' "$settings" || fail "the unpacked program recorded no samples"
+  loaded=$(HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
+    "$loaded_samples" | sort)
+  echo "$loaded"
+  [ "$loaded" = "$expected" ] || fail "the samples loaded are not the unpacked ones; expected: $expected"
+fi
+echo "package test passed"
