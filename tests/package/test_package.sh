@@ -78,6 +78,9 @@ app=$root/usr/lib/clipwend
   fail "the installation folder is incomplete: $(ls -A "$app")"
 [ -f "$root/usr/share/man/man1/clipwend.1.gz" ] || fail "no manual page"
 [ -f "$root/usr/share/doc/clipwend/copyright" ] || fail "no copyright file"
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$root/usr/share/doc/clipwend/changelog.gz" | head -1 | grep -qF "clipwend ($version)" ||
+  fail "packaging/changelog has no entry for version $version"
 
 echo "== menu entry and icons"
 entry=$root/usr/share/applications/clipwend.desktop
