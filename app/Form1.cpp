@@ -22,9 +22,6 @@
 #include <QSlider>
 #include <cmath>
 
-// The icon lives in a resource of the static widgets library, which the linker would otherwise drop.
-static void initResources() { Q_INIT_RESOURCE(clipwend); }
-
 namespace {
 
 const QString kListHint = QStringLiteral(
@@ -36,7 +33,6 @@ QString form1Location(const char* procedure) { return LocationText(QStringLitera
 
 Form1::Form1(QWidget* parent) : QWidget(parent), m_fileList(new FileListModel(this))
 {
-    initResources();
     setFont(QFont(QStringLiteral("Arial")));
     // The plain look without a skin: a white window, frames, labels and options.
     QPalette plain = palette();
