@@ -10,6 +10,7 @@
 //   encode-error=TEXT    last line written to stderr by an encode
 //   crash=probe|encode   end by SIGSEGV in that mode
 //   wait-for=PATH        before ending, wait until PATH exists (gives up after 60 s)
+//   quiet-encode=1       write nothing to stderr in an encode
 //   describe-fds=1       write where stdin, stdout and stderr lead to stderr
 // Every call is appended to $FAKE_FFMPEG_LOG, one line of arguments separated by TAB.
 #include <chrono>
@@ -97,7 +98,8 @@ int main(int argc, char** argv)
     const std::string end = value(in, "crlf") == "1" ? "\r\n" : "\n";
     if (value(in, "describe-fds") == "1")
         std::fprintf(stderr, "stdin=%s%sstdout=%s%s", linkOf(0).c_str(), end.c_str(), linkOf(1).c_str(), end.c_str());
-    for (auto [it, last] = in.equal_range("report"); it != last; ++it)
+    const bool quiet = encode && value(in, "quiet-encode") == "1";
+    for (auto [it, last] = in.equal_range("report"); it != last && !quiet; ++it)
         std::fprintf(stderr, "%s%s", it->second.c_str(), end.c_str());
     std::fflush(stderr);
 
