@@ -86,6 +86,7 @@ private Q_SLOTS:
     void outputFolderTroubleIsListed_data();
     void outputFolderTroubleIsListed();
     void awkwardNamesConvert();
+    void damagedSourcesAreNamedOrConverted();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -376,6 +377,10 @@ void TestConversion::realConverterEndToEnd()
         QCOMPARE(window.dialogs.messages(), QStringList{unreadableText});
     }
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")}));
+    // Nothing but the outputs and the work folder's two files were written.
+    QCOMPARE(QDir(sources.path()).entryList(QDir::Files).size(), 3);
+    QCOMPARE(QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("encode.txt"), QStringLiteral("out.txt")}));
     // The noise needs every bit it gets, so its video bitrate shows the target: half of the source's.
     const auto noise = VideoFixtures::Describe(out.filePath(QStringLiteral("noise.mp4")));
     QVERIFY(noise.value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
@@ -462,6 +467,38 @@ void TestConversion::awkwardNamesConvert()
     }
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void TestConversion::damagedSourcesAreNamedOrConverted()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QString truncated = folder.filePath(QStringLiteral("truncated.avi"));
+    const QString text = folder.filePath(QStringLiteral("notes.avi"));
+    const QString directory = folder.filePath(QStringLiteral("folder.avi"));
+    const QString missing = folder.filePath(QStringLiteral("gone.avi"));
+    QFile whole(noiseAvi());
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile cut(truncated);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("Duration: 00:00:02.00, start: 0.000000, bitrate: 1047 kb/s\n");
+    notes.close();
+    QVERIFY(QDir().mkdir(directory));
+    const QByteArray before = VideoFixtures::Checksum(truncated);
+
+    Window window({text, truncated, directory, missing}, QString());
+    window.startConverting();
+    QCOMPARE(window.dialogs.errors(), QStringList());
+    // A truncated file still has a readable header: the converter makes what it can of it.
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + text
+                                                    + QStringLiteral("\r\n\r\n") + directory + QStringLiteral("\r\n\r\n")
+                                                    + missing + kRequest});
+    QVERIFY(VideoFixtures::Describe(folder.filePath(QStringLiteral("truncated.mp4"))).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QCOMPARE(VideoFixtures::Checksum(truncated), before);
 }
 
 QTEST_MAIN(TestConversion)
