@@ -77,6 +77,7 @@ private Q_SLOTS:
     void refusedRunsChangeNothing_data();
     void refusedRunsChangeNothing();
     void missingConverterListsEveryFileAsUnreadable();
+    void refusedWorkFolderIsReportedOnce();
     void failedEncodesAreListed_data();
     void failedEncodesAreListed();
     void sourceThatIsItsOwnOutputIsNeverTouched_data();
@@ -237,6 +238,28 @@ void TestConversion::missingConverterListsEveryFileAsUnreadable()
                                                     + QStringLiteral("\r\n\r\n") + path(QStringLiteral("second.avi")) + kRequest});
 }
 
+void TestConversion::refusedWorkFolderIsReportedOnce()
+{
+    QTemporaryDir base;
+    const QString elsewhere = base.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    QVERIFY(QFile::link(elsewhere, base.filePath(QStringLiteral("clipwend-")) + QString::number(::getuid())));
+    qputenv("TEMP", base.path().toLocal8Bit());
+    const QString source = path(QStringLiteral("fine.avi"));
+    WriteInstructions(source, {report(600), QStringLiteral("encode-write=1")});
+    Window window({source, source}, QString());
+    window.startConverting();
+    qputenv("TEMP", m_temp.path().toLocal8Bit());
+
+    // Without a private place for the report no bitrate is read, and nothing is written elsewhere.
+    QCOMPARE(window.dialogs.errors().size(), 1);
+    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("symbolic link")));
+    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("PushButton2_Click at line 114")));
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + source
+                                                    + QStringLiteral("\r\n\r\n") + source + kRequest});
+    QVERIFY(QDir(elsewhere).isEmpty());
+}
+
 void TestConversion::failedEncodesAreListed_data()
 {
     QTest::addColumn<QStringList>("instructions");
@@ -317,12 +340,15 @@ void TestConversion::windowDuringARun()
     Window window({first, second}, out.path(), 80);
 
     QStringList barTexts;
+    QList<double> barValues;
     QList<int> pointers;
     QTimer sampler;
     sampler.setInterval(0);
     connect(&sampler, &QTimer::timeout, this, [&] {
         if (barTexts.isEmpty() || barTexts.last() != window.form.ProgressBar1->text())
             barTexts.append(window.form.ProgressBar1->text());
+        if (barValues.isEmpty() || barValues.last() != window.form.progressValue())
+            barValues.append(window.form.progressValue());
     });
     sampler.start();
     // While the first file is probed: a second click, a new quality, a new row, then let it go on.
@@ -341,6 +367,8 @@ void TestConversion::windowDuringARun()
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QVERIFY(barTexts.contains(QStringLiteral("Processing: 100% first.avi")));
     QVERIFY(barTexts.contains(QStringLiteral("Processing: second.avi")));
+    // The row added during the run is not converted, but it counts for the bar's share.
+    QCOMPARE(barValues.mid(0, 3), (QList<double>{0, 50, 2.0 / 3.0 * 100.0}));
     QCOMPARE(window.form.progressText(), QStringLiteral("Progress Bar"));
     QCOMPARE(window.form.progressValue(), 0.0);
     QVERIFY(!window.form.conversionRunning());
