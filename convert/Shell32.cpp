@@ -13,11 +13,21 @@ int g_tickMilliseconds = 100;
 const QString kProgressBar = QStringLiteral("Progress Bar");
 const QString kPleaseWait = QStringLiteral("Please wait.. ");
 
-// One tick: the window's events run while we wait up to one tick for the child to end.
-void waitOneTick(ChildProcess& child)
+// Waits one tick at a time while the window's events run, until the child has ended; afterTick
+// runs once per tick. A tick is cut short when the child ends, and the tick in which it ended is
+// the last: the child's end is never waited for longer than it takes.
+template <typename AfterTick>
+void waitInTicks(ChildProcess& child, AfterTick&& afterTick)
 {
-    Main::DoEvents();
-    child.waitWhileEventsRun(g_tickMilliseconds);
+    for (;;) {
+        const bool endedBefore = child.hasEnded();
+        Main::DoEvents();
+        if (!endedBefore)
+            child.waitWhileEventsRun(g_tickMilliseconds);
+        afterTick();
+        if (endedBefore || child.hasEnded())
+            return;
+    }
 }
 
 } // namespace
@@ -42,17 +52,10 @@ int RunAndWait(const Command& command, int windowStyle, ProgressDisplay& bar)
         return ChildProcess::kStartFailureBase + error;
 
     qint32 tick = 0;
-    for (;;) {
-        const bool endedBefore = child.hasEnded();
-        if (!endedBefore)
-            waitOneTick(child);
-        else
-            Main::DoEvents();
+    waitInTicks(child, [&] {
         bar.setProgressText(kPleaseWait + QString::number(tick));
         ++tick;
-        if (endedBefore || child.hasEnded())
-            break;
-    }
+    });
     bar.setProgressText(kProgressBar);
     return child.exitCode();
 }
@@ -67,24 +70,17 @@ int RunAndWaitWithProgress(const Command& command, int windowStyle, ProgressDisp
 
     const QString counterPrefix = baseText.isEmpty() ? kPleaseWait : baseText + QStringLiteral(", ") + kPleaseWait;
     qint32 tick = 0;
-    for (;;) {
-        const bool endedBefore = child.hasEnded();
-        if (!endedBefore)
-            waitOneTick(child);
-        else
+    waitInTicks(child, [&] {
+        if (!bar)
+            return;
+        ++tick;
+        if (tick >= 50) {
+            bar->setProgressText(counterPrefix + QString::number(tick - 50));
+            if ((tick - 50) % 150 == 0)
+                bar->setProgressValue(CreepingValue(tick, startValue, count));
             Main::DoEvents();
-        if (bar) {
-            ++tick;
-            if (tick >= 50) {
-                bar->setProgressText(counterPrefix + QString::number(tick - 50));
-                if ((tick - 50) % 150 == 0)
-                    bar->setProgressValue(CreepingValue(tick, startValue, count));
-                Main::DoEvents();
-            }
         }
-        if (endedBefore || child.hasEnded())
-            break;
-    }
+    });
     if (bar)
         bar->setProgressText(baseText.isEmpty() ? kProgressBar : baseText);
     return child.exitCode();
