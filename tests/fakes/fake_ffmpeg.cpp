@@ -9,7 +9,7 @@
 //   encode-write=1       write the output file before ending
 //   encode-error=TEXT    last line written to stderr by an encode
 //   crash=probe|encode   end by SIGSEGV in that mode
-//   wait-for=PATH        before ending, wait until PATH exists (gives up after 60 s)
+//   wait-for=PATH        before ending, wait until PATH exists (gives up after 120 s)
 //   quiet-encode=1       write nothing to stderr in an encode
 //   describe-fds=1       write where stdin, stdout and stderr lead to stderr
 // Every call is appended to $FAKE_FFMPEG_LOG, one line of arguments separated by TAB.
@@ -67,7 +67,7 @@ void logCall(int argc, char** argv)
 
 void waitFor(const std::string& path)
 {
-    for (int i = 0; i < 12000 && ::access(path.c_str(), F_OK) != 0; ++i)
+    for (int i = 0; i < 24000 && ::access(path.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
