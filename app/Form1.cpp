@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/Help.h"
+#include "app/LiteralProgressBar.h"
 #include "app/OutputOptions.h"
 #include "app/PointerRules.h"
 #include "app/Twips.h"
@@ -84,7 +85,7 @@ void Form1::createControls()
     Option1->setChecked(true);
 
     PushButton2 = new QPushButton(QStringLiteral("Start Converting"), this);
-    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1 = new LiteralProgressBar(this);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setAlignment(Qt::AlignCenter);
@@ -158,10 +159,8 @@ void Form1::setMousePointer(int kind)
 void Form1::setProgressText(const QString& text)
 {
     m_progressText = text;
-    // The bar's format treats "%" as a placeholder; file names must show literally.
-    QString format = text;
-    format.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    ProgressBar1->setFormat(format);
+    // LiteralProgressBar shows the format as it is, so a "%" in a file name stays a "%".
+    ProgressBar1->setFormat(text);
 }
 
 void Form1::setProgressValue(double value)

@@ -82,6 +82,11 @@ public:
 
     // The conversion run (defined in Form1Convert.cpp)
     void PushButton2_Click();
+    bool conversionRunning() const { return m_conversionRunning; }
+
+private:
+    // The running flag: true from the start of a conversion run to its end.
+    bool m_conversionRunning = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

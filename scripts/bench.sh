@@ -5,3 +5,5 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 echo "== Start-up"
 xvfb-run -a python3 scripts/bench_startup.py "$build"
+echo "== Conversion run"
+scripts/bench_convert.sh "$build"

@@ -1,0 +1,187 @@
+// How much the window adds to the converter's own work: a run started in the window as a user
+// would (rows added, "Start Converting" clicked) against a plain shell loop that runs the same
+// probe and encode commands one after the other. Prints one ratio per source set.
+#include "app/Form1.h"
+#include "common/Dialogs.h"
+#include "convert/ConversionRules.h"
+#include "convert/ConverterLocation.h"
+#include "convert/Video.h"
+#include "convert/WorkFolder.h"
+#include "filelist/FileListModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// CPU seconds used by the children waited for so far: less disturbed by a busy machine than the
+// clock, so a difference in work shows even when the wall times scatter.
+double childCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QStringList makeSources(const QString& folder, const QString& stem, int count, int seconds, const QString& size)
+{
+    QStringList sources;
+    const QString first = folder + QStringLiteral("/") + stem + QStringLiteral("-1.avi");
+    const QString video = QStringLiteral("testsrc2=s=%1:r=25:d=%2").arg(size).arg(seconds);
+    if (!run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                        QStringLiteral("lavfi"), QStringLiteral("-i"), video, QStringLiteral("-f"),
+                                        QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=%1").arg(seconds),
+                                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
+                                        QStringLiteral("4"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), first}))
+        qFatal("could not make %s", qPrintable(first));
+    sources.append(first);
+    for (int i = 2; i <= count; ++i) {
+        sources.append(folder + QStringLiteral("/") + stem + QStringLiteral("-") + QString::number(i) + QStringLiteral(".avi"));
+        QFile::copy(first, sources.last());
+    }
+    return sources;
+}
+
+// Answers every box at once and keeps what the run said, so a run that went wrong is not timed
+// as if it had worked.
+class QuietDialogs final : public Dialogs {
+public:
+    QStringList shown;
+    void showMessage(const QString& text) override { shown.append(text); }
+    void showError(const QString& text) override { shown.append(text); }
+    bool askYesNo(const QString& text) override
+    {
+        shown.append(text);
+        return false;
+    }
+    QStringList chooseFiles(const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    void openUrl(const QUrl&) override {}
+};
+
+double windowRun(const QStringList& sources, const QString& outFolder)
+{
+    QuietDialogs dialogs;
+    Dialogs::install(&dialogs);
+    Form1 form;
+    form.Form_Load();
+    form.Option1->click();
+    form.Text1->setText(outFolder);
+    form.Slider1->setValue(100);
+    for (const QString& source : sources)
+        form.fileList().AddFileRow(source);
+    QElapsedTimer clock;
+    clock.start();
+    form.PushButton2_Click();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    Dialogs::install(nullptr);
+    if (dialogs.shown != QStringList{QStringLiteral("Done.")})
+        qFatal("the run did not end with \"Done.\" alone: %s", qPrintable(dialogs.shown.join(QLatin1Char('|'))));
+    return seconds;
+}
+
+// The same commands as the window runs them: the probe's error stream into the report, then the
+// encode at the bitrate that probe gives.
+QString shellLoop(const QStringList& sources, const QString& outFolder, const QString& converter)
+{
+    auto quote = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\''); };
+    const QString work = WorkFolder::Prepare();
+    QString script;
+    for (const QString& source : sources) {
+        QProcess probe;
+        probe.start(converter, {QStringLiteral("-i"), source});
+        probe.waitForFinished(-1);
+        const qint16 bitrate = ConversionRules::TargetBitrate(qint16(Video::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
+        const QString output = outFolder + QLatin1Char('/') + ConversionRules::MP4Name(source);
+        script += quote(converter) + QStringLiteral(" -i ") + quote(source) + QStringLiteral(" 2> ") + quote(work + QStringLiteral("/out.txt"))
+            + QStringLiteral(" < /dev/null > /dev/null\n");
+        script += quote(converter) + QStringLiteral(" -i ") + quote(source) + QStringLiteral(" -y -b:v ") + QString::number(bitrate)
+            + QStringLiteral("k ") + quote(output) + QStringLiteral(" 2> ") + quote(work + QStringLiteral("/encode.txt"))
+            + QStringLiteral(" < /dev/null > /dev/null\n");
+    }
+    return script;
+}
+
+double shellRun(const QString& scriptPath)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!run(QStringLiteral("/bin/sh"), {scriptPath}))
+        qFatal("the shell loop failed");
+    return clock.nsecsElapsed() / 1e9;
+}
+
+// Alternates the two so that a busy moment of the machine hits both alike; the best of each counts.
+void compare(const char* label, const QStringList& sources, const QString& folder, int rounds, double goal)
+{
+    const QString converter = ConverterLocation::Locate();
+    const QString outWindow = folder + QStringLiteral("/out-window");
+    const QString outShell = folder + QStringLiteral("/out-shell");
+    QDir().mkpath(outWindow);
+    QDir().mkpath(outShell);
+    const QString scriptPath = folder + QStringLiteral("/loop.sh");
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(scriptPath));
+    script.write(shellLoop(sources, outShell, converter).toUtf8());
+    script.close();
+
+    double bestWindow = 1e30, bestShell = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        const double cpu0 = childCpuSeconds();
+        const double shell = shellRun(scriptPath);
+        const double cpu1 = childCpuSeconds();
+        const double window = windowRun(sources, outWindow);
+        const double cpu2 = childCpuSeconds();
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            std::printf("  round %d: window %.3f s (converter CPU %.3f s), shell loop %.3f s (converter CPU %.3f s)\n",
+                        round + 1, window, cpu2 - cpu1, shell, cpu1 - cpu0);
+        bestShell = std::min(bestShell, shell);
+        bestWindow = std::min(bestWindow, window);
+    }
+    std::printf("%s: window %.3f s, shell loop %.3f s, ratio %.4f (goal at most %.2f)\n", label, bestWindow, bestShell,
+                bestWindow / bestShell, goal);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir folder;
+    qputenv("TEMP", folder.path().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path() + QStringLiteral("/config"));
+
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only != QLatin1String("long")) {
+        const QStringList sources = makeSources(folder.path(), QStringLiteral("two-seconds"), 20, 2, QStringLiteral("320x240"));
+        compare("20 sources of 2 s", sources, folder.path() + QStringLiteral("/short"), rounds, 1.05);
+    }
+    if (only != QLatin1String("short")) {
+        const QStringList sources = makeSources(folder.path(), QStringLiteral("twenty-seconds"), 3, 20, QStringLiteral("320x240"));
+        compare("3 sources of 20 s", sources, folder.path() + QStringLiteral("/long"), rounds, 1.01);
+    }
+    return 0;
+}

@@ -1,0 +1,165 @@
+#include "convert/ChildProcess.h"
+
+#include "common/MainPaths.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int openPidFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid, 0)); // the kernel sets close-on-exec on pidfds
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Collects the exit status of a child that nobody waits for any more, once it has ended.
+void reapInBackground(pid_t pid, int pidFd)
+{
+    if (pidFd < 0 || !QCoreApplication::instance()) {
+        // Without a pidfd or an event loop there is nothing to wake us; the child is reparented
+        // to init when the program ends.
+        if (pidFd >= 0)
+            ::close(pidFd);
+        return;
+    }
+    auto* notifier = new QSocketNotifier(pidFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, pidFd] {
+        notifier->setEnabled(false);
+        int status = 0;
+        ::waitpid(pid, &status, WNOHANG);
+        ::close(pidFd);
+        notifier->deleteLater();
+    });
+}
+
+} // namespace
+
+ChildProcess::ChildProcess() = default;
+
+ChildProcess::~ChildProcess()
+{
+    m_endNotifier.reset();
+    if (m_pid > 0 && !m_ended && !hasEnded()) {
+        reapInBackground(m_pid, m_pidFd);
+        return;
+    }
+    if (m_pidFd >= 0)
+        ::close(m_pidFd);
+}
+
+int ChildProcess::start(const QStringList& arguments, int stderrFd)
+{
+    if (arguments.isEmpty() || arguments.first().isEmpty())
+        return ENOENT;
+
+    std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(arguments.size()));
+    for (const QString& argument : arguments)
+        bytes.push_back(Main::NativePath(argument));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    // The converter starts with a clean signal state, whatever the window's thread has blocked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int result = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0)
+        return result;
+
+    m_pid = pid;
+    m_pidFd = openPidFd(pid);
+    if (m_pidFd >= 0) {
+        m_endNotifier = std::make_unique<QSocketNotifier>(m_pidFd, QSocketNotifier::Read);
+        m_endNotifier->setEnabled(false);
+    }
+    return 0;
+}
+
+bool ChildProcess::hasEnded()
+{
+    if (m_ended || m_pid <= 0)
+        return true;
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+    if (done == 0)
+        return false;
+    if (done == m_pid) {
+        if (WIFEXITED(status))
+            m_exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            m_exitCode = 128 + WTERMSIG(status);
+    } else if (errno == EINTR) {
+        return false;
+    }
+    // Collected, or gone in a way we cannot ask about any more (ECHILD): either way it has ended.
+    m_ended = true;
+    if (m_endNotifier)
+        m_endNotifier->setEnabled(false);
+    return true;
+}
+
+void ChildProcess::waitWhileEventsRun(int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QMetaObject::Connection ended;
+    if (m_endNotifier && !m_ended) {
+        // The pidfd stays readable once the child has ended; switch the notifier off when it
+        // fires so an event loop nested in some other handler does not spin on it.
+        ended = QObject::connect(m_endNotifier.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
+            m_endNotifier->setEnabled(false);
+            loop.quit();
+        });
+        m_endNotifier->setEnabled(true);
+    }
+    tick.start(timeoutMs);
+    loop.exec();
+    if (ended)
+        QObject::disconnect(ended);
+    if (m_endNotifier)
+        m_endNotifier->setEnabled(false);
+}

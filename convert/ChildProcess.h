@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+// One started converter process. It is started from an argument vector, so no shell ever reads
+// a path; stdin and stdout are /dev/null, and stderr goes to the file descriptor the caller gives
+// (or /dev/null). The end of the child is signalled through a pidfd, so a waiter can wake the
+// moment it ends. Destroying a process that still runs leaves it running: the program never stops
+// a converter, and the exit status is collected in the background so no zombie is left behind.
+class ChildProcess {
+public:
+    // The result of a start that failed: the base of application-defined error numbers plus errno.
+    static constexpr int kStartFailureBase = -2147221504;
+
+    ChildProcess();
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts arguments[0] with the whole vector as its argv. Returns 0, or the errno of the failure.
+    int start(const QStringList& arguments, int stderrFd = -1);
+
+    // True once the child has ended (and its status was collected). Never blocks.
+    bool hasEnded();
+    // Waits up to timeoutMs while the event loop runs; returns early when the child ends.
+    void waitWhileEventsRun(int timeoutMs);
+    // The exit code: the program's own, or 128 + the signal that ended it.
+    int exitCode() const { return m_exitCode; }
+
+private:
+    pid_t m_pid = -1;
+    int m_pidFd = -1;
+    bool m_ended = false;
+    int m_exitCode = 0;
+    std::unique_ptr<QSocketNotifier> m_endNotifier;
+};

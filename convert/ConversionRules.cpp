@@ -1,0 +1,71 @@
+#include "convert/ConversionRules.h"
+
+#include "common/AppInfo.h"
+#include "common/Conversions.h"
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace ConversionRules {
+namespace {
+const QString kTwoLineEnds = QStringLiteral("\r\n\r\n");
+}
+
+qint16 TargetBitrate(qint16 probedBitrate, qint32 quality)
+{
+    const qint64 product = qint64(probedBitrate) * quality;
+    if (product < std::numeric_limits<qint32>::min() || product > std::numeric_limits<qint32>::max())
+        throw Failure::overflow();
+    return Conversions::ToInt16(double(product) / 100.0);
+}
+
+QString OutputPath(const QString& sourcePath, bool saveToFolder, bool saveBesideSource, const QString& folderText,
+                   const QString& previousOutputPath)
+{
+    const QString name = MP4Name(sourcePath);
+    QString output = previousOutputPath;
+    if (saveToFolder)
+        output = folderText + QLatin1Char('/') + name;
+    else if (saveBesideSource)
+        output = Main::GetFolderPart(sourcePath) + QLatin1Char('/') + name;
+    return Main::CollapseBackslashes(output);
+}
+
+QString MP4Name(const QString& sourcePath)
+{
+    return Main::GetFileNamePart(Main::StripExtension(sourcePath) + QStringLiteral(".mp4"));
+}
+
+QString LastLineOf(const QByteArray& errorOutput)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = QString::fromUtf8(errorOutput).split(lineEnd);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (!line->trimmed().isEmpty())
+            return line->trimmed();
+    return {};
+}
+
+double RowProgressValue(qint32 position, qint32 rowsNow) { return double(position) / double(rowsNow) * 100.0; }
+
+QString ListEntry(const QString& path, const QString& reason)
+{
+    return kTwoLineEnds + path + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason);
+}
+
+QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles)
+{
+    QString message = QStringLiteral("Done.");
+    if (!unreadableFiles.isEmpty())
+        message += QStringLiteral("Could not read bitrate in files: ") + unreadableFiles + kTwoLineEnds
+            + QStringLiteral("Please check if they are common standard AVI files. Please email ") + AppInfo::SupportEmail()
+            + QStringLiteral(" a screenshot of this message if you have any questions.");
+    if (!unconvertedFiles.isEmpty())
+        message += (unreadableFiles.isEmpty() ? QString() : kTwoLineEnds) + QStringLiteral("Could not convert files: ")
+            + unconvertedFiles;
+    return message;
+}
+
+} // namespace ConversionRules

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The arithmetic and texts of a conversion run, kept apart from its waiting and its window.
+namespace ConversionRules {
+
+// probed × quality as a 32-bit product, divided by 100, rounded halves to even into 16 bits.
+// Fails with Overflow outside those ranges.
+qint16 TargetBitrate(qint16 probedBitrate, qint32 quality);
+
+// The MP4 file for a source: in the chosen folder (option 1) or beside the source (option 2),
+// named after the source without its last extension, doubled "/" collapsed. With neither option
+// chosen the previous output path stays.
+QString OutputPath(const QString& sourcePath, bool saveToFolder, bool saveBesideSource, const QString& folderText,
+                   const QString& previousOutputPath);
+
+// The name of a source's MP4 file: its name without the last extension (a dot in a folder name
+// counts too), then ".mp4".
+QString MP4Name(const QString& sourcePath);
+
+// The last line of a converter's error output that holds more than blanks; lines end in CR LF,
+// LF or CR (the converter rewrites its progress line with CR).
+QString LastLineOf(const QByteArray& errorOutput);
+
+// The bar's value while a row is processed: its position's share of the rows there are now.
+double RowProgressValue(qint32 position, qint32 rowsNow);
+
+// One entry of a list in the final message: CR LF CR LF and the path, then the reason on its own
+// line when there is one.
+QString ListEntry(const QString& path, const QString& reason = {});
+
+// "Done.", then the unreadable sources with the request to write to support, then the sources
+// that could not be converted. Each list text is a run of ListEntry()s, or empty.
+QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles);
+
+} // namespace ConversionRules

@@ -1,0 +1,168 @@
+#include "convert/ConversionRun.h"
+
+#include "common/Conversions.h"
+#include "common/Dialogs.h"
+#include "common/MainPaths.h"
+#include "common/WindowPorts.h"
+#include "convert/ChildProcess.h"
+#include "convert/ConversionRules.h"
+#include "convert/ConverterArguments.h"
+#include "convert/ConverterLocation.h"
+#include "convert/Shell32.h"
+#include "convert/WorkFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The last part of the converter's error output is all the final message needs.
+QByteArray tailOf(const QString& path, qint64 bytes)
+{
+    QByteArray tail;
+    int fd = -1;
+    try {
+        fd = WorkFolder::OpenForReading(path);
+    } catch (const Failure&) {
+        return tail;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const off_t from = info.st_size > bytes ? info.st_size - bytes : 0;
+        tail.resize(qsizetype(info.st_size - from));
+        const ssize_t got = ::pread(fd, tail.data(), size_t(tail.size()), from);
+        tail.resize(got > 0 ? qsizetype(got) : 0);
+    }
+    ::close(fd);
+    return tail;
+}
+
+QString encodeLogPath(const QString& workFolder)
+{
+    return workFolder.isEmpty() ? QString() : workFolder + QStringLiteral("/encode.txt");
+}
+
+} // namespace
+
+ConversionRun::ConversionRun(ConversionWindow window)
+    : m_window(window), m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
+{
+}
+
+void ConversionRun::PushButton2_Click()
+{
+    ReportingProcedure& p = m_procedure;
+    if (p.condition(100, [&] { return m_window.running; }))
+        return;
+    p.step(102, [&] { m_window.running = true; });
+
+    bool proceed = true;
+    if (p.condition(104, [&] { return m_window.rows.rowCount() == 0; })) {
+        p.step(172, [] { Dialogs::current().showMessage(QStringLiteral("No files added.")); });
+        proceed = false;
+    } else if (!p.condition(106, [&] {
+                   return Main::FolderExists(m_window.choices.outputFolderText()) || m_window.choices.saveBesideSourceChosen();
+               })) {
+        p.step(170, [] { Dialogs::current().showMessage(QStringLiteral("Folder does not exist. Please select another folder.")); });
+        proceed = false;
+    }
+
+    if (proceed) {
+        p.step(108, [&] {
+            m_unreadableFiles.clear();
+            m_unconvertedFiles.clear();
+        });
+        p.step(110, [&] { m_window.pointer.setMousePointer(Hourglass); });
+        // Without a converter every probe reads nothing and every source is listed as unreadable.
+        p.step(112, [&] { m_setup.converter = ConverterLocation::Locate(); });
+        p.step(114, [&] { m_setup.workFolder = WorkFolder::Prepare(); });
+        qint32 fileCount = 0;
+        p.step(116, [&] {
+            fileCount = m_window.rows.rowCount();
+            for (qint32 position = 1; position <= fileCount; ++position)
+                m_sources.add(m_window.rows.rowText(position));
+        });
+        for (qint32 position = 1; position <= fileCount; ++position)
+            convertRow(position);
+        finish();
+    }
+    p.step(174, [&] { m_window.running = false; });
+}
+
+void ConversionRun::convertRow(qint32 position)
+{
+    ReportingProcedure& p = m_procedure;
+    QString sourcePath;
+    p.step(118, [] { Main::DoEvents(); });
+    p.step(120, [&] { m_window.pointer.setMousePointer(Hourglass); });
+    p.step(122, [&] { sourcePath = m_window.rows.rowText(position); });
+    p.step(124, [&] { m_window.bar.setProgressText(QStringLiteral("Processing: ") + Main::GetFileNamePart(sourcePath)); });
+    p.step(126, [] { Main::DoEvents(); });
+    p.step(128, [&] { m_window.bar.setProgressValue(ConversionRules::RowProgressValue(position, m_window.rows.rowCount())); });
+    p.step(130, [] { Main::DoEvents(); });
+
+    if (p.condition(132, [&] { return m_window.choices.saveToFolderChosen(); }))
+        p.step(134, [&] { m_outputPath = m_window.choices.outputFolderText() + QLatin1Char('/') + ConversionRules::MP4Name(sourcePath); });
+    else if (p.condition(136, [&] { return m_window.choices.saveBesideSourceChosen(); }))
+        p.step(138, [&] { m_outputPath = Main::GetFolderPart(sourcePath) + QLatin1Char('/') + ConversionRules::MP4Name(sourcePath); });
+    p.step(140, [&] { m_outputPath = Main::CollapseBackslashes(m_outputPath); });
+
+    p.step(142, [&] {
+        const qint16 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_window.bar);
+        m_targetBitrate = ConversionRules::TargetBitrate(probed, m_window.choices.quality());
+    });
+    if (p.condition(144, [&] { return m_targetBitrate >= 1; }))
+        encode(sourcePath);
+    else
+        p.step(154, [&] { m_unreadableFiles += ConversionRules::ListEntry(sourcePath); });
+}
+
+void ConversionRun::encode(const QString& sourcePath)
+{
+    ReportingProcedure& p = m_procedure;
+    // "-y" would destroy a source that is also the output; such a file is listed, never touched.
+    if (p.condition(146, [&] { return m_sources.containsFile(m_outputPath); })) {
+        p.step(146, [&] {
+            m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, QStringLiteral("The output ") + m_outputPath
+                                                                             + QStringLiteral(" would replace a source file."));
+        });
+        return;
+    }
+    QStringList arguments;
+    p.step(148, [&] { arguments = ConverterArguments::Encode(m_setup.converter, sourcePath, m_targetBitrate, m_outputPath); });
+    const QString logPath = encodeLogPath(m_setup.workFolder);
+    int logFd = -1;
+    p.step(150, [&] {
+        if (!logPath.isEmpty())
+            logFd = WorkFolder::OpenForWriting(logPath);
+    });
+    p.step(152, [&] {
+        const int exitCode = Shell32::RunAndWaitWithProgress({arguments, logFd}, 0, &m_window.bar, m_window.bar.progressText(),
+                                                             Conversions::ToInt32(m_window.bar.progressValue()),
+                                                             m_window.rows.rowCount());
+        if (exitCode != 0)
+            m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, failureReason(exitCode));
+    });
+    if (logFd >= 0)
+        ::close(logFd);
+}
+
+QString ConversionRun::failureReason(int exitCode) const
+{
+    const int startError = exitCode - ChildProcess::kStartFailureBase;
+    if (startError > 0 && startError < 4096)
+        return QStringLiteral("The converter could not be started: ") + QString::fromLocal8Bit(std::strerror(startError));
+    const QString line = ConversionRules::LastLineOf(tailOf(encodeLogPath(m_setup.workFolder), 4096));
+    return line.isEmpty() ? QStringLiteral("The converter ended with code ") + QString::number(exitCode) + QLatin1Char('.') : line;
+}
+
+void ConversionRun::finish()
+{
+    ReportingProcedure& p = m_procedure;
+    p.step(158, [&] { m_window.pointer.setMousePointer(DefaultPointer); });
+    p.step(160, [&] { m_window.bar.setProgressValue(0); });
+    p.step(162, [&] { m_window.bar.setProgressText(QStringLiteral("Progress Bar")); });
+    p.step(168, [&] { Dialogs::current().showMessage(ConversionRules::FinalMessage(m_unreadableFiles, m_unconvertedFiles)); });
+}

@@ -1,0 +1,49 @@
+#include "convert/ConverterLocation.h"
+
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+
+#include <QStringList>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ConverterLocation {
+namespace {
+
+bool isRunnableFile(const QString& path)
+{
+    const QByteArray native = Main::NativePath(path);
+    struct stat info {};
+    return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(native.constData(), X_OK) == 0;
+}
+
+Failure notFound(const QString& what)
+{
+    return Failure(Failure::FileNotFound,
+                   QStringLiteral("The converter program ") + what
+                       + QStringLiteral(" was not found. Please install the Debian package \"ffmpeg\" (sudo apt-get install ffmpeg)."));
+}
+
+} // namespace
+
+QString Locate()
+{
+    const QString chosen = qEnvironmentVariable("CLIPWEND_FFMPEG");
+    if (!chosen.isEmpty()) {
+        if (isRunnableFile(chosen))
+            return chosen;
+        throw notFound(QLatin1Char('"') + chosen + QStringLiteral("\" (named by CLIPWEND_FFMPEG)"));
+    }
+    const QStringList folders = qEnvironmentVariable("PATH").split(QLatin1Char(':'));
+    for (const QString& folder : folders) {
+        // An empty entry means the current folder; the converter is never taken from there.
+        if (folder.isEmpty() || !folder.startsWith(QLatin1Char('/')))
+            continue;
+        const QString candidate = folder + QStringLiteral("/ffmpeg");
+        if (isRunnableFile(candidate))
+            return candidate;
+    }
+    throw notFound(QStringLiteral("\"ffmpeg\""));
+}
+
+} // namespace ConverterLocation

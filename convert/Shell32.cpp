@@ -1,0 +1,89 @@
+#include "convert/Shell32.h"
+
+#include "common/Conversions.h"
+#include "common/MainPaths.h"
+#include "common/WindowPorts.h"
+#include "convert/ChildProcess.h"
+
+namespace Shell32 {
+namespace {
+
+int g_tickMilliseconds = 100;
+
+const QString kProgressBar = QStringLiteral("Progress Bar");
+const QString kPleaseWait = QStringLiteral("Please wait.. ");
+
+// Waits one tick at a time while the window's events run, until the child has ended; afterTick
+// runs once per tick. A tick is cut short when the child ends, and the tick in which it ended is
+// the last: the child's end is never waited for longer than it takes.
+template <typename AfterTick>
+void waitInTicks(ChildProcess& child, AfterTick&& afterTick)
+{
+    for (;;) {
+        const bool endedBefore = child.hasEnded();
+        Main::DoEvents();
+        if (!endedBefore)
+            child.waitWhileEventsRun(g_tickMilliseconds);
+        afterTick();
+        if (endedBefore || child.hasEnded())
+            return;
+    }
+}
+
+} // namespace
+
+int TickMilliseconds() { return g_tickMilliseconds; }
+void SetTickMilliseconds(int milliseconds) { g_tickMilliseconds = milliseconds; }
+
+double CreepingValue(qint32 tick, qint32 startValue, qint32 count)
+{
+    const qint32 k = (tick - 50) / 150;
+    const qint32 step = Conversions::ToInt32(100.0 / count / 10.0);
+    const qint32 cap = Conversions::ToInt32(100.0 / count + startValue - step);
+    const double target = double(k) * step + startValue;
+    return target >= cap ? double(cap) : target;
+}
+
+int RunAndWait(const Command& command, int windowStyle, ProgressDisplay& bar)
+{
+    (void)windowStyle; // a console process has no window to hide here
+    ChildProcess child;
+    if (const int error = child.start(command.arguments, command.stderrFd))
+        return ChildProcess::kStartFailureBase + error;
+
+    qint32 tick = 0;
+    waitInTicks(child, [&] {
+        bar.setProgressText(kPleaseWait + QString::number(tick));
+        ++tick;
+    });
+    bar.setProgressText(kProgressBar);
+    return child.exitCode();
+}
+
+int RunAndWaitWithProgress(const Command& command, int windowStyle, ProgressDisplay* bar, const QString& baseText,
+                           qint32 startValue, qint32 count)
+{
+    (void)windowStyle;
+    ChildProcess child;
+    if (const int error = child.start(command.arguments, command.stderrFd))
+        return ChildProcess::kStartFailureBase + error;
+
+    const QString counterPrefix = baseText.isEmpty() ? kPleaseWait : baseText + QStringLiteral(", ") + kPleaseWait;
+    qint32 tick = 0;
+    waitInTicks(child, [&] {
+        if (!bar)
+            return;
+        ++tick;
+        if (tick >= 50) {
+            bar->setProgressText(counterPrefix + QString::number(tick - 50));
+            if ((tick - 50) % 150 == 0)
+                bar->setProgressValue(CreepingValue(tick, startValue, count));
+            Main::DoEvents();
+        }
+    });
+    if (bar)
+        bar->setProgressText(baseText.isEmpty() ? kProgressBar : baseText);
+    return child.exitCode();
+}
+
+} // namespace Shell32

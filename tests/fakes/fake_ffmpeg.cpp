@@ -1,0 +1,120 @@
+// A stand-in for the converter, for what the real one cannot do on demand: odd reports, a run
+// that lasts until the test lets it end, a crash, a failure after writing output.
+//
+// It reads what to do from the file given after "-i" (one key=value per line):
+//   report=TEXT          a line of the description written to stderr (repeatable)
+//   crlf=1               end report lines with CR LF instead of LF
+//   probe-exit=N         exit code of a probe (no output file given)
+//   encode-exit=N        exit code of an encode (an output file given)
+//   encode-write=1       write the output file before ending
+//   encode-error=TEXT    last line written to stderr by an encode
+//   crash=probe|encode   end by SIGSEGV in that mode
+//   wait-for=PATH        before ending, wait until PATH exists (gives up after 120 s)
+//   quiet-encode=1       write nothing to stderr in an encode
+//   describe-fds=1       write where stdin, stdout and stderr lead to stderr
+// Every call is appended to $FAKE_FFMPEG_LOG, one line of arguments separated by TAB.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::multimap<std::string, std::string> readInstructions(const std::string& path, bool* readable)
+{
+    std::multimap<std::string, std::string> result;
+    std::ifstream in(path);
+    *readable = bool(in);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            result.emplace(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return result;
+}
+
+std::string value(const std::multimap<std::string, std::string>& in, const std::string& key, const std::string& fallback = {})
+{
+    const auto it = in.find(key);
+    return it == in.end() ? fallback : it->second;
+}
+
+std::string linkOf(int fd)
+{
+    char buffer[4096];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(proc.c_str(), buffer, sizeof buffer - 1);
+    return n < 0 ? std::string("closed") : std::string(buffer, size_t(n));
+}
+
+void logCall(int argc, char** argv)
+{
+    const char* log = std::getenv("FAKE_FFMPEG_LOG");
+    if (!log)
+        return;
+    std::ofstream out(log, std::ios::app);
+    for (int i = 1; i < argc; ++i)
+        out << (i > 1 ? "\t" : "") << argv[i];
+    out << '\n';
+}
+
+void waitFor(const std::string& path)
+{
+    for (int i = 0; i < 24000 && ::access(path.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    logCall(argc, argv);
+    std::string input, output;
+    bool encode = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-i" && i + 1 < argc)
+            input = argv[++i];
+        else if (arg == "-b:v" && i + 1 < argc)
+            ++i;
+        else if (arg == "-y")
+            encode = true;
+        else
+            output = arg;
+    }
+    bool readable = false;
+    const auto in = readInstructions(input, &readable);
+    if (!readable) {
+        std::fprintf(stderr, "%s: No such file or directory\n", input.c_str());
+        return 1;
+    }
+    const std::string end = value(in, "crlf") == "1" ? "\r\n" : "\n";
+    if (value(in, "describe-fds") == "1")
+        std::fprintf(stderr, "stdin=%s%sstdout=%s%s", linkOf(0).c_str(), end.c_str(), linkOf(1).c_str(), end.c_str());
+    const bool quiet = encode && value(in, "quiet-encode") == "1";
+    for (auto [it, last] = in.equal_range("report"); it != last && !quiet; ++it)
+        std::fprintf(stderr, "%s%s", it->second.c_str(), end.c_str());
+    std::fflush(stderr);
+
+    const std::string wait = value(in, "wait-for");
+    if (!wait.empty())
+        waitFor(wait);
+    if (value(in, "crash") == (encode ? "encode" : "probe"))
+        std::raise(SIGSEGV);
+    if (!encode)
+        return std::atoi(value(in, "probe-exit", "1").c_str());
+
+    if (value(in, "encode-write") == "1")
+        std::ofstream(output) << "not really an mp4\n";
+    const std::string error = value(in, "encode-error");
+    if (!error.empty())
+        std::fprintf(stderr, "frame=   10 fps=0.0 q=-1.0 size=       0kB\r%s\n", error.c_str());
+    return std::atoi(value(in, "encode-exit", "0").c_str());
+}

@@ -1,0 +1,533 @@
+#include "ScriptedDialogs.h"
+#include "TempSettings.h"
+#include "VideoFixtures.h"
+#include "app/Form1.h"
+#include "common/Failure.h"
+#include "convert/ConversionRules.h"
+#include "convert/ConverterArguments.h"
+#include "filelist/FileListModel.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using VideoFixtures::FakeCalls;
+using VideoFixtures::WriteInstructions;
+
+namespace {
+
+const QString kRequest = QStringLiteral("\r\n\r\nPlease check if they are common standard AVI files. Please email "
+                                        "support@veltrane.example a screenshot of this message if you have any questions.");
+
+QString report(int kilobits)
+{
+    return QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: ") + QString::number(kilobits)
+        + QStringLiteral(" kb/s");
+}
+
+// The main window as a user meets it: settings in a fresh folder, boxes answered by script.
+struct Window {
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+
+    Window(const QStringList& sources, const QString& outputFolder, int quality = 100)
+    {
+        form.Form_Load();
+        for (const QString& source : sources)
+            form.fileList().AddFileRow(source);
+        if (outputFolder.isEmpty()) {
+            form.Option2->click();
+        } else {
+            form.Option1->click();
+            form.Text1->setText(outputFolder);
+        }
+        form.Slider1->setValue(quality);
+    }
+    void startConverting() { form.PushButton2->click(); }
+};
+
+QString unconverted(const QString& source, const QString& reason)
+{
+    return QStringLiteral("\r\n\r\n") + source + QStringLiteral("\r\n") + reason;
+}
+
+} // namespace
+
+class TestConversion : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void targetBitrate_data();
+    void targetBitrate();
+    void outputPath_data();
+    void outputPath();
+    void pathArguments_data();
+    void pathArguments();
+    void finalMessage();
+    void refusedRunsChangeNothing_data();
+    void refusedRunsChangeNothing();
+    void missingConverterListsEveryFileAsUnreadable();
+    void refusedWorkFolderIsReportedOnce();
+    void failedEncodesAreListed_data();
+    void failedEncodesAreListed();
+    void sourceThatIsItsOwnOutputIsNeverTouched_data();
+    void sourceThatIsItsOwnOutputIsNeverTouched();
+    void windowDuringARun();
+    void realConverterEndToEnd();
+    void outputFolderTroubleIsListed_data();
+    void outputFolderTroubleIsListed();
+    void awkwardNamesConvert();
+    void damagedSourcesAreNamedOrConverted();
+
+private:
+    QString path(const QString& name) const { return m_data.filePath(name); }
+    QString noiseAvi() const { return m_data.filePath(QStringLiteral("noise.avi")); }
+
+    QTemporaryDir m_temp;
+    QTemporaryDir m_data;
+    QString m_log;
+};
+
+void TestConversion::initTestCase()
+{
+    qputenv("TEMP", m_temp.path().toLocal8Bit());
+    m_log = m_temp.filePath(QStringLiteral("fake-calls.txt"));
+    qputenv("FAKE_FFMPEG_LOG", m_log.toLocal8Bit());
+    QVERIFY(VideoFixtures::MakeAvi(noiseAvi(), QStringLiteral("mpeg4"), false, 2, QStringLiteral("160x120"), true));
+}
+
+void TestConversion::init()
+{
+    qputenv("CLIPWEND_FFMPEG", VideoFixtures::FakeConverter().toLocal8Bit());
+    QFile::remove(m_log);
+}
+
+void TestConversion::targetBitrate_data()
+{
+    QTest::addColumn<int>("probed");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("target");
+    QTest::newRow("785.25 rounds down") << 1047 << 75 << 785;
+    QTest::newRow("500.5 halves to even") << 1001 << 50 << 500;
+    QTest::newRow("501.5 halves to even") << 1003 << 50 << 502;
+    QTest::newRow("unreadable") << 0 << 80 << 0;
+    QTest::newRow("read but scaled below 1") << 1 << 40 << 0;
+    QTest::newRow("largest") << 32767 << 100 << 32767;
+}
+
+void TestConversion::targetBitrate()
+{
+    QFETCH(int, probed);
+    QFETCH(int, quality);
+    QFETCH(int, target);
+    QCOMPARE(ConversionRules::TargetBitrate(qint16(probed), quality), qint16(target));
+}
+
+void TestConversion::outputPath_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("option"); // 1: to the folder, 2: beside the source, 0: neither
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("beside the source") << "/videos/clip.avi" << 2 << "/out" << "/videos/clip.mp4";
+    QTest::newRow("to a folder") << "/videos/clip.avi" << 1 << "/out" << "/out/clip.mp4";
+    QTest::newRow("folder with trailing slash") << "/videos/clip.avi" << 1 << "/out/" << "/out/clip.mp4";
+    QTest::newRow("root folder") << "/videos/clip.avi" << 1 << "/" << "/clip.mp4";
+    QTest::newRow("dot in a folder name") << "/my.videos/clip" << 2 << "" << "/my.videos/my.mp4";
+    QTest::newRow("two dots") << "/v/a.b.avi" << 2 << "" << "/v/a.b.mp4";
+    QTest::newRow("neither keeps the previous") << "/videos/clip.avi" << 0 << "/out" << "/previous.mp4";
+}
+
+void TestConversion::outputPath()
+{
+    QFETCH(QString, source);
+    QFETCH(int, option);
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QCOMPARE(ConversionRules::OutputPath(source, option == 1, option == 2, folder, QStringLiteral("/previous.mp4")), expected);
+}
+
+void TestConversion::pathArguments_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("absolute") << "/v/-y.avi" << "/v/-y.avi";
+    QTest::newRow("relative with leading dash") << "-y.avi" << "./-y.avi";
+    QTest::newRow("relative with a protocol-like name") << "concat:a.avi" << "./concat:a.avi";
+}
+
+void TestConversion::pathArguments()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, argument);
+    QCOMPARE(ConverterArguments::PathArgument(path), argument);
+    QCOMPARE(ConverterArguments::Encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4")),
+             (QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-i"), argument, QStringLiteral("-y"),
+                          QStringLiteral("-b:v"), QStringLiteral("785k"), argument + QStringLiteral(".mp4")}));
+}
+
+void TestConversion::finalMessage()
+{
+    using namespace ConversionRules;
+    QCOMPARE(FinalMessage({}, {}), QStringLiteral("Done."));
+    const QString two = ListEntry(QStringLiteral("/a.avi")) + ListEntry(QStringLiteral("/b.avi"));
+    QCOMPARE(FinalMessage(two, {}),
+             QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest);
+    const QString failed = ListEntry(QStringLiteral("/c.avi"), QStringLiteral("Conversion failed!"));
+    QCOMPARE(FinalMessage({}, failed), QStringLiteral("Done.Could not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
+    QCOMPARE(FinalMessage(two, failed), QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi")
+                                            + kRequest + QStringLiteral("\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
+}
+
+void TestConversion::refusedRunsChangeNothing_data()
+{
+    QTest::addColumn<bool>("withRows");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty list") << false << path(QString()) << "No files added.";
+    QTest::newRow("missing folder") << true << path(QStringLiteral("missing"))
+                                    << "Folder does not exist. Please select another folder.";
+}
+
+void TestConversion::refusedRunsChangeNothing()
+{
+    QFETCH(bool, withRows);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    Window window(withRows ? QStringList{noiseAvi()} : QStringList{}, folder);
+    window.form.setMousePointer(CustomPointer);
+    window.startConverting();
+    QCOMPARE(window.dialogs.shown.size(), 1);
+    QCOMPARE(window.dialogs.messages(), QStringList{message});
+    QCOMPARE(window.form.mousePointer(), int(CustomPointer));
+    QVERIFY(!window.form.conversionRunning());
+    QVERIFY(FakeCalls(m_log).isEmpty());
+
+    // "Save results in folder of original file" does not look at the folder text.
+    if (withRows) {
+        window.form.Option2->click();
+        WriteInstructions(path(QStringLiteral("ok.avi")), {report(500), QStringLiteral("encode-exit=0")});
+        window.form.fileList().setRowText(1, path(QStringLiteral("ok.avi")));
+        window.startConverting();
+        QCOMPARE(window.dialogs.messages().last(), QStringLiteral("Done."));
+        QCOMPARE(FakeCalls(m_log).size(), 2);
+    }
+}
+
+void TestConversion::missingConverterListsEveryFileAsUnreadable()
+{
+    qputenv("CLIPWEND_FFMPEG", path(QStringLiteral("no-such-ffmpeg")).toLocal8Bit());
+    Window window({noiseAvi(), path(QStringLiteral("second.avi"))}, QString());
+    window.startConverting();
+    QCOMPARE(window.dialogs.errors().size(), 1);
+    const QString error = window.dialogs.errors().first();
+    QVERIFY(error.contains(QStringLiteral("no-such-ffmpeg")));
+    QVERIFY(error.contains(QStringLiteral("Debian package \"ffmpeg\"")));
+    QVERIFY(error.contains(QStringLiteral("\r\nin Mivoro2021/08/31.Form1.PushButton2_Click at line 112\r\r")));
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + noiseAvi()
+                                                    + QStringLiteral("\r\n\r\n") + path(QStringLiteral("second.avi")) + kRequest});
+}
+
+void TestConversion::refusedWorkFolderIsReportedOnce()
+{
+    QTemporaryDir base;
+    const QString elsewhere = base.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    QVERIFY(QFile::link(elsewhere, base.filePath(QStringLiteral("clipwend-")) + QString::number(::getuid())));
+    qputenv("TEMP", base.path().toLocal8Bit());
+    const QString source = path(QStringLiteral("fine.avi"));
+    WriteInstructions(source, {report(600), QStringLiteral("encode-write=1")});
+    Window window({source, source}, QString());
+    window.startConverting();
+    qputenv("TEMP", m_temp.path().toLocal8Bit());
+
+    // Without a private place for the report no bitrate is read, and nothing is written elsewhere.
+    QCOMPARE(window.dialogs.errors().size(), 1);
+    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("symbolic link")));
+    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("PushButton2_Click at line 114")));
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + source
+                                                    + QStringLiteral("\r\n\r\n") + source + kRequest});
+    QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+void TestConversion::failedEncodesAreListed_data()
+{
+    QTest::addColumn<QStringList>("instructions");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("non-zero exit") << QStringList{QStringLiteral("encode-exit=1"), QStringLiteral("encode-error=Conversion failed!")}
+                                   << "Conversion failed!";
+    QTest::newRow("non-zero exit after writing output")
+        << QStringList{QStringLiteral("encode-write=1"), QStringLiteral("encode-exit=2"),
+                       QStringLiteral("encode-error=Error writing trailer")}
+        << "Error writing trailer";
+    QTest::newRow("crash, nothing written") << QStringList{QStringLiteral("crash=encode"), QStringLiteral("quiet-encode=1")}
+                                            << "The converter ended with code 139.";
+}
+
+void TestConversion::failedEncodesAreListed()
+{
+    QFETCH(QStringList, instructions);
+    QFETCH(QString, reason);
+    const QString good = path(QStringLiteral("good.avi"));
+    const QString bad = path(QStringLiteral("bad.avi"));
+    const QString unreadable = path(QStringLiteral("unreadable.avi"));
+    WriteInstructions(good, {report(600), QStringLiteral("encode-write=1")});
+    WriteInstructions(bad, QStringList{report(600)} + instructions);
+    WriteInstructions(unreadable, {QStringLiteral("report=no bitrate here")});
+    QTemporaryDir out;
+    Window window({bad, good, unreadable}, out.path());
+    window.startConverting();
+    QCOMPARE(window.dialogs.errors(), QStringList());
+    QCOMPARE(window.dialogs.messages(),
+             QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + unreadable + kRequest
+                         + QStringLiteral("\r\n\r\nCould not convert files: ") + unconverted(bad, reason)});
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("good.mp4"))));
+}
+
+void TestConversion::sourceThatIsItsOwnOutputIsNeverTouched_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("source ends in .mp4") << "mp4";
+    QTest::newRow("doubled slash") << "slashes";
+    QTest::newRow("output is a link to the source") << "link";
+}
+
+void TestConversion::sourceThatIsItsOwnOutputIsNeverTouched()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QString source = folder.filePath(QStringLiteral("clip.mp4"));
+    QString listed = source;
+    if (kind == QLatin1String("slashes")) {
+        listed = folder.path() + QStringLiteral("//clip.mp4");
+    } else if (kind == QLatin1String("link")) {
+        source = folder.filePath(QStringLiteral("clip.avi"));
+        listed = source;
+        QVERIFY(QFile::link(source, folder.filePath(QStringLiteral("clip.mp4"))));
+    }
+    WriteInstructions(source, {report(600), QStringLiteral("encode-write=1")});
+    const QByteArray before = VideoFixtures::Checksum(source);
+    Window window({listed}, QString());
+    window.startConverting();
+    QCOMPARE(window.dialogs.messages(),
+             QStringList{QStringLiteral("Done.Could not convert files: ")
+                         + unconverted(listed, QStringLiteral("The output ") + (kind == QLatin1String("link") ? folder.filePath(QStringLiteral("clip.mp4")) : listed)
+                                                   + QStringLiteral(" would replace a source file."))});
+    QCOMPARE(VideoFixtures::Checksum(source), before);
+    QCOMPARE(FakeCalls(m_log).size(), 1); // probed, never encoded
+}
+
+void TestConversion::windowDuringARun()
+{
+    const QString release = path(QStringLiteral("release-first"));
+    const QString first = path(QStringLiteral("100% first.avi"));
+    const QString second = path(QStringLiteral("second.avi"));
+    const QString late = path(QStringLiteral("late.avi"));
+    WriteInstructions(first, {report(1000), QStringLiteral("wait-for=") + release, QStringLiteral("encode-write=1")});
+    WriteInstructions(second, {report(1000), QStringLiteral("encode-write=1")});
+    WriteInstructions(late, {report(1000), QStringLiteral("encode-write=1")});
+    QTemporaryDir out;
+    Window window({first, second}, out.path(), 80);
+
+    QStringList barTexts;
+    QList<double> barValues;
+    QList<int> pointers;
+    QTimer sampler;
+    sampler.setInterval(0);
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (barTexts.isEmpty() || barTexts.last() != window.form.ProgressBar1->text())
+            barTexts.append(window.form.ProgressBar1->text());
+        if (barValues.isEmpty() || barValues.last() != window.form.progressValue())
+            barValues.append(window.form.progressValue());
+    });
+    sampler.start();
+    // While the first file is probed: a second click, a new quality, a new row, then let it go on.
+    QTimer::singleShot(300, this, [&] {
+        pointers.append(window.form.mousePointer());
+        window.form.PushButton2->click();
+        window.form.Slider1->setValue(40);
+        window.form.fileList().AddFileRow(late);
+        QFile(release).open(QIODevice::WriteOnly);
+    });
+    window.startConverting();
+    sampler.stop();
+
+    QCOMPARE(pointers, QList<int>{int(Hourglass)});
+    QCOMPARE(window.form.mousePointer(), int(DefaultPointer));
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QVERIFY(barTexts.contains(QStringLiteral("Processing: 100% first.avi")));
+    QVERIFY(barTexts.contains(QStringLiteral("Processing: second.avi")));
+    // The row added during the run is not converted, but it counts for the bar's share.
+    QCOMPARE(barValues.mid(0, 3), (QList<double>{0, 50, 2.0 / 3.0 * 100.0}));
+    QCOMPARE(window.form.progressText(), QStringLiteral("Progress Bar"));
+    QCOMPARE(window.form.progressValue(), 0.0);
+    QVERIFY(!window.form.conversionRunning());
+
+    // One probe and one encode per file of the run; the quality read when each file's turn came.
+    const QList<QStringList> calls = FakeCalls(m_log);
+    QCOMPARE(calls.size(), 4);
+    QCOMPARE(calls[1], (QStringList{QStringLiteral("-i"), first, QStringLiteral("-y"), QStringLiteral("-b:v"),
+                                    QStringLiteral("400k"), out.filePath(QStringLiteral("100% first.mp4"))}));
+    QCOMPARE(calls[3].mid(3, 2), (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
+    QCOMPARE(calls[2], (QStringList{QStringLiteral("-i"), second}));
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("late.mp4"))));
+}
+
+void TestConversion::realConverterEndToEnd()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir sources;
+    const QString a = sources.filePath(QStringLiteral("noise.avi"));
+    const QString b = sources.filePath(QStringLiteral("pattern with audio.avi"));
+    const QString empty = sources.filePath(QStringLiteral("empty.avi"));
+    QVERIFY(QFile::copy(noiseAvi(), a));
+    QVERIFY(VideoFixtures::MakeAvi(b, QStringLiteral("mjpeg"), true, 2));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QByteArray checksumA = VideoFixtures::Checksum(a);
+    const QByteArray checksumB = VideoFixtures::Checksum(b);
+    const QString unreadableText = QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + empty + kRequest;
+
+    QTemporaryDir out;
+    {
+        Window window({a, empty, b}, out.path() + QLatin1Char('/'), 50);
+        window.startConverting();
+        QCOMPARE(window.dialogs.errors(), QStringList());
+        QCOMPARE(window.dialogs.messages(), QStringList{unreadableText});
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")}));
+    // Nothing but the outputs and the work folder's two files were written.
+    QCOMPARE(QDir(sources.path()).entryList(QDir::Files).size(), 3);
+    QCOMPARE(QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("encode.txt"), QStringLiteral("out.txt")}));
+    // The noise needs every bit it gets, so its video bitrate shows the target: half of the source's.
+    const auto noise = VideoFixtures::Describe(out.filePath(QStringLiteral("noise.mp4")));
+    QVERIFY(noise.value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QCOMPARE(noise.value(QStringLiteral("codec_name")), QStringLiteral("h264"));
+    const double target = 1725 / 2.0; // kb/s
+    const double actual = noise.value(QStringLiteral("bit_rate")).toDouble() / 1000;
+    QVERIFY2(actual > 0.5 * target && actual < 1.5 * target, qPrintable(QString::number(actual)));
+    QVERIFY(VideoFixtures::Describe(out.filePath(QStringLiteral("pattern with audio.mp4"))).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+
+    // Beside the sources; an MP4 source would be its own output and is left alone.
+    const QString mp4Source = sources.filePath(QStringLiteral("earlier.mp4"));
+    QVERIFY(QFile::copy(out.filePath(QStringLiteral("noise.mp4")), mp4Source));
+    const QByteArray checksumMp4 = VideoFixtures::Checksum(mp4Source);
+    {
+        Window window({a, empty, b, mp4Source}, QString(), 50);
+        window.startConverting();
+        QCOMPARE(window.dialogs.messages(),
+                 QStringList{unreadableText + QStringLiteral("\r\n\r\nCould not convert files: ")
+                             + unconverted(mp4Source, QStringLiteral("The output ") + mp4Source + QStringLiteral(" would replace a source file."))});
+    }
+    for (const QString& name : {QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")})
+        QVERIFY(VideoFixtures::Describe(sources.filePath(name)).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QCOMPARE(VideoFixtures::Checksum(a), checksumA);
+    QCOMPARE(VideoFixtures::Checksum(b), checksumB);
+    QCOMPARE(VideoFixtures::Checksum(mp4Source), checksumMp4);
+    QCOMPARE(QFileInfo(empty).size(), 0);
+}
+
+void TestConversion::outputFolderTroubleIsListed_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("reasonEnd");
+    QTest::newRow("deleted during the run") << "deleted" << ": No such file or directory";
+    QTest::newRow("read-only") << "read-only" << ": Permission denied";
+    QTest::newRow("output name taken by a folder") << "folder" << ": Is a directory";
+}
+
+void TestConversion::outputFolderTroubleIsListed()
+{
+    QFETCH(QString, trouble);
+    QFETCH(QString, reasonEnd);
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir out;
+    const QString output = out.filePath(QStringLiteral("noise.mp4"));
+    if (trouble == QLatin1String("read-only")) {
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders; the other rows cover a folder that cannot be written");
+        QVERIFY(::chmod(out.path().toLocal8Bit().constData(), 0555) == 0);
+    } else if (trouble == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(output));
+    } else {
+        // Gone after the folder check, before the first file's turn.
+        QTimer::singleShot(0, this, [&] { QVERIFY(QDir(out.path()).removeRecursively()); });
+    }
+    Window window({noiseAvi()}, out.path(), 50);
+    window.startConverting();
+    ::chmod(out.path().toLocal8Bit().constData(), 0755);
+    const QStringList messages = window.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    const QString prefix = QStringLiteral("Done.Could not convert files: \r\n\r\n") + noiseAvi() + QStringLiteral("\r\n");
+    QVERIFY2(messages.first().startsWith(prefix) && messages.first().endsWith(reasonEnd), qPrintable(messages.first()));
+}
+
+void TestConversion::awkwardNamesConvert()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QStringList names{QStringLiteral("my holiday.avi"), QStringLiteral("say \"hi\" it's.avi"),
+                            QStringLiteral("$(touch pwned).avi"), QStringLiteral("`touch pwned`.avi"),
+                            QStringLiteral("a; touch pwned.avi"), QStringLiteral("100% %d.avi"),
+                            QStringLiteral("-y.avi"), QStringLiteral("Überraschung 東京.avi")};
+    QStringList sources;
+    for (const QString& name : names) {
+        sources.append(folder.filePath(name));
+        QVERIFY(QFile::copy(noiseAvi(), sources.last()));
+    }
+    Window window(sources, QString(), 20);
+    window.startConverting();
+    QCOMPARE(window.dialogs.shown.size(), 1);
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    for (const QString& name : names) {
+        const QString mp4 = folder.filePath(name.chopped(4) + QStringLiteral(".mp4"));
+        QVERIFY2(VideoFixtures::Describe(mp4).value(QStringLiteral("codec_name")) == QLatin1String("h264"), qPrintable(mp4));
+    }
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("pwned"))));
+    QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void TestConversion::damagedSourcesAreNamedOrConverted()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QString truncated = folder.filePath(QStringLiteral("truncated.avi"));
+    const QString text = folder.filePath(QStringLiteral("notes.avi"));
+    const QString directory = folder.filePath(QStringLiteral("folder.avi"));
+    const QString missing = folder.filePath(QStringLiteral("gone.avi"));
+    QFile whole(noiseAvi());
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile cut(truncated);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("Duration: 00:00:02.00, start: 0.000000, bitrate: 1047 kb/s\n");
+    notes.close();
+    QVERIFY(QDir().mkdir(directory));
+    const QByteArray before = VideoFixtures::Checksum(truncated);
+
+    Window window({text, truncated, directory, missing}, QString());
+    window.startConverting();
+    QCOMPARE(window.dialogs.errors(), QStringList());
+    // A truncated file still has a readable header: the converter makes what it can of it.
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + text
+                                                    + QStringLiteral("\r\n\r\n") + directory + QStringLiteral("\r\n\r\n")
+                                                    + missing + kRequest});
+    QVERIFY(VideoFixtures::Describe(folder.filePath(QStringLiteral("truncated.mp4"))).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QCOMPARE(VideoFixtures::Checksum(truncated), before);
+}
+
+QTEST_MAIN(TestConversion)
+#include "test_conversion.moc"

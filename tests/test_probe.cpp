@@ -1,0 +1,347 @@
+#include "ScriptedDialogs.h"
+#include "VideoFixtures.h"
+#include "common/Failure.h"
+#include "convert/ConverterLocation.h"
+#include "convert/Video.h"
+#include "convert/WorkFolder.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using VideoFixtures::RecordingBar;
+
+namespace {
+
+const QString kDuration1047 = QStringLiteral("  Duration: 00:01:23.4, start: 0.000000, bitrate: 1047 kb/s");
+const QString kStream = QStringLiteral("  Stream #0:0: Video: mpeg4, yuv420p, 160x120, 220 kb/s, 25 fps");
+
+QString durationLine(const QString& bitrate)
+{
+    return QStringLiteral("  Duration: 00:00:02.00, start: 0.000000, bitrate: ") + bitrate;
+}
+
+// What the real converter says the overall bitrate is, in whole kilobits per second.
+int reportedKilobits(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("format=bit_rate"), QStringLiteral("-of"),
+                                              QStringLiteral("csv=p=0"), path});
+    ffprobe.waitForFinished(60000);
+    return int(ffprobe.readAllStandardOutput().trimmed().toLongLong() / 1000);
+}
+
+} // namespace
+
+class TestProbe : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void reportsOfTheFake_data();
+    void reportsOfTheFake();
+    void staleReportIsDeletedFirst();
+    void onlyTheLastReportRemains();
+    void unreadableReportGivesZeroAfterOneDialog();
+    void realConverterOnSmallFiles_data();
+    void realConverterOnSmallFiles();
+    void awkwardNamesReachTheConverterIntact_data();
+    void awkwardNamesReachTheConverterIntact();
+    void workFolderIsPrivate();
+    void workFolderIsRefused_data();
+    void workFolderIsRefused();
+    void converterIsLocated_data();
+    void converterIsLocated();
+
+private:
+    qint16 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
+    {
+        return Video::GetBitrateOfAVI(source, {converter, m_work}, m_bar);
+    }
+    QString path(const QString& name) const { return m_data.filePath(name); }
+
+    QTemporaryDir m_temp;
+    QTemporaryDir m_data;
+    QString m_work;
+    RecordingBar m_bar;
+};
+
+void TestProbe::initTestCase()
+{
+    qputenv("TEMP", m_temp.path().toLocal8Bit());
+    m_work = WorkFolder::Prepare();
+    QVERIFY(VideoFixtures::MakeAvi(path(QStringLiteral("clean.avi"))));
+}
+
+void TestProbe::reportsOfTheFake_data()
+{
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<bool>("crlf");
+    QTest::addColumn<QString>("sourceName");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<QString>("dialogLastLine"); // empty: no dialog
+
+    const QString plain = QStringLiteral("clip.avi");
+    QTest::newRow("worked example") << QStringList{QStringLiteral("Input #0, avi, from 'x':"), kDuration1047, kStream}
+                                    << false << plain << 1047 << QString();
+    QTest::newRow("CR LF line ends") << QStringList{kDuration1047, kStream} << true << plain << 1047 << QString();
+    QTest::newRow("not available") << QStringList{QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")} << false
+                                   << plain << 0 << QString();
+    QTest::newRow("largest 16-bit") << QStringList{durationLine(QStringLiteral("32767 kb/s"))} << false << plain << 32767 << QString();
+    QTest::newRow("overflow") << QStringList{durationLine(QStringLiteral("40000 kb/s"))} << false << plain << 0
+                              << QStringLiteral("kbps: 40000 ");
+    QTest::newRow("six digits do not fit") << QStringList{durationLine(QStringLiteral("184320 kb/s"))} << false << plain << 0
+                                           << QString();
+    QTest::newRow("no duration line") << QStringList{QStringLiteral("x: Invalid data found when processing input")} << false
+                                      << plain << 0 << QString();
+    QTest::newRow("last matching line decides") << QStringList{durationLine(QStringLiteral("300 kb/s")), kDuration1047}
+                                                << false << plain << 1047 << QString();
+    QTest::newRow("word without colon") << QStringList{QStringLiteral("Xbitrate 512")} << false << plain << 512 << QString();
+    QTest::newRow("source named bitrate, duration decides")
+        << QStringList{QStringLiteral("Input #0, avi, from '/v/bitrate.avi':"), kDuration1047} << false
+        << QStringLiteral("bitrate.avi") << 1047 << QString();
+    QTest::newRow("source named bitrate, no duration")
+        << QStringList{QStringLiteral("/v/bitrate.avi: Invalid data found when processing input")} << false
+        << QStringLiteral("bitrate.avi") << 0 << QString();
+}
+
+void TestProbe::reportsOfTheFake()
+{
+    QFETCH(QStringList, report);
+    QFETCH(bool, crlf);
+    QFETCH(QString, sourceName);
+    QFETCH(int, bitrate);
+    QFETCH(QString, dialogLastLine);
+
+    QStringList instructions;
+    for (const QString& line : report)
+        instructions.append(QStringLiteral("report=") + line);
+    if (crlf)
+        instructions.append(QStringLiteral("crlf=1"));
+    const QString source = path(sourceName);
+    VideoFixtures::WriteInstructions(source, instructions);
+
+    ScriptedDialogs dialogs;
+    QCOMPARE(probe(source), qint16(bitrate));
+    if (dialogLastLine.isEmpty()) {
+        QCOMPARE(dialogs.shown.size(), 0);
+    } else {
+        QCOMPARE(dialogs.errors(),
+                 QStringList{QStringLiteral("Overflow\r\nin Mivoro2021/08/31.Video.GetBitrateOfAVI at line 132\r\r"
+                                            "Please email screenshot of this message to support@veltrane.example\r\n\r\nf: ")
+                             + source + QStringLiteral("\r\n") + dialogLastLine});
+    }
+}
+
+void TestProbe::staleReportIsDeletedFirst()
+{
+    QFile stale(Video::ReportPath(m_work));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(kDuration1047.toUtf8() + '\n');
+    stale.close();
+    ScriptedDialogs dialogs;
+    QCOMPARE(probe(path(QStringLiteral("clean.avi")), path(QStringLiteral("no-converter"))), qint16(0));
+    QCOMPARE(dialogs.shown.size(), 0);
+}
+
+void TestProbe::onlyTheLastReportRemains()
+{
+    const QString first = path(QStringLiteral("first.avi"));
+    const QString second = path(QStringLiteral("second.avi"));
+    VideoFixtures::WriteInstructions(first, {QStringLiteral("report=") + durationLine(QStringLiteral("700 kb/s"))});
+    VideoFixtures::WriteInstructions(second, {QStringLiteral("report=") + durationLine(QStringLiteral("800 kb/s"))});
+    QCOMPARE(probe(first), qint16(700));
+    QCOMPARE(probe(second), qint16(800));
+    // No script is written at all; the work folder holds the last report only.
+    QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
+    QFile report(Video::ReportPath(m_work));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QCOMPARE(report.readAll(), durationLine(QStringLiteral("800 kb/s")).toUtf8() + '\n');
+}
+
+void TestProbe::unreadableReportGivesZeroAfterOneDialog()
+{
+    const QString report = Video::ReportPath(m_work);
+    QFile::remove(report);
+    QVERIFY(QDir().mkdir(report));
+    const QString source = path(QStringLiteral("unreadable-report.avi"));
+    VideoFixtures::WriteInstructions(source, {QStringLiteral("report=") + kDuration1047});
+    ScriptedDialogs dialogs;
+    QCOMPARE(probe(source), qint16(0));
+    QCOMPARE(dialogs.errors().size(), 1);
+    QVERIFY(dialogs.errors().first().contains(QStringLiteral("\r\n\r\nf: ") + source + QStringLiteral("\r\nkbps: ")));
+    QVERIFY(QDir().rmdir(report));
+}
+
+void TestProbe::realConverterOnSmallFiles_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("audio");
+    QTest::addColumn<QByteArray>("damage"); // "", "empty", "garbage" or "truncated"
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("mpeg4 with audio") << "mpeg4" << true << QByteArray() << true;
+    QTest::newRow("mjpeg") << "mjpeg" << false << QByteArray() << true;
+    QTest::newRow("msmpeg4v2") << "msmpeg4v2" << false << QByteArray() << true;
+    QTest::newRow("empty file") << "mpeg4" << false << QByteArray("empty") << false;
+    QTest::newRow("not a video") << "mpeg4" << false << QByteArray("garbage") << false;
+}
+
+void TestProbe::realConverterOnSmallFiles()
+{
+    QFETCH(QString, codec);
+    QFETCH(bool, audio);
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, readable);
+
+    const QString source = path(codec + (audio ? QStringLiteral("-audio") : QString()) + QString::fromLatin1(damage) + QStringLiteral(".avi"));
+    QVERIFY(VideoFixtures::MakeAvi(source, codec, audio));
+    if (!damage.isEmpty()) {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (damage == "garbage")
+            file.write(QByteArray(4096, '\x5a'));
+    }
+    const QByteArray before = VideoFixtures::Checksum(source);
+    ScriptedDialogs dialogs;
+    const qint16 bitrate = probe(source, QStringLiteral("/usr/bin/ffmpeg"));
+    QCOMPARE(dialogs.shown.size(), 0);
+    if (readable) {
+        QVERIFY(bitrate > 0);
+        QCOMPARE(int(bitrate), reportedKilobits(source));
+    } else {
+        QCOMPARE(bitrate, qint16(0));
+    }
+    QCOMPARE(VideoFixtures::Checksum(source), before);
+}
+
+void TestProbe::awkwardNamesReachTheConverterIntact_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("spaces") << "my holiday clip.avi";
+    QTest::newRow("quotes") << "say \"hi\" it's.avi";
+    QTest::newRow("command substitution") << "$(touch pwned).avi";
+    QTest::newRow("backticks") << "`touch pwned`.avi";
+    QTest::newRow("semicolon") << "a; touch pwned.avi";
+    QTest::newRow("percent") << "100% fun %d.avi";
+    QTest::newRow("leading dash") << "-y.avi";
+    QTest::newRow("non-ASCII") << "Überraschung 東京.avi";
+}
+
+void TestProbe::awkwardNamesReachTheConverterIntact()
+{
+    QFETCH(QString, name);
+    const QString source = path(name);
+    QFile::remove(source);
+    QVERIFY(QFile::copy(path(QStringLiteral("clean.avi")), source));
+    ScriptedDialogs dialogs;
+    QCOMPARE(int(probe(source, QStringLiteral("/usr/bin/ffmpeg"))), reportedKilobits(path(QStringLiteral("clean.avi"))));
+    QVERIFY(!QFile::exists(path(QStringLiteral("pwned"))));
+    QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void TestProbe::workFolderIsPrivate()
+{
+    QTemporaryDir base;
+    const QByteArray saved = qgetenv("TEMP");
+    qputenv("TEMP", base.path().toLocal8Bit());
+    const QString folder = WorkFolder::Prepare();
+    QCOMPARE(folder, base.path() + QStringLiteral("/clipwend-") + QString::number(::getuid()));
+    struct stat info {};
+    QCOMPARE(::lstat(folder.toLocal8Bit().constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0700);
+    // A folder left too open by someone is made private again.
+    QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
+    QCOMPARE(WorkFolder::Prepare(), folder);
+    QCOMPARE(::lstat(folder.toLocal8Bit().constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0700);
+
+    // The base: TEMP, else TMPDIR, else /tmp.
+    qputenv("TMPDIR", "/from-tmpdir");
+    QCOMPARE(WorkFolder::Base(), base.path());
+    qunsetenv("TEMP");
+    QCOMPARE(WorkFolder::Base(), QStringLiteral("/from-tmpdir"));
+    qunsetenv("TMPDIR");
+    QCOMPARE(WorkFolder::Base(), QStringLiteral("/tmp"));
+    qputenv("TEMP", saved);
+}
+
+void TestProbe::workFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link") << "link";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("another user's folder") << "foreign";
+}
+
+void TestProbe::workFolderIsRefused()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir base;
+    const QByteArray saved = qgetenv("TEMP");
+    qputenv("TEMP", base.path().toLocal8Bit());
+    const QString folder = base.path() + QStringLiteral("/clipwend-") + QString::number(::getuid());
+    const QString elsewhere = base.path() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkdir(elsewhere));
+    if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else if (kind == QLatin1String("file")) {
+        QFile(folder).open(QIODevice::WriteOnly);
+    } else {
+        if (::getuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chown(folder.toLocal8Bit().constData(), 65534, 65534) == 0);
+    }
+    bool refused = false;
+    try {
+        WorkFolder::Prepare();
+    } catch (const Failure& failure) {
+        refused = failure.description().contains(folder);
+    }
+    qputenv("TEMP", saved);
+    QVERIFY(refused);
+    QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+void TestProbe::converterIsLocated_data()
+{
+    QTest::addColumn<QString>("chosen");   // CLIPWEND_FFMPEG, "-" for unset
+    QTest::addColumn<QString>("pathList"); // PATH
+    QTest::addColumn<QString>("expected"); // empty: not found
+    QTest::newRow("chosen by the variable") << VideoFixtures::FakeConverter() << "/usr/bin" << VideoFixtures::FakeConverter();
+    QTest::newRow("found on PATH") << "-" << "/nonexistent:/usr/bin" << "/usr/bin/ffmpeg";
+    QTest::newRow("variable names a missing file") << "/nonexistent/ffmpeg" << "/usr/bin" << "";
+    QTest::newRow("not on PATH") << "-" << "/nonexistent" << "";
+    QTest::newRow("relative PATH entries are not used") << "-" << ".:" << "";
+}
+
+void TestProbe::converterIsLocated()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, pathList);
+    QFETCH(QString, expected);
+    const QByteArray savedPath = qgetenv("PATH");
+    if (chosen == QLatin1String("-"))
+        qunsetenv("CLIPWEND_FFMPEG");
+    else
+        qputenv("CLIPWEND_FFMPEG", chosen.toLocal8Bit());
+    qputenv("PATH", pathList.toLocal8Bit());
+    QString found;
+    QString description;
+    try {
+        found = ConverterLocation::Locate();
+    } catch (const Failure& failure) {
+        description = failure.description();
+    }
+    qputenv("PATH", savedPath);
+    qunsetenv("CLIPWEND_FFMPEG");
+    QCOMPARE(found, expected);
+    if (expected.isEmpty()) {
+        QVERIFY(description.contains(QStringLiteral("ffmpeg")));
+        QVERIFY(description.contains(QStringLiteral("Debian package \"ffmpeg\"")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestProbe)
+#include "test_probe.moc"
