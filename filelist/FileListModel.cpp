@@ -9,9 +9,21 @@ QString FileListModel::rowText(int position) const
 
 void FileListModel::AddFileRow(const QString& path)
 {
-    const int row = int(m_paths.size());
-    beginInsertRows({}, row, row);
     m_paths.append(path);
+    if (m_announcementQueued)
+        return;
+    m_announcementQueued = true;
+    QMetaObject::invokeMethod(this, &FileListModel::announcePendingRows, Qt::QueuedConnection);
+}
+
+void FileListModel::announcePendingRows()
+{
+    m_announcementQueued = false;
+    const int total = int(m_paths.size());
+    if (m_announced >= total)
+        return;
+    beginInsertRows({}, m_announced, total - 1);
+    m_announced = total;
     endInsertRows();
 }
 
@@ -19,6 +31,7 @@ bool FileListModel::ListContains(const QString& path) const { return m_paths.con
 
 void FileListModel::setRowText(int position, const QString& text)
 {
+    announcePendingRows();
     if (position < 1 || position > m_paths.size())
         return;
     m_paths[position - 1] = text;
@@ -28,10 +41,12 @@ void FileListModel::setRowText(int position, const QString& text)
 
 void FileListModel::removeRowAt(int position)
 {
+    announcePendingRows();
     if (position < 1 || position > m_paths.size())
         return;
     beginRemoveRows({}, position - 1, position - 1);
     m_paths.removeAt(position - 1);
+    m_announced = int(m_paths.size());
     endRemoveRows();
 }
 
@@ -39,14 +54,15 @@ void FileListModel::clear()
 {
     beginResetModel();
     m_paths.clear();
+    m_announced = 0;
     endResetModel();
 }
 
-int FileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount(); }
+int FileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_announced; }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_paths.size())
+    if (!index.isValid() || index.row() >= m_announced)
         return {};
     if (role == Qt::DisplayRole)
         return m_paths.at(index.row());
