@@ -6,34 +6,56 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-DirectoryEntries::DirectoryEntries(const QString& folder) : m_folder(folder)
+namespace {
+
+// Room for a hundred or so entries per read; larger folders take several reads.
+constexpr long kBufferSize = 8 * 1024;
+
+} // namespace
+
+DirectoryEntries::DirectoryEntries(const QString& folder, int parentFd, const QByteArray& nameInParent)
+    : m_folder(folder)
 {
-    m_dir = ::opendir(Main::NativePath(folder).constData());
-    if (!m_dir)
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+    m_fd = parentFd >= 0 ? ::openat(parentFd, nameInParent.constData(), flags)
+                         : ::open(Main::NativePath(folder).constData(), flags);
+    if (m_fd < 0) {
         m_openError = errno;
+        return;
+    }
+    if (::fstat(m_fd, &m_status) != 0) {
+        m_openError = errno;
+        ::close(m_fd);
+        m_fd = -1;
+    }
 }
 
 DirectoryEntries::~DirectoryEntries()
 {
-    if (m_dir)
-        ::closedir(m_dir);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool DirectoryEntries::next()
 {
-    if (!m_dir)
+    if (m_fd < 0)
         return false;
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(kBufferSize);
     for (;;) {
-        errno = 0;
-        m_entry = ::readdir(m_dir);
-        if (!m_entry) {
-            if (errno != 0)
+        if (m_offset >= m_filled) {
+            const ssize_t read = ::getdents64(m_fd, m_buffer.get(), kBufferSize);
+            if (read < 0)
                 throw Failure::fromErrno(errno, m_folder);
-            return false;
+            if (read == 0)
+                return false;
+            m_filled = read;
+            m_offset = 0;
         }
+        m_entry = reinterpret_cast<const dirent64*>(m_buffer.get() + m_offset);
+        m_offset += m_entry->d_reclen;
         const char* n = m_entry->d_name;
         if (std::strcmp(n, ".") != 0 && std::strcmp(n, "..") != 0)
             return true;
@@ -50,16 +72,23 @@ DirectoryEntries::Kind DirectoryEntries::kind() const
     default: return Kind::Other;
     }
     struct stat target {};
-    if (::fstatat(::dirfd(m_dir), m_entry->d_name, &target, 0) != 0)
+    if (!statusOf(m_entry->d_name, true, target))
         return Kind::Other;
     if (S_ISDIR(target.st_mode))
         return Kind::Folder;
     return S_ISREG(target.st_mode) ? Kind::RegularFile : Kind::Other;
 }
 
-bool DirectoryEntries::opensAsRegularFile() const
+bool DirectoryEntries::statusOf(const char* name, bool followLinks, struct stat& status) const
 {
-    const int fd = ::openat(::dirfd(m_dir), m_entry->d_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return m_fd >= 0 && ::fstatat(m_fd, name, &status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool DirectoryEntries::opensAsRegularFile(const char* name) const
+{
+    if (m_fd < 0)
+        return false;
+    const int fd = ::openat(m_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat info {};

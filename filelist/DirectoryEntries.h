@@ -4,22 +4,28 @@
 #include <QString>
 
 #include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
 
 // One pass over the entries of a folder, "." and ".." left out, in the order the file system
-// gives them. The folder stays open while the object lives, so the entries can be examined
+// gives them. The folder stays open while the object lives, so its entries can be examined
 // relative to it without walking the whole path again.
 class DirectoryEntries {
 public:
     enum class Kind { Folder, RegularFile, Other };
 
-    explicit DirectoryEntries(const QString& folder);
+    // Opens the folder by its path, or by its name inside an already open parent folder (a file
+    // descriptor), which spares walking the whole path again.
+    explicit DirectoryEntries(const QString& folder, int parentFd = -1, const QByteArray& nameInParent = {});
     ~DirectoryEntries();
     DirectoryEntries(const DirectoryEntries&) = delete;
     DirectoryEntries& operator=(const DirectoryEntries&) = delete;
 
-    bool isOpen() const { return m_dir != nullptr; }
+    bool isOpen() const { return m_fd >= 0; }
     // The errno of a failed open.
     int openError() const { return m_openError; }
+    // The open folder's own status (links followed).
+    const struct stat& status() const { return m_status; }
 
     // Moves to the next entry; false at the end. A read error throws Failure.
     bool next();
@@ -27,13 +33,20 @@ public:
     // What the entry is, following a symbolic link (a broken link is Other). Only links and
     // file systems that give no type cost a system call.
     Kind kind() const;
-    // True when the entry opens as a regular file without blocking (FIFOs, sockets, devices and
-    // folders do not count).
-    bool opensAsRegularFile() const;
+
+    // True when the name opens as a regular file without blocking (FIFOs, sockets, devices and
+    // folders do not count); its status with links followed or not. Both work after the pass.
+    bool opensAsRegularFile(const char* name) const;
+    bool statusOf(const char* name, bool followLinks, struct stat& status) const;
 
 private:
     QString m_folder;
-    DIR* m_dir = nullptr;
+    int m_fd = -1;
     int m_openError = 0;
-    dirent* m_entry = nullptr;
+    struct stat m_status {};
+    // Entries come straight from getdents64 into this buffer.
+    std::unique_ptr<char[]> m_buffer;
+    long m_filled = 0;
+    long m_offset = 0;
+    const dirent64* m_entry = nullptr;
 };

@@ -1,6 +1,18 @@
 #include "filelist/FileListModel.h"
 
-FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kAnnouncementIntervalMs = 100;
+
+} // namespace
+
+FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent)
+{
+    m_announcement.setSingleShot(true);
+    connect(&m_announcement, &QTimer::timeout, this, &FileListModel::announcePendingRows);
+}
 
 QString FileListModel::rowText(int position) const
 {
@@ -10,21 +22,22 @@ QString FileListModel::rowText(int position) const
 void FileListModel::AddFileRow(const QString& path)
 {
     m_paths.append(path);
-    if (m_announcementQueued)
+    if (m_announcement.isActive())
         return;
-    m_announcementQueued = true;
-    QMetaObject::invokeMethod(this, &FileListModel::announcePendingRows, Qt::QueuedConnection);
+    const qint64 since = m_sinceAnnouncement.isValid() ? m_sinceAnnouncement.elapsed() : kAnnouncementIntervalMs;
+    m_announcement.start(int(std::max<qint64>(0, kAnnouncementIntervalMs - since)));
 }
 
 void FileListModel::announcePendingRows()
 {
-    m_announcementQueued = false;
+    m_announcement.stop();
     const int total = int(m_paths.size());
     if (m_announced >= total)
         return;
     beginInsertRows({}, m_announced, total - 1);
     m_announced = total;
     endInsertRows();
+    m_sinceAnnouncement.start();
 }
 
 bool FileListModel::ListContains(const QString& path) const { return m_paths.contains(path, Qt::CaseSensitive); }

@@ -3,15 +3,19 @@
 #include "common/WindowPorts.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QStringList>
 
 // The rows of the file list. A row is its path text and nothing else; the order is the order of
 // adding as changed by the user. Kept as a plain string list so that very long lists stay cheap.
 //
 // Appends are announced to views in batches: AddFileRow only stores the path, and the rows added
-// since the last announcement reach the views together when the event loop next runs (or before
-// any other change). A folder add of tens of thousands of files thus costs one insertion
-// notification per yield instead of one per file. Through FileRows every row is visible at once.
+// since the last announcement reach the views together when the event loop next runs, at most
+// ten times a second (and always before any other change). A view lays out and repaints all its
+// rows for an announcement, so a folder add of tens of thousands of files that yields every few
+// milliseconds would otherwise spend its time repainting. Through FileRows every row is visible
+// at once.
 class FileListModel final : public QAbstractListModel, public FileRows {
     Q_OBJECT
 public:
@@ -40,5 +44,6 @@ public:
 private:
     QStringList m_paths;
     int m_announced = 0;
-    bool m_announcementQueued = false;
+    QTimer m_announcement;
+    QElapsedTimer m_sinceAnnouncement;
 };

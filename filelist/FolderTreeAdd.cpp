@@ -14,24 +14,27 @@ void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows&
 {
     QStringList folders;
     procedure.step(116, [&] { folders.append(folder + u'/'); });
-    procedure.step(118, [&] { GetSubDirectories2016(folders, true); });
-
-    for (const QString& entry : std::as_const(folders)) {
-        QString path;
-        QStringList names;
-        procedure.step(122, [&] { path = entry.chopped(1); });
-        procedure.step(124, [&] { names = GetFilesInFolder(path, pattern); });
-        for (const QString& name : std::as_const(names)) {
-            if (procedure.condition(128, [&] { return name.startsWith(u'~'); }))
+    // The walk hands over each folder of the list in order, read once for both its subfolders and
+    // its files; the rows come out as a walk followed by a pass over the list would give them.
+    WalkFolderTree(folders, true, pattern, [&](const QString& entry, const FolderReading& reading) {
+        // Names hold no separator, so only a folder entry with a doubled one (below the root)
+        // gives paths that collapsing changes.
+        const bool doubled = entry.contains(QLatin1String("//"));
+        const std::vector<FolderReading::FoundFile>* found = nullptr;
+        procedure.step(124, [&] { found = &reading.searchResult(); });
+        if (!found)
+            return;
+        for (const FolderReading::FoundFile& file : *found) {
+            if (procedure.condition(128, [&] { return file.name.startsWith(u'~'); }))
                 continue;
-            QString file;
-            procedure.step(130, [&] { file = path + u'/' + name; });
+            QString path;
+            procedure.step(130, [&] { path = entry + file.name; });
             if (procedure.condition(132, [&] {
-                    return FileIsAccessible(file) && FileAttributes(file) != (Archive | Hidden);
+                    return reading.fileIsAccessible(file) && !reading.hasExactly(file, Archive | Hidden);
                 }))
-                procedure.step(134, [&] { rows.AddFileRow(Main::CollapseBackslashes(file)); });
+                procedure.step(134, [&] { rows.AddFileRow(doubled ? Main::CollapseBackslashes(path) : path); });
         }
-    }
+    });
 }
 
 void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)

@@ -136,6 +136,9 @@ void TestAddFolder::wildcards_data()
     QTest::newRow("question mark") << "a1.avi" << "a?.avi" << true;
     QTest::newRow("question mark needs one") << "a.avi" << "a?.avi" << false;
     QTest::newRow("non-ascii case") << QStringLiteral("\u00c9t\u00e9.avi") << QStringLiteral("\u00e9t\u00e9.*") << true;
+    QTest::newRow("folds to ascii") << QStringLiteral("clip.\u212Avi") << "*.kvi" << true; // Kelvin sign
+    QTest::newRow("non-ascii, other ending") << QStringLiteral("\u00e9t\u00e9.mp4") << "*.avi" << false;
+    QTest::newRow("empty pattern") << "clip.avi" << "" << false;
 }
 
 void TestAddFolder::wildcards()
@@ -144,6 +147,11 @@ void TestAddFolder::wildcards()
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
     QCOMPARE(AddFolder::MatchesWildcard(name, pattern), matches);
+    // The byte look that spares decoding never turns away a name that matches.
+    const AddFolder::WildcardPattern compiled(pattern);
+    QCOMPARE(compiled.matches(name), matches);
+    if (matches)
+        QVERIFY(compiled.mayMatch(name.toUtf8()));
 }
 
 void TestAddFolder::ntfsOrder()
