@@ -84,11 +84,11 @@ bool DirectoryEntries::statusOf(const char* name, bool followLinks, struct stat&
     return m_fd >= 0 && ::fstatat(m_fd, name, &status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool DirectoryEntries::opensAsRegularFile(const char* name) const
+bool DirectoryEntries::opensAsRegularFile(const char* name) const { return m_fd >= 0 && OpensAsRegularFileAt(m_fd, name); }
+
+bool OpensAsRegularFileAt(int dirFd, const char* path)
 {
-    if (m_fd < 0)
-        return false;
-    const int fd = ::openat(m_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::openat(dirFd, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat info {};

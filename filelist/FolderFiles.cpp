@@ -8,11 +8,10 @@
 #include <QByteArrayView>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace AddFolder {
 namespace {
@@ -72,15 +71,7 @@ int FileAttributes(const QString& path)
 
 bool FileIsAccessible(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const int fd = ::open(Main::NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
+    return !path.isEmpty() && OpensAsRegularFileAt(AT_FDCWD, Main::NativePath(path).constData());
 }
 
 FolderReading::FolderReading(const QString& folder, int parentFd, const QByteArray& nameInParent)
