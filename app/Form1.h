@@ -11,6 +11,8 @@ class FileListModel;
 class FileListView;
 class PointerRules;
 class QButtonGroup;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -79,6 +81,14 @@ public:
     void PushButton3_Click();
     void PushButton7_Click();
     void PushButton8_Click();
+    void ListView1_DblClick();
+    void ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    void ListView1_ItemClick(int position);
+    void ListView1_MouseDown(Qt::MouseButton button);
+    void ListView1_MouseMove(const QPoint& listPoint, const QPoint& screenPoint);
+    void ListView1_MouseUp(Qt::MouseButton button);
+    void ListView1_OLEDragOver(QDragMoveEvent* event);
+    void ListView1_OLEDragDrop(QDropEvent* event);
 
     // The conversion run (defined in Form1Convert.cpp)
     void PushButton2_Click();

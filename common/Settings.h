@@ -13,6 +13,8 @@ inline constexpr char LastFolder[] = "LastFolder";
 inline constexpr char LastFolderDot[] = "LastFolderDot";
 inline constexpr char Extension[] = "Extension";
 inline constexpr char Snapshot[] = "Snapshot";
+// The key that scrambles "Snapshot"; a setting rather than a constant in the program.
+inline constexpr char SnapshotKey[] = "SnapshotKey";
 } // namespace SettingKeys
 
 // The stored text, or defaultValue when the key is absent. Never fails for an absent key.

@@ -1,10 +1,60 @@
 #include "filelist/Samples.h"
 
-namespace Samples {
+#include "common/AppInfo.h"
+#include "common/Conversions.h"
+#include "common/Dialogs.h"
+#include "common/ErrorReport.h"
+#include "common/MainPaths.h"
+#include "common/Settings.h"
+#include "common/WindowPorts.h"
+#include "filelist/FolderFiles.h"
+#include "filelist/Scrambler.h"
 
-void RecordSampleFiles()
+#include <QUrl>
+
+namespace Samples {
+namespace {
+
+const QString kSeparator = QStringLiteral("|");
+
+QString samplesFolder(const QString& installFolder) { return installFolder + QStringLiteral("/Samples/"); }
+
+} // namespace
+
+QString ScramblingKey() { return GetSetting(SettingKeys::SnapshotKey, QStringLiteral("marigold")); }
+
+void RecordSampleFiles() { RecordSampleFilesFrom(AppInfo::InstallFolder()); }
+
+void RecordSampleFilesFrom(const QString& installFolder)
 {
-    // Recording arrives with the file list's sample support.
+    const QString folder = samplesFolder(installFolder);
+    QStringList paths;
+    for (const QString& name : AddFolder::GetFilesInFolder(folder, QStringLiteral("*.*")))
+        paths.append(folder + name);
+    SaveSetting(SettingKeys::Snapshot, ScrambleText(paths.join(kSeparator), ScramblingKey()));
+}
+
+void LoadSampleFiles(FileRows& rows)
+{
+    // An absent list reads as the text of false, which unscrambles to a path that does not exist.
+    const QString stored = GetSetting(SettingKeys::Snapshot, Conversions::BoolText(false));
+    const QString list = UnscrambleText(stored, ScramblingKey());
+    if (!list.isEmpty()) {
+        for (const QString& path : list.split(kSeparator)) {
+            if (Main::FileExists(path) && !rows.ListContains(path))
+                rows.AddFileRow(path);
+        }
+    }
+    if (Dialogs::current().askYesNo(QStringLiteral(
+            "Would you like this software to open the folder where these sample files are stored (so that you can view "
+            "them before working with them)?")))
+        Dialogs::current().openUrl(QUrl::fromLocalFile(samplesFolder(AppInfo::InstallFolder())));
+}
+
+void LoadSampleFilesReporting(FileRows& rows)
+{
+    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton8_Click")));
+    procedure.step(100, [&] { LoadSampleFiles(rows); });
 }
 
 } // namespace Samples

@@ -1,9 +1,26 @@
 #pragma once
 
-// The sample files that ship in Samples/ beside the executable.
+#include <QString>
+
+class FileRows;
+
+// The sample files that ship in Samples/ beside the executable. They are used where they lie;
+// the "Snapshot" setting keeps their paths, scrambled, as recorded at the first start.
 namespace Samples {
 
-// Lists Samples/ and stores the paths, scrambled, in the "Snapshot" setting.
+// The scrambling key: the "SnapshotKey" setting, "marigold" when it is not set.
+QString ScramblingKey();
+
+// Lists Samples/ of the installation folder and stores the paths, joined by "|" and scrambled,
+// in "Snapshot". No handler of its own: failures reach the caller.
 void RecordSampleFiles();
+void RecordSampleFilesFrom(const QString& installFolder);
+
+// Adds every recorded sample that still exists and is not listed yet, then asks whether to open
+// the installation folder's Samples/ in the file manager, every time. No handler of its own.
+void LoadSampleFiles(FileRows& rows);
+
+// "Load Sample/Example Files": LoadSampleFiles reported as PushButton8_Click's single line 100.
+void LoadSampleFilesReporting(FileRows& rows);
 
 } // namespace Samples

@@ -135,15 +135,19 @@ void TestForm1::unwritableSettingsStillStart()
     form.Form_Load();
 
     const QStringList errors = dialogs.errors();
-    QCOMPARE(errors.size(), 3); // the slider, the folder box and the option each tried to write
-    QVERIFY(errors[0].contains(QStringLiteral("Form_Load at line 132")));
-    QVERIFY(errors[1].contains(QStringLiteral("Form_Load at line 138")));
-    QVERIFY(errors[2].contains(QStringLiteral("Form_Load at line 140")));
+    // The sample list (recorded twice, as it stays empty), the slider, the folder box and the
+    // option each tried to write.
+    QCOMPARE(errors.size(), 5);
+    QVERIFY(errors[0].contains(QStringLiteral("Form_Load at line 110")));
+    QVERIFY(errors[1].contains(QStringLiteral("Form_Load at line 130")));
+    QVERIFY(errors[2].contains(QStringLiteral("Form_Load at line 132")));
+    QVERIFY(errors[3].contains(QStringLiteral("Form_Load at line 138")));
+    QVERIFY(errors[4].contains(QStringLiteral("Form_Load at line 140")));
     QVERIFY(form.Frame2->isEnabled());
 
     // A later change by the user is reported by its own procedure rather than ending the program.
     form.Slider1->setValue(50);
-    QCOMPARE(dialogs.errors().size(), 4);
+    QCOMPARE(dialogs.errors().size(), 6);
     QVERIFY(dialogs.errors().last().contains(QStringLiteral("in Mivoro2021/08/31.Form1.Slider1_Change at line 0")));
 }
 

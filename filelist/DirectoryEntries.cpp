@@ -1,0 +1,98 @@
+#include "filelist/DirectoryEntries.h"
+
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Room for a hundred or so entries per read; larger folders take several reads.
+constexpr long kBufferSize = 8 * 1024;
+
+} // namespace
+
+DirectoryEntries::DirectoryEntries(const QString& folder, int parentFd, const QByteArray& nameInParent)
+    : m_folder(folder)
+{
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+    m_fd = parentFd >= 0 ? ::openat(parentFd, nameInParent.constData(), flags)
+                         : ::open(Main::NativePath(folder).constData(), flags);
+    if (m_fd < 0) {
+        m_openError = errno;
+        return;
+    }
+    if (::fstat(m_fd, &m_status) != 0) {
+        m_openError = errno;
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+DirectoryEntries::~DirectoryEntries()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool DirectoryEntries::next()
+{
+    if (m_fd < 0)
+        return false;
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(kBufferSize);
+    for (;;) {
+        if (m_offset >= m_filled) {
+            const ssize_t read = ::getdents64(m_fd, m_buffer.get(), kBufferSize);
+            if (read < 0)
+                throw Failure::fromErrno(errno, m_folder);
+            if (read == 0)
+                return false;
+            m_filled = read;
+            m_offset = 0;
+        }
+        m_entry = reinterpret_cast<const dirent64*>(m_buffer.get() + m_offset);
+        m_offset += m_entry->d_reclen;
+        const char* n = m_entry->d_name;
+        if (std::strcmp(n, ".") != 0 && std::strcmp(n, "..") != 0)
+            return true;
+    }
+}
+
+DirectoryEntries::Kind DirectoryEntries::kind() const
+{
+    switch (m_entry->d_type) {
+    case DT_DIR: return Kind::Folder;
+    case DT_REG: return Kind::RegularFile;
+    case DT_LNK:
+    case DT_UNKNOWN: break;
+    default: return Kind::Other;
+    }
+    struct stat target {};
+    if (!statusOf(m_entry->d_name, true, target))
+        return Kind::Other;
+    if (S_ISDIR(target.st_mode))
+        return Kind::Folder;
+    return S_ISREG(target.st_mode) ? Kind::RegularFile : Kind::Other;
+}
+
+bool DirectoryEntries::statusOf(const char* name, bool followLinks, struct stat& status) const
+{
+    return m_fd >= 0 && ::fstatat(m_fd, name, &status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool DirectoryEntries::opensAsRegularFile(const char* name) const { return m_fd >= 0 && OpensAsRegularFileAt(m_fd, name); }
+
+bool OpensAsRegularFileAt(int dirFd, const char* path)
+{
+    const int fd = ::openat(dirFd, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
+}

@@ -1,0 +1,73 @@
+#include "filelist/FileDialogAdd.h"
+
+#include "common/Dialogs.h"
+#include "common/ErrorReport.h"
+#include "common/MainPaths.h"
+#include "common/WindowPorts.h"
+
+namespace FileDialogAdd {
+namespace {
+
+constexpr QChar kNul = QChar(0);
+// The dialog's result buffer, its terminating NULs included.
+constexpr qsizetype kResultCapacity = 30000;
+
+QString folderOf(const QString& path)
+{
+    const QString folder = Main::GetFolderPart(path);
+    return folder.size() > 1 ? folder.chopped(1) : folder;
+}
+
+} // namespace
+
+QString DialogResultText(const QStringList& pickedPaths)
+{
+    if (pickedPaths.size() <= 1)
+        return pickedPaths.value(0);
+    // The dialog picks files of one folder, so every path starts with the first one's folder.
+    const QString folder = folderOf(pickedPaths.first());
+    const qsizetype prefix = Main::GetFolderPart(pickedPaths.first()).size();
+    QString text = folder;
+    for (const QString& path : pickedPaths)
+        text.append(kNul).append(QStringView(path).mid(prefix));
+    return text;
+}
+
+void AddFilesFromDialog(FileRows& rows)
+{
+    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
+    QString title;
+    QString filter;
+    QString result;
+    bool tooManyFiles = false;
+    procedure.step(108, [&] { title = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"); });
+    procedure.step(110, [&] { filter = QStringLiteral("AVI Files (*.avi)"); });
+    procedure.step(112, [&] {
+        const QStringList picked = Dialogs::current().chooseFiles(title, filter);
+        result = DialogResultText(picked);
+        // One NUL ends a single path, two end a list.
+        tooManyFiles = result.size() + (picked.size() > 1 ? 2 : 1) > kResultCapacity;
+    });
+    if (tooManyFiles) {
+        Dialogs::current().showMessage(QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
+        return;
+    }
+    if (procedure.condition(114, [&] { return result.isEmpty(); }))
+        return;
+    QStringList parts;
+    procedure.step(116, [&] { parts = result.split(kNul); });
+    if (procedure.condition(118, [&] { return parts.size() == 1; })) {
+        QString path;
+        procedure.step(120, [&] { path = parts.value(0); });
+        procedure.step(122, [&] { rows.AddFileRow(path); });
+        return;
+    }
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QString path;
+        procedure.step(136, [&] { path = parts.at(0) + u'/' + parts.at(i); });
+        procedure.step(138, [&] { path = Main::CollapseBackslashes(path); });
+        procedure.step(140, [&] { rows.AddFileRow(path); });
+    }
+}
+
+} // namespace FileDialogAdd

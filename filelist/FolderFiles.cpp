@@ -1,0 +1,168 @@
+#include "filelist/FolderFiles.h"
+
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+#include "filelist/DirectoryEntries.h"
+#include "filelist/NameRules.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
+
+namespace AddFolder {
+namespace {
+
+bool nameIsHidden(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 0 && path[end - 1] == u'/')
+        --end;
+    const qsizetype start = path.lastIndexOf(u'/', end - 1) + 1;
+    return end > start && path[start] == u'.';
+}
+
+// The facts of a path from its own status and, for a link, its target's.
+PathFacts factsOf(const struct stat& own, const struct stat& target, bool hidden)
+{
+    PathFacts facts;
+    facts.isFolder = S_ISDIR(target.st_mode);
+    facts.device = target.st_dev;
+    facts.inode = target.st_ino;
+    if (facts.isFolder)
+        facts.attributes |= Directory;
+    else if (S_ISREG(target.st_mode))
+        facts.attributes |= Archive;
+    if (S_ISLNK(own.st_mode))
+        facts.attributes |= ReparsePoint;
+    if (hidden)
+        facts.attributes |= Hidden;
+    return facts;
+}
+
+Failure fileNotFound(const QString& path) { return {Failure::FileNotFound, QStringLiteral("File not found: ") + path}; }
+
+} // namespace
+
+std::optional<PathFacts> InspectPath(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray native = Main::NativePath(path);
+    struct stat own {};
+    if (::lstat(native.constData(), &own) != 0)
+        return std::nullopt;
+    struct stat target = own;
+    if (S_ISLNK(own.st_mode) && ::stat(native.constData(), &target) != 0)
+        return std::nullopt;
+    return factsOf(own, target, nameIsHidden(path));
+}
+
+int FileAttributes(const QString& path)
+{
+    const std::optional<PathFacts> facts = InspectPath(path);
+    if (!facts)
+        throw fileNotFound(path);
+    return facts->attributes;
+}
+
+bool FileIsAccessible(const QString& path)
+{
+    return !path.isEmpty() && OpensAsRegularFileAt(AT_FDCWD, Main::NativePath(path).constData());
+}
+
+FolderReading::FolderReading(const QString& folder, int parentFd, const QByteArray& nameInParent)
+    : m_folder(folder.endsWith(u'/') ? folder : folder + u'/'),
+      m_entries(std::make_unique<DirectoryEntries>(m_folder, parentFd, nameInParent))
+{
+    const int error = m_entries->openError();
+    // Like a directory search on a folder that is gone or closed to us: nothing found.
+    if (error != 0 && error != ENOENT && error != ENOTDIR && error != EACCES && error != EPERM && error != ELOOP)
+        m_searchFailure = std::make_exception_ptr(Failure::fromErrno(error, m_folder));
+}
+
+FolderReading::~FolderReading() = default;
+
+bool FolderReading::isOpen() const { return m_entries->isOpen(); }
+int FolderReading::openError() const { return m_entries->openError(); }
+dev_t FolderReading::device() const { return m_entries->status().st_dev; }
+ino_t FolderReading::inode() const { return m_entries->status().st_ino; }
+
+void FolderReading::read(const QString& pattern, QStringList* subfolderNames)
+{
+    const WildcardPattern wildcard(pattern);
+    try {
+        while (m_entries->next()) {
+            const DirectoryEntries::Kind kind = m_entries->kind();
+            if (kind == DirectoryEntries::Kind::Folder) {
+                // Bytes that are not UTF-8 decode to U+FFFD, which the walk's name filter refuses.
+                if (subfolderNames)
+                    subfolderNames->append(QString::fromUtf8(QByteArrayView(m_entries->name())));
+                continue;
+            }
+            const QByteArrayView raw(m_entries->name());
+            if (kind != DirectoryEntries::Kind::RegularFile || !wildcard.mayMatch(raw))
+                continue;
+            if (!raw.isValidUtf8()) // no text can hold the name, so it cannot become a row
+                continue;
+            QString name = QString::fromUtf8(raw);
+            if (wildcard.matches(name) && m_entries->opensAsRegularFile(m_entries->name()))
+                m_found.push_back({std::move(name), raw.toByteArray()});
+        }
+    } catch (...) {
+        m_searchFailure = std::current_exception();
+        sortFound();
+        throw;
+    }
+    sortFound();
+}
+
+void FolderReading::sortFound()
+{
+    std::sort(m_found.begin(), m_found.end(), [](const FoundFile& a, const FoundFile& b) { return NtfsNameLess(a.name, b.name); });
+}
+
+const std::vector<FolderReading::FoundFile>& FolderReading::searchResult() const
+{
+    if (m_searchFailure)
+        std::rethrow_exception(m_searchFailure);
+    return m_found;
+}
+
+bool FolderReading::fileIsAccessible(const FoundFile& file) const
+{
+    return m_entries->opensAsRegularFile(file.nativeName.constData());
+}
+
+int FolderReading::fileAttributes(const FoundFile& file) const
+{
+    struct stat own {};
+    if (!m_entries->statusOf(file.nativeName.constData(), false, own))
+        throw fileNotFound(m_folder + file.name);
+    struct stat target = own;
+    if (S_ISLNK(own.st_mode) && !m_entries->statusOf(file.nativeName.constData(), true, target))
+        throw fileNotFound(m_folder + file.name);
+    return factsOf(own, target, file.name.startsWith(u'.')).attributes;
+}
+
+bool FolderReading::hasExactly(const FoundFile& file, int attributes) const
+{
+    if (bool(attributes & Hidden) != file.name.startsWith(u'.'))
+        return false;
+    return fileAttributes(file) == attributes;
+}
+
+QStringList GetFilesInFolder(QString folder, const QString& pattern)
+{
+    FolderReading reading(folder);
+    reading.read(pattern, nullptr);
+    QStringList names;
+    for (const FolderReading::FoundFile& file : reading.searchResult())
+        names.append(file.name);
+    return names;
+}
+
+} // namespace AddFolder

@@ -1,0 +1,59 @@
+#include "filelist/FolderTreeAdd.h"
+
+#include "common/ErrorReport.h"
+#include "common/MainPaths.h"
+#include "common/Settings.h"
+#include "common/WindowPorts.h"
+#include "filelist/FolderFiles.h"
+#include "filelist/FolderPicker.h"
+#include "filelist/FolderWalk.h"
+
+namespace AddFolder {
+
+void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure)
+{
+    QStringList folders;
+    procedure.step(116, [&] { folders.append(folder + u'/'); });
+    // The walk hands over each folder of the list in order, read once for both its subfolders and
+    // its files; the rows come out as a walk followed by a pass over the list would give them.
+    WalkFolderTree(folders, true, pattern, [&](const QString& entry, const FolderReading& reading) {
+        // Names hold no separator, so only a folder entry with a doubled one (below the root)
+        // gives paths that collapsing changes.
+        const bool doubled = entry.contains(QLatin1String("//"));
+        const std::vector<FolderReading::FoundFile>* found = nullptr;
+        procedure.step(124, [&] { found = &reading.searchResult(); });
+        if (!found)
+            return;
+        for (const FolderReading::FoundFile& file : *found) {
+            if (procedure.condition(128, [&] { return file.name.startsWith(u'~'); }))
+                continue;
+            QString path;
+            procedure.step(130, [&] { path = entry + file.name; });
+            if (procedure.condition(132, [&] {
+                    return reading.fileIsAccessible(file) && !reading.hasExactly(file, Archive | Hidden);
+                }))
+                procedure.step(134, [&] { rows.AddFileRow(doubled ? Main::CollapseBackslashes(path) : path); });
+        }
+    });
+}
+
+void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
+{
+    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")));
+    QString extension;
+    QString chosen;
+    procedure.step(100, [&] { extension = QStringLiteral("avi"); });
+    procedure.step(104, [&] { SaveSetting(SettingKeys::Extension, extension); });
+    procedure.step(106, [&] {
+        const QString lastFolder = GetSetting(SettingKeys::LastFolder, QString());
+        chosen = BrowseForFolder(QStringLiteral("Please select folder:"), lastFolder);
+    });
+    if (procedure.condition(108, [&] { return chosen.isEmpty(); }))
+        return;
+    procedure.step(334, [&] { SaveSetting(SettingKeys::LastFolder, chosen); });
+    procedure.step(114, [&] { window.setMousePointer(Hourglass); });
+    AddFolderTreeFiles(chosen, QStringLiteral("*.") + extension, rows, procedure);
+    procedure.step(138, [&] { window.setMousePointer(DefaultPointer); });
+}
+
+} // namespace AddFolder

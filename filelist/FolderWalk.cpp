@@ -1,0 +1,170 @@
+#include "filelist/FolderWalk.h"
+
+#include "common/ErrorReport.h"
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+#include "filelist/EventYield.h"
+#include "filelist/FolderFiles.h"
+#include "filelist/NameRules.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace AddFolder {
+namespace {
+
+constexpr qsizetype kMaxPath = 260;
+
+bool qualifies(const QString& entry)
+{
+    // Whole values, not bits: only folders that are exactly hidden+system (with or without a link)
+    // are left out, and never the root. No folder carries System here, so whether the folder is
+    // reached through a link cannot change the outcome and is not looked up.
+    const int attributes = Directory | (entry.section(u'/', -2, -2).startsWith(u'.') ? Hidden : 0);
+    return IsRootFolder(entry)
+        || (attributes != (Directory | System | Hidden) && attributes != (ReparsePoint | Directory | System | Hidden));
+}
+
+// The parent folder of the subfolders being looked at, kept open: the subfolders of one parent
+// follow each other in a level, so each is opened by its name inside the parent instead of by its
+// whole path.
+class OpenParent {
+public:
+    OpenParent() = default;
+    ~OpenParent() { close(); }
+    OpenParent(const OpenParent&) = delete;
+    OpenParent& operator=(const OpenParent&) = delete;
+
+    // A descriptor for the folder, or -1 when it cannot be opened (the whole path is used then).
+    int fdFor(const QString& folder)
+    {
+        if (folder != m_path) {
+            close();
+            m_path = folder;
+            m_fd = ::open(Main::NativePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        return m_fd;
+    }
+
+private:
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    QString m_path;
+    int m_fd = -1;
+};
+
+// One walk. The levels are taken one after the other, each folder of a level in list order, so
+// the folders are looked at in the order of the list they end up in.
+class FolderTreeWalk {
+public:
+    FolderTreeWalk(const QString& pattern, const FolderVisit& visit) : m_pattern(pattern), m_visit(visit) {}
+    void run(QStringList& folders, bool recurse);
+
+private:
+    // Looks at one entry: lists its subfolders into next and makes its directory search. False
+    // when the entry leaves the list.
+    bool examine(const QString& entry, bool callersEntry, bool listSubfolders, QStringList& next);
+    bool keep(const QString& entry, const FolderReading& reading)
+    {
+        if (m_visit)
+            m_visit(entry, reading);
+        return true;
+    }
+
+    QString m_pattern;
+    FolderVisit m_visit;
+    OpenParent m_parent;
+    ReportingProcedure m_standard{LocationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
+                                               QStringLiteral("Pellworth"))};
+    QSet<QPair<quint64, quint64>> m_reached;
+};
+
+void FolderTreeWalk::run(QStringList& folders, bool recurse)
+{
+    QStringList result;
+    QStringList level = folders;
+    bool callersLevel = true;
+    while (!level.isEmpty()) {
+        QStringList next;
+        const bool listSubfolders = callersLevel || recurse;
+        for (const QString& entry : std::as_const(level)) {
+            m_standard.step(150, [&] {
+                if (examine(entry, callersLevel, listSubfolders, next))
+                    result.append(entry);
+            });
+        }
+        level = next;
+        callersLevel = false;
+    }
+    folders = result;
+}
+
+bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listSubfolders, QStringList& next)
+{
+    // A subfolder's entry is its parent's entry, its name and "/".
+    const qsizetype nameStart = entry.lastIndexOf(u'/', entry.size() - 2) + 1;
+    const int parentFd = callersEntry ? -1 : m_parent.fdFor(entry.left(nameStart));
+    FolderReading reading(entry, parentFd, Main::NativePath(entry.mid(nameStart, entry.size() - nameStart - 1)));
+    if (!reading.isOpen()) {
+        const int error = reading.openError();
+        // Closed to us: its subfolders cannot be listed, so it leaves the list.
+        if (error == EACCES || error == EPERM)
+            return false;
+        // Gone, or no folder: a subfolder is left out; the caller's own entry stays, holding nothing.
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+            return callersEntry && keep(entry, reading);
+        // Anything else gives up listing it; its search reports the failure.
+        return keep(entry, reading);
+    }
+    const QPair<quint64, quint64> identity(reading.device(), reading.inode());
+    if (m_reached.contains(identity))
+        return false;
+    m_reached.insert(identity);
+
+    FileListEvents::CoalescedDoEvents();
+    const bool qualified = qualifies(entry);
+    if (!qualified && !callersEntry)
+        return false;
+    // A folder whose entry reaches the path limit keeps its files but is not looked into.
+    const bool lookInside = listSubfolders && qualified && entry.size() < kMaxPath;
+    QStringList names;
+    try {
+        reading.read(m_pattern, lookInside ? &names : nullptr);
+    } catch (const std::exception&) {
+        // A folder that fails while being read keeps the subfolders read so far.
+    }
+    std::sort(names.begin(), names.end(), NtfsNameLess);
+    for (const QString& name : std::as_const(names)) {
+        FileListEvents::CoalescedDoEvents();
+        if (name.size() < kMaxPath && !HasUnsafeNameChars(name))
+            next.append(entry + name + u'/');
+    }
+    return keep(entry, reading);
+}
+
+} // namespace
+
+bool IsRootFolder(const QString& entry)
+{
+    return !entry.isEmpty() && std::all_of(entry.begin(), entry.end(), [](QChar c) { return c == u'/'; });
+}
+
+void WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit)
+{
+    FolderTreeWalk walk(pattern, visit);
+    walk.run(folders, recurse);
+}
+
+void GetSubDirectories2016(QStringList& folders, bool recurse) { WalkFolderTree(folders, recurse, QString(), {}); }
+
+} // namespace AddFolder

@@ -1,0 +1,16 @@
+#pragma once
+
+class BusyPointer;
+class FileListModel;
+
+// The user's direct editing of the file list. Both leave the list alone while the window is busy
+// (the hourglass: a conversion or a folder add is running and reads or fills the list).
+namespace ListEditing {
+
+// Removes the row at selectedPosition (0 when no row is selected); no message either way.
+void RemoveSelectedRow(const BusyPointer& window, FileListModel& list, int selectedPosition);
+
+// "Clear List": removes every row; failures are reported as PushButton7_Click's line 100.
+void ClearList(const BusyPointer& window, FileListModel& list);
+
+} // namespace ListEditing

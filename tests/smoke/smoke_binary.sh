@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The built program as a user meets it: start `clipwend` in a real X server with a fresh settings
+# folder, click "Load Sample/Example Files", answer No, click "Start Converting", wait for the
+# final message and find one MP4 per sample in the chosen output folder.
+# Usage: smoke_binary.sh BUILD_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+if [ -z "${SMOKE_IN_X:-}" ]; then
+  export SMOKE_IN_X=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+unset QT_QPA_PLATFORM # the rest of the suite runs offscreen; this test wants the real server
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+out=$work/out
+mkdir -p "$out" "$work/config/Veltrane" "$work/home"
+export XDG_CONFIG_HOME=$work/config HOME=$work/home TEMP=$work
+cat > "$work/config/Veltrane/Clipwend.conf" <<CONF
+[General]
+Option1=True
+Option2=False
+Slider1=100
+Text1=$out/
+CONF
+
+fail() { echo "smoke: $*" >&2; exit 1; }
+
+# Waits until `xdotool search` finds exactly $1 visible windows titled Clipwend; prints the newest.
+wait_for_windows() {
+  local want=$1 deadline=$((SECONDS + ${2:-60})) ids
+  while [ $SECONDS -lt $deadline ]; do
+    ids=$(xdotool search --onlyvisible --name '^Clipwend$' 2>/dev/null || true)
+    if [ "$(printf '%s\n' "$ids" | grep -c .)" -eq "$want" ]; then
+      printf '%s\n' "$ids" | tail -n 1
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "expected $want Clipwend window(s), saw: $(printf '%s ' $ids)"
+}
+
+# Clicks at a point given in pixels of the main window (96 DPI: 15 twips to the pixel).
+click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+
+# Answers the message box in front with a key, the pointer over it so it has the focus.
+answer_box() {
+  local box=$1 key=$2
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 5))
+  xdotool key --clearmodifiers "$key"
+}
+
+"$build/clipwend" >"$work/clipwend.log" 2>&1 &
+app_pid=$!
+main=$(wait_for_windows 1 30)
+
+click_at 400 264                      # "Load Sample/Example Files"
+question=$(wait_for_windows 2 30)
+answer_box "$question" Escape         # No: do not open the Samples folder
+wait_for_windows 1 30 >/dev/null
+
+click_at 268 498                      # "Start Converting"
+final=$(wait_for_windows 2 240)       # the "Done." message
+
+samples=$(find "$build/Samples" -maxdepth 1 -type f -iname '*.avi' | wc -l)
+[ "$samples" -ge 1 ] || fail "no samples beside the binary"
+made=0
+for mp4 in "$out"/*.mp4; do
+  [ -s "$mp4" ] || continue
+  format=$(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 "$mp4")
+  case "$format" in *mp4*) made=$((made + 1)) ;; *) fail "$mp4 is not an MP4 ($format)" ;; esac
+done
+[ "$made" -eq "$samples" ] || fail "expected $samples MP4 files in the output folder, found $made"
+
+answer_box "$final" Return
+wait_for_windows 1 30 >/dev/null
+kill -0 "$app_pid" || fail "clipwend ended unexpectedly"
+echo "smoke: $made MP4 files made from the samples by the real program"

@@ -1,0 +1,202 @@
+#include "ScriptedDialogs.h"
+#include "TempSettings.h"
+#include "TempTree.h"
+#include "app/Form1.h"
+#include "common/AppInfo.h"
+#include "common/Failure.h"
+#include "common/Settings.h"
+#include "filelist/FileListModel.h"
+#include "filelist/Samples.h"
+#include "filelist/Scrambler.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kQuestion = QStringLiteral(
+    "Would you like this software to open the folder where these sample files are stored (so that you can view them "
+    "before working with them)?");
+
+QString storedList() { return Samples::UnscrambleText(GetSetting("Snapshot", QString()), "marigold"); }
+
+int failureNumber(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestSamples : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void scramblingRoundTripsEveryCode();
+    void scramblingLimits();
+    void firstStartRecordsAndLoadsTheSamples();
+    void loadingAddsWhatExistsAndIsNotListed();
+    void emptyOrMissingSamplesFolder();
+    void questionAnsweredYesOpensTheInstalledSamples();
+    void garbageSnapshot_data();
+    void garbageSnapshot();
+    void keyComesFromTheSettings();
+};
+
+void TestSamples::scramblingRoundTripsEveryCode()
+{
+    TempSettings settings;
+    QString everyCode;
+    for (char16_t c = 1; c <= 255; ++c)
+        everyCode.append(QChar(c));
+    const QStringList texts{everyCode, QStringLiteral("/home/\u00e9l\u00e8ve/\u65e5\u672c/\U0001F3AC clip|2.avi"),
+                            "/opt/clipwend/Samples/sample-testsrc.avi", QString()};
+    for (const QString& text : texts) {
+        const QString scrambled = Samples::ScrambleText(text, "marigold");
+        QCOMPARE(scrambled.size(), text.toUtf8().size()); // one character per code
+        for (QChar c : scrambled)
+            QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
+        QCOMPARE(Samples::UnscrambleText(scrambled, "marigold"), text);
+        SaveSetting("Snapshot", scrambled); // and through the settings file
+        QCOMPARE(Samples::UnscrambleText(GetSetting("Snapshot", "x"), "marigold"), text);
+    }
+    // ASCII keeps its length; codes wrap past 255 back to 1.
+    QCOMPARE(Samples::ScrambleText("abc", "marigold").size(), 3);
+    QCOMPARE(Samples::ScrambleText(QStringLiteral("\u00ff"), "marigold"), QStringLiteral("1!")); // C3 BF + m, a
+}
+
+void TestSamples::scramblingLimits()
+{
+    QCOMPARE(failureNumber([] { Samples::ScrambleText(QString(32767, u'a'), "marigold"); }), 0);
+    QCOMPARE(failureNumber([] { Samples::ScrambleText(QString(32768, u'a'), "marigold"); }), int(Failure::Overflow));
+    QCOMPARE(failureNumber([] { Samples::UnscrambleText(QString(32768, u'a'), "marigold"); }), int(Failure::Overflow));
+    QCOMPARE(failureNumber([] { Samples::ScrambleText("a", QString()); }), int(Failure::InvalidArgument));
+}
+
+void TestSamples::firstStartRecordsAndLoadsTheSamples()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    const QString samples = AppInfo::InstallFolder() + "/Samples/";
+    const QStringList expected{samples + "sample-mandelbrot.avi", samples + "sample-smptebars.avi",
+                               samples + "sample-testsrc.avi"};
+    QCOMPARE(storedList(), expected.join('|'));
+    QVERIFY(settings.stored("Snapshot").toString() != expected.join('|')); // not in the clear
+
+    form.PushButton8->click();
+    form.PushButton8->click();
+    QCOMPARE(form.fileList().paths(), expected);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList(2, kQuestion));
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url), QStringList()); // answered No
+    QCOMPARE(dialogs.errors(), QStringList());
+
+    // A later start leaves the recorded list alone.
+    SaveSetting("Snapshot", Samples::ScrambleText("/elsewhere/x.avi", "marigold"));
+    Form1 again;
+    again.Form_Load();
+    QCOMPARE(storedList(), QStringLiteral("/elsewhere/x.avi"));
+}
+
+void TestSamples::loadingAddsWhatExistsAndIsNotListed()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    TempTree install;
+    install.make({"Samples/b.avi", "Samples/A.avi", "Samples/~c.avi", "Samples/.d.avi", "Samples/sub/"});
+    Samples::RecordSampleFilesFrom(install.root());
+    const QString s = install.root() + "/Samples/";
+    QCOMPARE(storedList(), QStringList({s + ".d.avi", s + "A.avi", s + "b.avi", s + "~c.avi"}).join('|'));
+
+    QFile::remove(s + "~c.avi");
+    FileListModel rows;
+    rows.AddFileRow(s + "a.avi"); // differs only in case: not the same row
+    rows.AddFileRow(s + "b.avi");
+    Samples::LoadSampleFiles(rows);
+    QCOMPARE(rows.paths(), QStringList({s + "a.avi", s + "b.avi", s + ".d.avi", s + "A.avi"}));
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});
+    QCOMPARE(dialogs.errors(), QStringList());
+}
+
+void TestSamples::emptyOrMissingSamplesFolder()
+{
+    for (const bool folderExists : {true, false}) {
+        TempSettings settings;
+        ScriptedDialogs dialogs;
+        TempTree install;
+        if (folderExists)
+            install.make({"Samples/"});
+        Samples::RecordSampleFilesFrom(install.root());
+        QCOMPARE(settings.stored("Snapshot").toString(), QString());
+        FileListModel rows;
+        Samples::LoadSampleFiles(rows);
+        QCOMPARE(rows.rowCount(), 0);
+        QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});
+    }
+}
+
+void TestSamples::questionAnsweredYesOpensTheInstalledSamples()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    dialogs.yesNoAnswers << true;
+    SaveSetting("Snapshot", Samples::ScrambleText("/recorded/elsewhere/Samples/x.avi", "marigold"));
+    FileListModel rows;
+    Samples::LoadSampleFilesReporting(rows);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
+             QStringList{QUrl::fromLocalFile(AppInfo::InstallFolder() + "/Samples/").toString()});
+}
+
+void TestSamples::garbageSnapshot_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("overflows");
+    QTest::newRow("plain text") << "C:\\Program Files\\Samples\\a.avi" << false;
+    QTest::newRow("characters beyond Latin-1") << QStringLiteral("\u4e00\u4e01|\u20ac") << false;
+    QTest::newRow("separators only") << "|||" << false;
+    QTest::newRow("control codes") << QStringLiteral("\u0001\u0002\r\n\t") << false;
+    QTest::newRow("a boolean") << "True" << false;
+    QTest::newRow("too long to unscramble") << QString(40000, u'x') << true;
+}
+
+void TestSamples::garbageSnapshot()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, overflows);
+    TempSettings settings;
+    settings.preset("Snapshot", stored);
+    ScriptedDialogs dialogs;
+    FileListModel rows;
+    Samples::LoadSampleFilesReporting(rows);
+    QCOMPARE(rows.rowCount(), 0);
+    if (overflows) {
+        QCOMPARE(dialogs.errors().size(), 1);
+        QVERIFY(dialogs.errors().first().startsWith("Overflow\r\nin Mivoro2021/08/31.Form1.PushButton8_Click at line 100"));
+    } else {
+        QCOMPARE(dialogs.errors(), QStringList());
+        QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});
+    }
+}
+
+void TestSamples::keyComesFromTheSettings()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    TempTree install;
+    install.make({"Samples/a.avi"});
+    settings.preset("SnapshotKey", "another key");
+    Samples::RecordSampleFilesFrom(install.root());
+    const QString path = install.root() + "/Samples/a.avi";
+    QCOMPARE(settings.stored("Snapshot").toString(), Samples::ScrambleText(path, "another key"));
+    QVERIFY(settings.stored("Snapshot").toString() != Samples::ScrambleText(path, "marigold"));
+    FileListModel rows;
+    Samples::LoadSampleFiles(rows);
+    QCOMPARE(rows.paths(), QStringList{path});
+}
+
+QTEST_MAIN(TestSamples)
+#include "test_samples.moc"
