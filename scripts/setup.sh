@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkgconf
   qt6-base-dev qt6-base-dev-tools libgl-dev
   ffmpeg
-  xvfb xauth
+  xvfb xauth xdotool
   fonts-liberation
 )
 # The Debian package and its test: dpkg-shlibdeps, file (for cpack), lintian, the menu entry

@@ -459,11 +459,13 @@ void TestConversion::outputFolderTroubleIsListed()
         QVERIFY(::chmod(out.path().toLocal8Bit().constData(), 0555) == 0);
     } else if (trouble == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(output));
-    } else {
-        // Gone after the folder check, before the first file's turn.
-        QTimer::singleShot(0, this, [&] { QVERIFY(QDir(out.path()).removeRecursively()); });
     }
     Window window({noiseAvi()}, out.path(), 50);
+    if (trouble == QLatin1String("deleted")) {
+        // Gone after the folder check, before the first file's turn (start-up has run by now, and
+        // it lets events through too).
+        QTimer::singleShot(0, this, [&] { QVERIFY(QDir(out.path()).removeRecursively()); });
+    }
     window.startConverting();
     ::chmod(out.path().toLocal8Bit().constData(), 0755);
     const QStringList messages = window.dialogs.messages();
