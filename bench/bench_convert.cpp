@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -130,7 +131,10 @@ double shellRun(const QString& scriptPath)
     return clock.nsecsElapsed() / 1e9;
 }
 
-// Alternates the two so that a busy moment of the machine hits both alike; the best of each counts.
+// Alternates the two so that a busy moment of the machine hits both alike. The converter's own
+// time scatters by several percent from round to round on a shared machine, far more than the
+// window adds, so the figure is the median of the rounds' paired ratios; the best times are
+// printed beside it.
 void compare(const char* label, const QStringList& sources, const QString& folder, int rounds, double goal)
 {
     const QString converter = ConverterLocation::Locate();
@@ -146,20 +150,39 @@ void compare(const char* label, const QStringList& sources, const QString& folde
     script.close();
 
     double bestWindow = 1e30, bestShell = 1e30;
+    std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
-        const double cpu0 = childCpuSeconds();
-        const double shell = shellRun(scriptPath);
-        const double cpu1 = childCpuSeconds();
-        const double window = windowRun(sources, outWindow);
-        const double cpu2 = childCpuSeconds();
+        // Which side goes first changes every round, so neither always meets a warmer machine.
+        double shell = 0, window = 0, shellCpu = 0, windowCpu = 0;
+        auto timeShell = [&] {
+            const double cpu = childCpuSeconds();
+            shell = shellRun(scriptPath);
+            shellCpu = childCpuSeconds() - cpu;
+        };
+        auto timeWindow = [&] {
+            const double cpu = childCpuSeconds();
+            window = windowRun(sources, outWindow);
+            windowCpu = childCpuSeconds() - cpu;
+        };
+        if (round % 2 == 0) {
+            timeShell();
+            timeWindow();
+        } else {
+            timeWindow();
+            timeShell();
+        }
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
             std::printf("  round %d: window %.3f s (converter CPU %.3f s), shell loop %.3f s (converter CPU %.3f s)\n",
-                        round + 1, window, cpu2 - cpu1, shell, cpu1 - cpu0);
+                        round + 1, window, windowCpu, shell, shellCpu);
         bestShell = std::min(bestShell, shell);
         bestWindow = std::min(bestWindow, window);
+        ratios.push_back(window / shell);
     }
-    std::printf("%s: window %.3f s, shell loop %.3f s, ratio %.4f (goal at most %.2f)\n", label, bestWindow, bestShell,
-                bestWindow / bestShell, goal);
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
+                                            : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+    std::printf("%s: ratio %.4f (goal at most %.2f); best times: window %.3f s, shell loop %.3f s\n", label, median, goal,
+                bestWindow, bestShell);
     std::fflush(stdout);
 }
 
