@@ -94,10 +94,6 @@ public:
     void PushButton2_Click();
     bool conversionRunning() const { return m_conversionRunning; }
 
-private:
-    // The running flag: true from the start of a conversion run to its end.
-    bool m_conversionRunning = false;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -123,4 +119,6 @@ private:
     QString m_progressText;
     double m_progressValue = 0;
     std::function<void()> m_endProgram;
+    // The running flag: true from the start of a conversion run to its end.
+    bool m_conversionRunning = false;
 };

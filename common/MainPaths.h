@@ -35,7 +35,8 @@ QString GetDesktopFolder();
 // Lets the window repaint and handle input in the middle of long work.
 void DoEvents();
 
-// The local 8-bit form of a path for system calls (any byte sequence round-trips).
+// The local 8-bit form of a path for system calls. Names whose bytes are not valid UTF-8 do not
+// survive the way into a QString, so callers leave such names out rather than mangle them.
 QByteArray NativePath(const QString& path);
 
 } // namespace Main
