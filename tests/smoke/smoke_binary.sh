@@ -33,9 +33,10 @@ CONF
 
 fail() { echo "smoke: $*" >&2; exit 1; }
 
-# Waits until `xdotool search` finds exactly $1 visible windows titled Clipwend; prints the newest.
-wait_for_windows() {
-  local want=$1 deadline=$((SECONDS + ${2:-60})) ids
+# Prints the newest of exactly $1 visible windows titled Clipwend, waiting up to $2 seconds;
+# fails quietly when they do not appear in time.
+try_windows() {
+  local want=$1 deadline=$((SECONDS + $2)) ids
   while [ $SECONDS -lt $deadline ]; do
     ids=$(xdotool search --onlyvisible --name '^Clipwend$' 2>/dev/null || true)
     if [ "$(printf '%s\n' "$ids" | grep -c .)" -eq "$want" ]; then
@@ -44,8 +45,10 @@ wait_for_windows() {
     fi
     sleep 0.2
   done
-  fail "expected $want Clipwend window(s), saw: $(printf '%s ' $ids)"
+  return 1
 }
+
+wait_for_windows() { try_windows "$1" "${2:-60}" || fail "expected $1 Clipwend window(s) within ${2:-60} s"; }
 
 # Clicks at a point given in pixels of the main window (96 DPI: 15 twips to the pixel).
 click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
@@ -62,8 +65,13 @@ answer_box() {
 app_pid=$!
 main=$(wait_for_windows 1 30)
 
-click_at 400 264                      # "Load Sample/Example Files"
-question=$(wait_for_windows 2 30)
+# "Load Sample/Example Files"; a click that reaches a window still settling in is tried again.
+question=
+for attempt in 1 2 3; do
+  click_at 400 264
+  question=$(try_windows 2 10) && break
+done
+[ -n "$question" ] || fail "the sample question did not appear"
 answer_box "$question" Escape         # No: do not open the Samples folder
 wait_for_windows 1 30 >/dev/null
 
