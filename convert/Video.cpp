@@ -7,6 +7,7 @@
 #include "convert/ConverterArguments.h"
 #include "convert/Shell32.h"
 #include "convert/WorkFolder.h"
+#include "filelist/FolderFiles.h"
 
 #include <QRegularExpression>
 #include <cerrno>
@@ -104,7 +105,12 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
     }) && reportOut.fd >= 0;
     // A report we could not create is not ours to read: the probe ends with 0 after that one dialog.
     if (reportCreated) {
-        procedure.step(106, [&] { Shell32::RunAndWait({arguments, reportOut.fd}, 0, bar); });
+        // Only a regular file is handed over: the converter would wait forever for a FIFO's
+        // writer or read a device without end, and the run would never finish.
+        procedure.step(106, [&] {
+            if (AddFolder::FileIsAccessible(sourcePath))
+                Shell32::RunAndWait({arguments, reportOut.fd}, 0, bar);
+        });
         procedure.step(108, [&] { reportOut.reset(); });
         if (procedure.condition(110, [&] { return Main::FileExists(report); })) {
             Descriptor reportIn;

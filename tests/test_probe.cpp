@@ -46,6 +46,7 @@ private Q_SLOTS:
     void unreadableReportGivesZeroAfterOneDialog();
     void realConverterOnSmallFiles_data();
     void realConverterOnSmallFiles();
+    void specialFilesAreNotHandedOver();
     void awkwardNamesReachTheConverterIntact_data();
     void awkwardNamesReachTheConverterIntact();
     void workFolderIsPrivate();
@@ -213,6 +214,17 @@ void TestProbe::realConverterOnSmallFiles()
         QCOMPARE(bitrate, qint16(0));
     }
     QCOMPARE(VideoFixtures::Checksum(source), before);
+}
+
+void TestProbe::specialFilesAreNotHandedOver()
+{
+    // The real converter would block on a FIFO without a writer; the probe must come back at once.
+    const QString fifo = path(QStringLiteral("stream.avi"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    ScriptedDialogs dialogs;
+    QCOMPARE(probe(fifo, QStringLiteral("/usr/bin/ffmpeg")), qint16(0));
+    QCOMPARE(probe(m_data.path(), QStringLiteral("/usr/bin/ffmpeg")), qint16(0));
+    QCOMPARE(dialogs.shown.size(), 0);
 }
 
 void TestProbe::awkwardNamesReachTheConverterIntact_data()
