@@ -156,9 +156,10 @@ void Form1::setMousePointer(int kind)
     }
 }
 
+QString Form1::progressText() const { return ProgressBar1->format(); }
+
 void Form1::setProgressText(const QString& text)
 {
-    m_progressText = text;
     // LiteralProgressBar shows the format as it is, so a "%" in a file name stays a "%".
     ProgressBar1->setFormat(text);
 }

@@ -41,7 +41,7 @@ public:
     bool hasCustomPointerImage() const { return m_customPointer.has_value(); }
 
     // ProgressDisplay
-    QString progressText() const override { return m_progressText; }
+    QString progressText() const override;
     void setProgressText(const QString& text) override;
     double progressValue() const override { return m_progressValue; }
     void setProgressValue(double value) override;
@@ -116,7 +116,6 @@ private:
     PointerRules* m_pointerRules;
     int m_pointerKind = DefaultPointer;
     std::optional<QCursor> m_customPointer;
-    QString m_progressText;
     double m_progressValue = 0;
     std::function<void()> m_endProgram;
     // The running flag: true from the start of a conversion run to its end.

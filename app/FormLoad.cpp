@@ -24,7 +24,7 @@
 
 namespace {
 
-bool snapshotIsEmpty() { return GetSetting(QString::fromLatin1(SettingKeys::Snapshot), QString()).isEmpty(); }
+bool snapshotIsEmpty() { return GetSetting(SettingKeys::Snapshot, QString()).isEmpty(); }
 
 } // namespace
 
@@ -48,7 +48,7 @@ void Form1::Form_Load()
         procedure.step(130, [] { Samples::RecordSampleFiles(); });
 
     procedure.step(132, [this] {
-        const qint32 quality = Conversions::ToInt32(GetSetting(QString::fromLatin1(SettingKeys::Slider1), QStringLiteral("100")));
+        const qint32 quality = Conversions::ToInt32(GetSetting(SettingKeys::Slider1, QStringLiteral("100")));
         if (quality < Slider1->minimum() || quality > Slider1->maximum())
             throw Failure::invalidPropertyValue();
         const QSignalBlocker quiet(Slider1);
@@ -58,16 +58,16 @@ void Form1::Form_Load()
     procedure.step(134, [this] { ListView1->header()->setStretchLastSection(false); });
     procedure.step(136, [this] { ListView1->header()->resizeSection(0, Twips::ToPixels(7000, this)); });
     procedure.step(138, [this] {
-        const QString folder = GetSetting(QString::fromLatin1(SettingKeys::Text1), Main::GetDesktopFolder());
+        const QString folder = GetSetting(SettingKeys::Text1, Main::GetDesktopFolder());
         const QSignalBlocker quiet(Text1);
         Text1->setText(folder);
         Text1_Change();
     });
     procedure.step(140, [this] {
-        setOptionValue(Option1, Conversions::ToBool(GetSetting(QString::fromLatin1(SettingKeys::Option1), QStringLiteral("1"))));
+        setOptionValue(Option1, Conversions::ToBool(GetSetting(SettingKeys::Option1, QStringLiteral("1"))));
     });
     procedure.step(142, [this] {
-        setOptionValue(Option2, Conversions::ToBool(GetSetting(QString::fromLatin1(SettingKeys::Option2), QStringLiteral("0"))));
+        setOptionValue(Option2, Conversions::ToBool(GetSetting(SettingKeys::Option2, QStringLiteral("0"))));
     });
     if (procedure.condition(144, [this] { return Option1->isChecked(); }))
         procedure.step(146, [this] { Frame2->setEnabled(true); });

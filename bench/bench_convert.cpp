@@ -2,7 +2,7 @@
 // would (rows added, "Start Converting" clicked) against a plain shell loop that runs the same
 // probe and encode commands one after the other. Prints one ratio per source set.
 #include "app/Form1.h"
-#include "common/Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterLocation.h"
 #include "convert/Video.h"
@@ -62,27 +62,11 @@ QStringList makeSources(const QString& folder, const QString& stem, int count, i
     return sources;
 }
 
-// Answers every box at once and keeps what the run said, so a run that went wrong is not timed
-// as if it had worked.
-class QuietDialogs final : public Dialogs {
-public:
-    QStringList shown;
-    void showMessage(const QString& text) override { shown.append(text); }
-    void showError(const QString& text) override { shown.append(text); }
-    bool askYesNo(const QString& text) override
-    {
-        shown.append(text);
-        return false;
-    }
-    QStringList chooseFiles(const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void openUrl(const QUrl&) override {}
-};
-
 double windowRun(const QStringList& sources, const QString& outFolder)
 {
-    QuietDialogs dialogs;
-    Dialogs::install(&dialogs);
+    // Answers every box at once and keeps what the run said, so a run that went wrong is not
+    // timed as if it had worked.
+    ScriptedDialogs dialogs;
     Form1 form;
     form.Form_Load();
     form.Option1->click();
@@ -94,9 +78,9 @@ double windowRun(const QStringList& sources, const QString& outFolder)
     clock.start();
     form.PushButton2_Click();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    Dialogs::install(nullptr);
-    if (dialogs.shown != QStringList{QStringLiteral("Done.")})
-        qFatal("the run did not end with \"Done.\" alone: %s", qPrintable(dialogs.shown.join(QLatin1Char('|'))));
+    const QStringList said = dialogs.errors() + dialogs.messages();
+    if (said != QStringList{QStringLiteral("Done.")})
+        qFatal("the run did not end with \"Done.\" alone: %s", qPrintable(said.join(QLatin1Char('|'))));
     return seconds;
 }
 

@@ -22,20 +22,19 @@ namespace {
 QByteArray tailOf(const QString& path, qint64 bytes)
 {
     QByteArray tail;
-    int fd = -1;
+    WorkFolder::Descriptor file;
     try {
-        fd = WorkFolder::OpenForReading(path);
+        file.fd = WorkFolder::OpenForReading(path);
     } catch (const Failure&) {
         return tail;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) {
         const off_t from = info.st_size > bytes ? info.st_size - bytes : 0;
         tail.resize(qsizetype(info.st_size - from));
-        const ssize_t got = ::pread(fd, tail.data(), size_t(tail.size()), from);
+        const ssize_t got = ::pread(file.fd, tail.data(), size_t(tail.size()), from);
         tail.resize(got > 0 ? qsizetype(got) : 0);
     }
-    ::close(fd);
     return tail;
 }
 
@@ -133,20 +132,18 @@ void ConversionRun::encode(const QString& sourcePath)
     QStringList arguments;
     p.step(148, [&] { arguments = ConverterArguments::Encode(m_setup.converter, sourcePath, m_targetBitrate, m_outputPath); });
     const QString logPath = encodeLogPath(m_setup.workFolder);
-    int logFd = -1;
+    WorkFolder::Descriptor log;
     p.step(150, [&] {
         if (!logPath.isEmpty())
-            logFd = WorkFolder::OpenForWriting(logPath);
+            log.fd = WorkFolder::OpenForWriting(logPath);
     });
     p.step(152, [&] {
-        const int exitCode = Shell32::RunAndWaitWithProgress({arguments, logFd}, 0, &m_window.bar, m_window.bar.progressText(),
+        const int exitCode = Shell32::RunAndWaitWithProgress({arguments, log.fd}, 0, &m_window.bar, m_window.bar.progressText(),
                                                              Conversions::ToInt32(m_window.bar.progressValue()),
                                                              m_window.rows.rowCount());
         if (exitCode != 0)
             m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, failureReason(exitCode));
     });
-    if (logFd >= 0)
-        ::close(logFd);
 }
 
 QString ConversionRun::failureReason(int exitCode) const

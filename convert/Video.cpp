@@ -16,18 +16,6 @@
 namespace Video {
 namespace {
 
-// Closes a descriptor when the statement that opened it is over, whatever happens in between.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() { reset(); }
-    void reset()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
-
 QByteArray readAll(int fd, const QString& path)
 {
     QByteArray content;
@@ -92,7 +80,7 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
 
     const QString report = ReportPath(setup.workFolder);
     QStringList arguments;
-    Descriptor reportOut;
+    WorkFolder::Descriptor reportOut;
     qint16 result = 0;
 
     // A stale report must go first, so a converter that cannot start yields 0, not the bitrate
@@ -113,7 +101,7 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
         });
         procedure.step(108, [&] { reportOut.reset(); });
         if (procedure.condition(110, [&] { return Main::FileExists(report); })) {
-            Descriptor reportIn;
+            WorkFolder::Descriptor reportIn;
             const bool opened = procedure.step(112, [&] { reportIn.fd = WorkFolder::OpenForReading(report); });
             if (opened)
                 procedure.step(116, [&] { extracted = BitrateTextOf(readAll(reportIn.fd, report)); });

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-rounds="${2:-7}"
+rounds="${2:-9}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target bench_convert -j2 >/dev/null
 "$build/bench_convert" "$rounds"
