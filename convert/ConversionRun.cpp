@@ -1,14 +1,17 @@
 #include "convert/ConversionRun.h"
 
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/Dialogs.h"
+#include "common/EventYield.h"
 #include "common/MainPaths.h"
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
+#include "filelist/FileRows.h"
+#include "convert/ProgressDisplay.h"
 #include "convert/ChildProcess.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
 #include "convert/ConverterLocation.h"
-#include "convert/Shell32.h"
+#include "convert/CommandRunner.h"
 #include "convert/WorkFolder.h"
 
 #include <cerrno>
@@ -139,7 +142,7 @@ void ConversionRun::encode(const QString& sourcePath)
     });
     p.step(152, [&] {
         const int exitCode = Shell32::RunAndWaitWithProgress({arguments, log.fd}, 0, &m_window.bar, m_window.bar.progressText(),
-                                                             Conversions::ToInt32(m_window.bar.progressValue()),
+                                                             TextNumbers::ToInt32(m_window.bar.progressValue()),
                                                              m_window.rows.rowCount());
         if (exitCode != 0)
             m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, failureReason(exitCode));

@@ -2,7 +2,7 @@
 
 #include "common/ErrorReport.h"
 #include "convert/SourceFiles.h"
-#include "convert/Video.h"
+#include "convert/BitrateProbe.h"
 
 #include <QString>
 

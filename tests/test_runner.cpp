@@ -1,6 +1,6 @@
 #include "VideoFixtures.h"
 #include "convert/ChildProcess.h"
-#include "convert/Shell32.h"
+#include "convert/CommandRunner.h"
 
 #include <QTemporaryDir>
 #include <QTimer>

@@ -1,13 +1,13 @@
 // The main window's file list procedures: each reads its controls and calls into filelist/.
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 
 #include "filelist/DropHandling.h"
 #include "filelist/FileDialogAdd.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 #include "filelist/FolderTreeAdd.h"
 #include "filelist/ListEditing.h"
-#include "filelist/RowReorder.h"
+#include "filelist/ui/RowReorder.h"
 #include "filelist/Samples.h"
 
 #include <QDropEvent>

@@ -1,5 +1,5 @@
 // The main window's conversion procedure: it hands the window's parts to convert/.
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 
 #include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"

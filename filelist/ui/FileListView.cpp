@@ -1,9 +1,9 @@
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 
 #include "common/AppInfo.h"
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
 #include "filelist/FileListModel.h"
-#include "filelist/RowReorder.h"
+#include "filelist/ui/RowReorder.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "convert/Video.h"
+#include "convert/BitrateProbe.h"
 
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/ErrorReport.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "convert/ConverterArguments.h"
-#include "convert/Shell32.h"
+#include "convert/CommandRunner.h"
 #include "convert/WorkFolder.h"
 #include "filelist/FolderFiles.h"
 
@@ -108,8 +108,8 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
             procedure.step(128, [&] { reportIn.reset(); });
         }
     }
-    if (procedure.condition(130, [&] { return Conversions::IsNumeric(extracted); }))
-        procedure.step(132, [&] { result = Conversions::ToInt16(extracted); });
+    if (procedure.condition(130, [&] { return TextNumbers::IsNumeric(extracted); }))
+        procedure.step(132, [&] { result = TextNumbers::ToInt16(extracted); });
     else
         procedure.step(136, [&] { result = 0; });
     return result;

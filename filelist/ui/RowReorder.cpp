@@ -1,8 +1,8 @@
-#include "filelist/RowReorder.h"
+#include "filelist/ui/RowReorder.h"
 
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 
 namespace {
 
