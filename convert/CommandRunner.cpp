@@ -45,9 +45,8 @@ double CreepingValue(qint32 tick, qint32 startValue, qint32 count)
     return target >= cap ? double(cap) : target;
 }
 
-int RunAndWait(const Command& command, int windowStyle, ProgressDisplay& bar)
+int RunAndWait(const Command& command, ProgressDisplay& bar)
 {
-    (void)windowStyle; // a console process has no window to hide here
     ChildProcess child;
     if (const int error = child.start(command.arguments, command.stderrFd))
         return ChildProcess::kStartFailureBase + error;
@@ -61,10 +60,9 @@ int RunAndWait(const Command& command, int windowStyle, ProgressDisplay& bar)
     return child.exitCode();
 }
 
-int RunAndWaitWithProgress(const Command& command, int windowStyle, ProgressDisplay* bar, const QString& baseText,
-                           qint32 startValue, qint32 count)
+int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const QString& baseText, qint32 startValue,
+                           qint32 count)
 {
-    (void)windowStyle;
     ChildProcess child;
     if (const int error = child.start(command.arguments, command.stderrFd))
         return ChildProcess::kStartFailureBase + error;

@@ -38,10 +38,15 @@ QString MP4Name(const QString& sourcePath)
     return Main::GetFileNamePart(Main::StripExtension(sourcePath) + QStringLiteral(".mp4"));
 }
 
-QString LastLineOf(const QByteArray& errorOutput)
+QStringList LinesOf(const QByteArray& errorOutput)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = QString::fromUtf8(errorOutput).split(lineEnd);
+    return QString::fromUtf8(errorOutput).split(lineEnd);
+}
+
+QString LastLineOf(const QByteArray& errorOutput)
+{
+    const QStringList lines = LinesOf(errorOutput);
     for (auto line = lines.crbegin(); line != lines.crend(); ++line)
         if (!line->trimmed().isEmpty())
             return line->trimmed();

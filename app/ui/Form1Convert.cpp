@@ -35,5 +35,5 @@ void Form1::PushButton2_Click()
 {
     Form1Choices choices(*this);
     ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning});
-    run.PushButton2_Click();
+    run.run();
 }
