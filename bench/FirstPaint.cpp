@@ -1,7 +1,8 @@
 #include "FirstPaint.h"
 
+#include "PeakMemory.h"
+
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -9,17 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-long peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 class FirstPaintWatcher final : public QObject {
 public:
@@ -35,7 +25,7 @@ protected:
         // Queued, so the paint that triggered this has been completed and flushed first.
         QTimer::singleShot(idle ? 1000 : 0, [idle] {
             if (idle)
-                std::printf("%ld\n", peakResidentKb());
+                std::printf("%ld\n", PeakResidentKilobytes());
             std::fflush(nullptr);
             ::_exit(0);
         });

@@ -2,6 +2,7 @@
 //   bench_filelist addall TREE   "Add All" on TREE from the click to the last row shown in the view
 //   bench_filelist rows          100,000 AddFileRow appends, then the list's first paint
 // Each prints "name value unit" lines for scripts/bench_filelist.sh.
+#include "PeakMemory.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "app/ui/Form1.h"
@@ -10,24 +11,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <cstdio>
 
 namespace {
-
-// Peak resident memory of this process so far, in kB.
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
-    const QRegularExpressionMatch match = hwm.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLong() : -1;
-}
 
 void settle()
 {
@@ -46,14 +34,14 @@ int addAll(const QString& tree)
     form.Form_Load();
     form.show();
     settle();
-    const long idle = peakKilobytes();
+    const long idle = PeakResidentKilobytes();
 
     QElapsedTimer clock;
     clock.start();
     form.PushButton3->click();
     form.fileList().announcePendingRows(); // the view knows the last row
     const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-    const long peak = peakKilobytes();
+    const long peak = PeakResidentKilobytes();
 
     print("addall_ms", elapsed, "ms");
     print("addall_rows", form.fileList().rowCount(), "rows");

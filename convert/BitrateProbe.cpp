@@ -4,6 +4,7 @@
 #include "common/ErrorReport.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "common/UniqueFd.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
 #include "convert/CommandRunner.h"
@@ -79,7 +80,7 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
 
     const QString report = ReportPath(setup.workFolder);
     QStringList arguments;
-    WorkFolder::Descriptor reportOut;
+    UniqueFd reportOut;
     qint16 result = 0;
 
     // A stale report must go first, so a converter that cannot start yields 0, not the bitrate
@@ -88,22 +89,22 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
     procedure.step(102, [&] { arguments = ConverterArguments::Probe(setup.converter, sourcePath); });
     const bool reportCreated = procedure.step(104, [&] {
         if (!report.isEmpty())
-            reportOut.fd = WorkFolder::OpenForWriting(report);
-    }) && reportOut.fd >= 0;
+            reportOut.reset(WorkFolder::OpenForWriting(report));
+    }) && reportOut.isOpen();
     // A report we could not create is not ours to read: the probe ends with 0 after that one dialog.
     if (reportCreated) {
         // Only a regular file is handed over: the converter would wait forever for a FIFO's
         // writer or read a device without end, and the run would never finish.
         procedure.step(106, [&] {
             if (AddFolder::FileIsAccessible(sourcePath))
-                Shell32::RunAndWait({arguments, reportOut.fd}, bar);
+                Shell32::RunAndWait({arguments, reportOut.get()}, bar);
         });
         procedure.step(108, [&] { reportOut.reset(); });
         if (procedure.condition(110, [&] { return Main::FileExists(report); })) {
-            WorkFolder::Descriptor reportIn;
-            const bool opened = procedure.step(112, [&] { reportIn.fd = WorkFolder::OpenForReading(report); });
+            UniqueFd reportIn;
+            const bool opened = procedure.step(112, [&] { reportIn.reset(WorkFolder::OpenForReading(report)); });
             if (opened)
-                procedure.step(116, [&] { extracted = BitrateTextOf(readAll(reportIn.fd, report)); });
+                procedure.step(116, [&] { extracted = BitrateTextOf(readAll(reportIn.get(), report)); });
             procedure.step(128, [&] { reportIn.reset(); });
         }
     }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -31,21 +32,19 @@ int openPidFd(pid_t pid)
 }
 
 // Collects the exit status of a child that nobody waits for any more, once it has ended.
-void reapInBackground(pid_t pid, int pidFd)
+void reapInBackground(pid_t pid, UniqueFd pidFd)
 {
-    if (pidFd < 0 || !QCoreApplication::instance()) {
-        // Without a pidfd or an event loop there is nothing to wake us; the child is reparented
-        // to init when the program ends.
-        if (pidFd >= 0)
-            ::close(pidFd);
+    // Without a pidfd or an event loop there is nothing to wake us; the child is reparented to
+    // init when the program ends.
+    if (!pidFd.isOpen() || !QCoreApplication::instance())
         return;
-    }
-    auto* notifier = new QSocketNotifier(pidFd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, pidFd] {
+    auto* notifier = new QSocketNotifier(pidFd.get(), QSocketNotifier::Read, QCoreApplication::instance());
+    auto kept = std::make_shared<UniqueFd>(std::move(pidFd));
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, kept] {
         notifier->setEnabled(false);
         int status = 0;
         ::waitpid(pid, &status, WNOHANG);
-        ::close(pidFd);
+        kept->reset();
         notifier->deleteLater();
     });
 }
@@ -57,12 +56,8 @@ ChildProcess::ChildProcess() = default;
 ChildProcess::~ChildProcess()
 {
     m_endNotifier.reset();
-    if (m_pid > 0 && !m_ended && !hasEnded()) {
-        reapInBackground(m_pid, m_pidFd);
-        return;
-    }
-    if (m_pidFd >= 0)
-        ::close(m_pidFd);
+    if (m_pid > 0 && !m_ended && !hasEnded())
+        reapInBackground(m_pid, std::move(m_pidFd));
 }
 
 int ChildProcess::start(const QStringList& arguments, int stderrFd)
@@ -108,9 +103,9 @@ int ChildProcess::start(const QStringList& arguments, int stderrFd)
         return result;
 
     m_pid = pid;
-    m_pidFd = openPidFd(pid);
-    if (m_pidFd >= 0) {
-        m_endNotifier = std::make_unique<QSocketNotifier>(m_pidFd, QSocketNotifier::Read);
+    m_pidFd.reset(openPidFd(pid));
+    if (m_pidFd.isOpen()) {
+        m_endNotifier = std::make_unique<QSocketNotifier>(m_pidFd.get(), QSocketNotifier::Read);
         m_endNotifier->setEnabled(false);
     }
     return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <QStringList>
 #include <memory>
 #include <sys/types.h>
@@ -33,7 +35,7 @@ public:
 
 private:
     pid_t m_pid = -1;
-    int m_pidFd = -1;
+    UniqueFd m_pidFd;
     bool m_ended = false;
     int m_exitCode = 0;
     std::unique_ptr<QSocketNotifier> m_endNotifier;

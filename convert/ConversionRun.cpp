@@ -4,6 +4,7 @@
 #include "common/Dialogs.h"
 #include "common/EventYield.h"
 #include "common/MainPaths.h"
+#include "common/UniqueFd.h"
 #include "app/BusyPointer.h"
 #include "filelist/FileRows.h"
 #include "convert/ProgressDisplay.h"
@@ -25,17 +26,17 @@ namespace {
 QByteArray tailOf(const QString& path, qint64 bytes)
 {
     QByteArray tail;
-    WorkFolder::Descriptor file;
+    UniqueFd file;
     try {
-        file.fd = WorkFolder::OpenForReading(path);
+        file.reset(WorkFolder::OpenForReading(path));
     } catch (const Failure&) {
         return tail;
     }
     struct stat info {};
-    if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
         const off_t from = info.st_size > bytes ? info.st_size - bytes : 0;
         tail.resize(qsizetype(info.st_size - from));
-        const ssize_t got = ::pread(file.fd, tail.data(), size_t(tail.size()), from);
+        const ssize_t got = ::pread(file.get(), tail.data(), size_t(tail.size()), from);
         tail.resize(got > 0 ? qsizetype(got) : 0);
     }
     return tail;
@@ -136,13 +137,13 @@ void ConversionRun::encode(const QString& sourcePath)
     QStringList arguments;
     p.step(148, [&] { arguments = ConverterArguments::Encode(m_setup.converter, sourcePath, m_targetBitrate, m_outputPath); });
     const QString logPath = encodeLogPath(m_setup.workFolder);
-    WorkFolder::Descriptor log;
+    UniqueFd log;
     p.step(150, [&] {
         if (!logPath.isEmpty())
-            log.fd = WorkFolder::OpenForWriting(logPath);
+            log.reset(WorkFolder::OpenForWriting(logPath));
     });
     p.step(152, [&] {
-        const int exitCode = Shell32::RunAndWaitWithProgress({arguments, log.fd}, &m_window.bar, m_window.bar.progressText(),
+        const int exitCode = Shell32::RunAndWaitWithProgress({arguments, log.get()}, &m_window.bar, m_window.bar.progressText(),
                                                              TextNumbers::ToInt32(m_window.bar.progressValue()),
                                                              m_window.rows.rowCount());
         if (exitCode != 0)

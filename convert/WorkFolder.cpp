@@ -41,13 +41,6 @@ QString Prepare()
     return folder;
 }
 
-void Descriptor::reset()
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 int OpenForWriting(const QString& path)
 {
     const int fd = ::open(Main::NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

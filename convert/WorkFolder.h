@@ -13,19 +13,9 @@ QString Base();
 // then read or replace what we write there.
 QString Prepare();
 
-// Closes a descriptor when its holder goes, whatever happens in between.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int opened) : fd(opened) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { reset(); }
-    void reset();
-};
-
 // Opens a file inside the work folder for the converter's error stream: created or emptied,
-// mode 0600, never through a symbolic link. Returns the descriptor; fails with the errno text.
+// mode 0600, never through a symbolic link. Returns the descriptor (hold it in a UniqueFd); fails
+// with the errno text.
 int OpenForWriting(const QString& path);
 // Opens a file inside the work folder for reading, never through a symbolic link.
 int OpenForReading(const QString& path);

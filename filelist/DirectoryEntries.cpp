@@ -19,34 +19,29 @@ DirectoryEntries::DirectoryEntries(const QString& folder, int parentFd, const QB
     : m_folder(folder)
 {
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-    m_fd = parentFd >= 0 ? ::openat(parentFd, nameInParent.constData(), flags)
-                         : ::open(Main::NativePath(folder).constData(), flags);
-    if (m_fd < 0) {
+    m_fd.reset(parentFd >= 0 ? ::openat(parentFd, nameInParent.constData(), flags)
+                             : ::open(Main::NativePath(folder).constData(), flags));
+    if (!m_fd.isOpen()) {
         m_openError = errno;
         return;
     }
-    if (::fstat(m_fd, &m_status) != 0) {
+    if (::fstat(m_fd.get(), &m_status) != 0) {
         m_openError = errno;
-        ::close(m_fd);
-        m_fd = -1;
+        m_fd.reset();
     }
 }
 
-DirectoryEntries::~DirectoryEntries()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+DirectoryEntries::~DirectoryEntries() = default;
 
 bool DirectoryEntries::next()
 {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return false;
     if (!m_buffer)
         m_buffer = std::make_unique<char[]>(kBufferSize);
     for (;;) {
         if (m_offset >= m_filled) {
-            const ssize_t read = ::getdents64(m_fd, m_buffer.get(), kBufferSize);
+            const ssize_t read = ::getdents64(m_fd.get(), m_buffer.get(), kBufferSize);
             if (read < 0)
                 throw Failure::fromErrno(errno, m_folder);
             if (read == 0)
@@ -81,18 +76,16 @@ DirectoryEntries::Kind DirectoryEntries::kind() const
 
 bool DirectoryEntries::statusOf(const char* name, bool followLinks, struct stat& status) const
 {
-    return m_fd >= 0 && ::fstatat(m_fd, name, &status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    return m_fd.isOpen() && ::fstatat(m_fd.get(), name, &status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool DirectoryEntries::opensAsRegularFile(const char* name) const { return m_fd >= 0 && OpensAsRegularFileAt(m_fd, name); }
+bool DirectoryEntries::opensAsRegularFile(const char* name) const { return m_fd.isOpen() && OpensAsRegularFileAt(m_fd.get(), name); }
 
 bool OpensAsRegularFileAt(int dirFd, const char* path)
 {
-    const int fd = ::openat(dirFd, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    const UniqueFd fd(::openat(dirFd, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isOpen())
         return false;
     struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
+    return ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,7 +28,7 @@ public:
     DirectoryEntries(const DirectoryEntries&) = delete;
     DirectoryEntries& operator=(const DirectoryEntries&) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd.isOpen(); }
     // The errno of a failed open.
     int openError() const { return m_openError; }
     // The open folder's own status (links followed).
@@ -46,7 +48,7 @@ public:
 
 private:
     QString m_folder;
-    int m_fd = -1;
+    UniqueFd m_fd;
     int m_openError = 0;
     struct stat m_status {};
     // Entries come straight from getdents64 into this buffer.

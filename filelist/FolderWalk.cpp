@@ -1,9 +1,10 @@
 #include "filelist/FolderWalk.h"
 
 #include "common/ErrorReport.h"
+#include "common/EventYield.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
-#include "common/EventYield.h"
+#include "common/UniqueFd.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/NameRules.h"
 
@@ -35,32 +36,20 @@ bool qualifies(const QString& entry)
 // whole path.
 class OpenParent {
 public:
-    OpenParent() = default;
-    ~OpenParent() { close(); }
-    OpenParent(const OpenParent&) = delete;
-    OpenParent& operator=(const OpenParent&) = delete;
-
     // A descriptor for the folder, or -1 when it cannot be opened (the whole path is used then).
     int fdFor(const QString& folder)
     {
         if (folder != m_path) {
-            close();
+            m_fd.reset();
             m_path = folder;
-            m_fd = ::open(Main::NativePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            m_fd.reset(::open(Main::NativePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
-        return m_fd;
+        return m_fd.get();
     }
 
 private:
-    void close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
     QString m_path;
-    int m_fd = -1;
+    UniqueFd m_fd;
 };
 
 // One walk. The levels are taken one after the other, each folder of a level in list order, so

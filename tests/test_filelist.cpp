@@ -3,7 +3,7 @@
 #include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ui/FileListView.h"
-#include "filelist/ui/RowReorder.h"
+#include "filelist/RowReorder.h"
 
 #include <QApplication>
 #include <QHeaderView>

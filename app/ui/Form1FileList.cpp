@@ -7,7 +7,7 @@
 #include "filelist/ui/FileListView.h"
 #include "filelist/FolderTreeAdd.h"
 #include "filelist/ListEditing.h"
-#include "filelist/ui/RowReorder.h"
+#include "filelist/RowReorder.h"
 #include "filelist/Samples.h"
 
 #include <QDropEvent>

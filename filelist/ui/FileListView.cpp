@@ -3,14 +3,13 @@
 #include "common/AppInfo.h"
 #include "app/BusyPointer.h"
 #include "filelist/FileListModel.h"
-#include "filelist/ui/RowReorder.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 
-FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_reorder(new RowReorder(*this))
+FileListView::FileListView(QWidget* parent) : QTreeView(parent)
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -27,7 +26,14 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_reorder(new R
     setMouseTracking(true); // every move over the list counts, pressed button or not
 }
 
-FileListView::~FileListView() { delete m_reorder; }
+FileListView::~FileListView() = default;
+
+void FileListView::setModel(QAbstractItemModel* model)
+{
+    QTreeView::setModel(model);
+    FileListModel* rows = fileModel();
+    m_reorder = rows ? std::make_unique<RowReorder>(*rows, *this) : nullptr;
+}
 
 FileListModel* FileListView::fileModel() const { return qobject_cast<FileListModel*>(model()); }
 

@@ -1,32 +1,37 @@
 #pragma once
 
+#include "filelist/RowReorder.h"
+
 #include <QTreeView>
+#include <memory>
 
 class FileListModel;
 class QDragMoveEvent;
 class QDropEvent;
-class RowReorder;
 
 // The file list control: a report view with the single column "AVI File(s)". It hands the user's
 // mouse, key and drop events to the main window's procedures as signals, and offers the row
 // operations those procedures need. Rows are addressed by 1-based position, 0 meaning none.
-class FileListView final : public QTreeView {
+class FileListView final : public QTreeView, public ReorderView {
     Q_OBJECT
 public:
     explicit FileListView(QWidget* parent = nullptr);
     ~FileListView() override;
 
+    // Shows a FileListModel; the row reordering works on it from then on.
+    void setModel(QAbstractItemModel* model) override;
     FileListModel* fileModel() const;
     // The list's own pointer kind: 0 until a row is clicked, then 99 (the drag image) or 1.
     int listPointer() const { return m_listPointer; }
-    void setListPointer(int kind);
 
-    int selectedPosition() const;
-    void selectPosition(int position);
-    int positionAt(const QPoint& listPoint) const;
-    void scrollToPosition(int position);
+    // ReorderView
+    void setListPointer(int kind) override;
+    int selectedPosition() const override;
+    void selectPosition(int position) override;
+    int positionAt(const QPoint& listPoint) const override;
+    void scrollToPosition(int position) override;
 
-    // The state of reordering rows by dragging them, kept as long as the list lives.
+    // The state of reordering rows by dragging them, kept as long as the list shows its model.
     RowReorder& reorder() { return *m_reorder; }
 
 Q_SIGNALS:
@@ -50,6 +55,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    RowReorder* m_reorder;
+    std::unique_ptr<RowReorder> m_reorder;
     int m_listPointer = 0;
 };

@@ -3,7 +3,21 @@
 #include <QPersistentModelIndex>
 #include <QPoint>
 
-class FileListView;
+class FileListModel;
+
+// What the row reordering needs from the list control it works in. Rows are addressed by 1-based
+// position, 0 meaning none.
+class ReorderView {
+public:
+    virtual ~ReorderView() = default;
+    // The list's own pointer kind (see PointerKind).
+    virtual void setListPointer(int kind) = 0;
+    virtual int selectedPosition() const = 0;
+    virtual void selectPosition(int position) = 0;
+    // The row under a point in the list's coordinates.
+    virtual int positionAt(const QPoint& listPoint) const = 0;
+    virtual void scrollToPosition(int position) = 0;
+};
 
 // Moving a row by dragging it with the mouse. A click on a row picks it up; while a button is
 // held, each move over another row swaps the two rows' texts and carries on with the row under
@@ -11,7 +25,7 @@ class FileListView;
 // it has been removed itself; releasing the button does not drop it.
 class RowReorder {
 public:
-    explicit RowReorder(FileListView& list) : m_list(list) {}
+    RowReorder(FileListModel& rows, ReorderView& view) : m_rows(rows), m_view(view) {}
 
     void rowClicked();
     void buttonPressed() { m_buttonDown = true; }
@@ -24,7 +38,8 @@ public:
 private:
     void scrollAlong(int position, int screenY);
 
-    FileListView& m_list;
+    FileListModel& m_rows;
+    ReorderView& m_view;
     bool m_buttonDown = false;
     QPersistentModelIndex m_dragged;
 };
