@@ -35,8 +35,8 @@ QString GetDesktopFolder();
 // Lets the window repaint and handle input in the middle of long work.
 void DoEvents();
 
-// The local 8-bit form of a path for system calls. Names whose bytes are not valid UTF-8 do not
-// survive the way into a QString, so callers leave such names out rather than mangle them.
+// The bytes of a path for system calls. A name read as bytes comes into a QString through
+// NativeNames::Decode, so a name that is not valid UTF-8 goes back out exactly as it was.
 QByteArray NativePath(const QString& path);
 
 } // namespace Main
