@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,6 +40,7 @@ public:
         scroll->setWidgetResizable(true);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true); // Enter answers it, as in any message box
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
         auto* layout = new QVBoxLayout(this);

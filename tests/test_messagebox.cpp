@@ -48,6 +48,7 @@ void TestMessageBox::fitsTheScreen()
         QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
         QPushButton* ok = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
         QVERIFY(ok->isVisible());
+        QVERIFY(ok->isDefault());
         QVERIFY(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));
         inspected = true;
         ok->click();
