@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "common/Failure.h"
+#include "common/NativeNames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +48,7 @@ QString StripExtension(const QString& path)
     return dot >= 1 ? path.left(dot) : path;
 }
 
-QByteArray NativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray NativePath(const QString& path) { return NativeNames::Encode(path); }
 
 bool FileExists(const QString& path)
 {

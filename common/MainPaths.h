@@ -32,8 +32,8 @@ QString GetSpecialFolder(int folderId);
 // found.
 QString GetDesktopFolder();
 
-// The local 8-bit form of a path for system calls. Names whose bytes are not valid UTF-8 do not
-// survive the way into a QString, so callers leave such names out rather than mangle them.
+// The bytes of a path for system calls. A name read as bytes comes into a QString through
+// NativeNames::Decode, so a name that is not valid UTF-8 goes back out exactly as it was.
 QByteArray NativePath(const QString& path);
 
 } // namespace Main

@@ -1,6 +1,7 @@
 #include "filelist/DropHandling.h"
 
 #include "common/ErrorReport.h"
+#include "common/NativeNames.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderTreeAdd.h"
@@ -9,6 +10,17 @@
 #include <QUrl>
 
 namespace DropHandling {
+namespace {
+
+QString LocalPathOf(const QUrl& url)
+{
+    // toLocalFile() would turn a name that is not UTF-8 into replacement characters, so the
+    // percent-encoded bytes are decoded here, exactly.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return NativeNames::Decode(bytes);
+}
+
+} // namespace
 
 QStringList DroppedFilePaths(const QMimeData& data)
 {
@@ -17,7 +29,7 @@ QStringList DroppedFilePaths(const QMimeData& data)
         return paths;
     const QList<QUrl> urls = data.urls();
     for (const QUrl& url : urls) {
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        const QString path = url.isLocalFile() ? LocalPathOf(url) : QString();
         if (!path.isEmpty())
             paths.append(path);
     }

@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "common/NativeNames.h"
 #include "filelist/DirectoryEntries.h"
 #include "filelist/NameRules.h"
 
@@ -98,9 +99,8 @@ void FolderReading::read(const QString& pattern, QStringList* subfolderNames)
             const QByteArrayView raw(m_entries->name());
             if (kind != DirectoryEntries::Kind::RegularFile || !wildcard.mayMatch(raw))
                 continue;
-            if (!raw.isValidUtf8()) // no text can hold the name, so it cannot become a row
-                continue;
-            QString name = QString::fromUtf8(raw);
+            // A name that is not UTF-8 still becomes a row; the converter gets its exact bytes.
+            QString name = NativeNames::Decode(raw);
             if (wildcard.matches(name) && m_entries->opensAsRegularFile(m_entries->name()))
                 m_found.push_back({std::move(name), raw.toByteArray()});
         }

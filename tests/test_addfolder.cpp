@@ -3,6 +3,8 @@
 #include "TempTree.h"
 #include "common/ErrorReport.h"
 #include "app/BusyPointer.h"
+#include "common/MainPaths.h"
+#include "common/NativeNames.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderTreeAdd.h"
@@ -251,12 +253,14 @@ void TestAddFolder::oddFileNames()
                             "what?.avi", "it's.avi"};
     for (const QString& name : names)
         tree.make({"in/" + name});
-    tree.makeRawFile("in/bad\xfe.avi"); // cannot become a row: no text holds it
+    tree.makeRawFile("in/bad\xfe.avi"); // not UTF-8: listed all the same, and its bytes survive
     RecordingRows rows;
     QStringList expected;
     for (const QString& name : names)
         expected << "in/" + name;
+    expected << "in/" + NativeNames::Decode("bad\xfe.avi");
     QCOMPARE(sorted(addTree(tree, tree.path("in"), "*.avi", rows)), sorted(expected));
+    QCOMPARE(Main::NativePath(tree.path(expected.last())), QFile::encodeName(tree.root()) + "/in/bad\xfe.avi");
 }
 
 void TestAddFolder::entriesNear260Characters()

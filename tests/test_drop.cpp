@@ -2,6 +2,7 @@
 #include "TempSettings.h"
 #include "TempTree.h"
 #include "app/ui/Form1.h"
+#include "common/MainPaths.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ui/FileListView.h"
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void dataWithoutFilesIsRefused();
     void droppedItems_data();
     void droppedItems();
+    void nameThatIsNotUtf8();
 };
 
 void TestDrop::dataWithoutFilesIsRefused_data()
@@ -123,6 +125,28 @@ void TestDrop::droppedItems()
     QCOMPARE(form.fileList().paths(), rows);
     QCOMPARE(dialogs.shown.size(), 0);
     QVERIFY(!form.isBusy()); // a drop sets no hourglass
+}
+
+void TestDrop::nameThatIsNotUtf8()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    TempTree tree;
+    tree.makeRawFile("caf\xe9.avi");
+    tree.makeRawFolder("dir");
+    tree.makeRawFile("dir/\xff.avi");
+    const QByteArray root = QUrl::fromLocalFile(tree.root()).toEncoded();
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded(root + "/caf%E9.avi"), QUrl::fromEncoded(root + "/dir")});
+    Form1 form;
+    form.show();
+    QVERIFY(dragOver(form, data));
+    drop(form, data);
+
+    const QStringList rows = form.fileList().paths();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(Main::NativePath(rows[0]), QFile::encodeName(tree.root()) + "/caf\xe9.avi");
+    QCOMPARE(Main::NativePath(rows[1]), QFile::encodeName(tree.root()) + "/dir/\xff.avi");
 }
 
 QTEST_MAIN(TestDrop)

@@ -1,9 +1,12 @@
 #include "common/MainPaths.h"
+#include "common/NativeNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <unistd.h>
 
 class TestPaths : public QObject {
     Q_OBJECT
@@ -12,6 +15,9 @@ private Q_SLOTS:
     void textRoutines();
     void existenceTests();
     void deleteQuietly();
+    void nativeNamesRoundTrip_data();
+    void nativeNamesRoundTrip();
+    void nonUtf8NameReachesTheFile();
 };
 
 void TestPaths::textRoutines_data()
@@ -87,6 +93,46 @@ void TestPaths::deleteQuietly()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.dat")});
     Main::DeleteFileQuietly(dir.filePath(QStringLiteral("keep.dat")));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestPaths::nativeNamesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("escaped");
+
+    QTest::newRow("ascii") << QByteArray("/videos/clip.avi") << false;
+    QTest::newRow("utf-8 accents and emoji") << QByteArray("/v/caf\xc3\xa9 \xf0\x9f\x92\x80.avi") << false;
+    QTest::newRow("latin-1 byte") << QByteArray("/v/caf\xe9.avi") << true;
+    QTest::newRow("lone continuation byte") << QByteArray("/v/\x80x.avi") << true;
+    QTest::newRow("truncated sequence at the end") << QByteArray("/v/a\xe2\x82") << true;
+    QTest::newRow("overlong slash") << QByteArray("/v/\xc0\xaf.avi") << true;
+    QTest::newRow("encoded surrogate") << QByteArray("/v/\xed\xb2\x80.avi") << true;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("/v/\xf4\x90\x80\x80.avi") << true;
+}
+
+void TestPaths::nativeNamesRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, escaped);
+    const QString text = NativeNames::Decode(bytes);
+    QCOMPARE(NativeNames::Encode(text), bytes);
+    QCOMPARE(Main::NativePath(text), bytes);
+    QCOMPARE(NativeNames::HasEscapedBytes(text), escaped);
+    if (!escaped)
+        QCOMPARE(text, QString::fromUtf8(bytes));
+}
+
+void TestPaths::nonUtf8NameReachesTheFile()
+{
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9.avi";
+    FILE* raw = std::fopen(name.constData(), "w");
+    QVERIFY(raw);
+    std::fclose(raw);
+    const QString decoded = NativeNames::Decode(name);
+    QVERIFY(Main::FileExists(decoded));
+    QVERIFY(!Main::FolderExists(decoded));
+    QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name it to remove it
 }
 
 QTEST_GUILESS_MAIN(TestPaths)

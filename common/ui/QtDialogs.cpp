@@ -3,10 +3,61 @@
 #include "common/AppInfo.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QGuiApplication>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
+
+// A message box whose text scrolls once it would not fit on the screen: the final message of a
+// run can list hundreds of files, and a plain message box then grows taller than the screen and
+// hides its OK button. The text can be selected and copied, so a list of files can be kept.
+class ScrollingMessageBox : public QDialog {
+public:
+    ScrollingMessageBox(QWidget* owner, const QString& title, const QString& text) : QDialog(owner)
+    {
+        setWindowTitle(title);
+        setObjectName(QStringLiteral("ScrollingMessageBox"));
+        auto* label = new QLabel(QtDialogs::DisplayText(text));
+        label->setObjectName(QStringLiteral("MessageText"));
+        label->setTextFormat(Qt::PlainText); // paths may hold "<" and "&"
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setContentsMargins(12, 12, 12, 12);
+
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(label);
+        scroll->setWidgetResizable(true);
+
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true); // Enter answers it, as in any message box
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(scroll, 1);
+        layout->addWidget(buttons);
+
+        // As large as the text needs, but never beyond what the screen has room for, window
+        // frame included; the scroll bars take over from there.
+        const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+        const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+        const QSize wanted = label->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width() + 24,
+                                                       buttons->sizeHint().height() + 32);
+        resize(qBound(280, wanted.width(), room.width() * 9 / 10), qMin(wanted.height(), room.height() - frame));
+        setMaximumSize(room.width(), room.height() - frame);
+    }
+};
 
 QMessageBox::StandardButton runBox(QWidget* owner, QMessageBox::Icon icon, const QString& title,
                                    const QString& text, QMessageBox::StandardButtons buttons)
@@ -28,7 +79,8 @@ QString QtDialogs::DisplayText(const QString& text)
 
 void QtDialogs::showMessage(const QString& text)
 {
-    runBox(m_owner, QMessageBox::NoIcon, AppInfo::ApplicationTitle(), text, QMessageBox::Ok);
+    ScrollingMessageBox box(m_owner, AppInfo::ApplicationTitle(), text);
+    box.exec();
 }
 
 void QtDialogs::showError(const QString& text)
