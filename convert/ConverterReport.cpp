@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ConverterReport {
@@ -212,13 +211,6 @@ QByteArray TailOf(int fd, const QString& name, qint64 bytes)
         tail.append('\n');
     });
     return tail;
-}
-
-ConverterExit ConverterExit::fromWaitStatus(int status)
-{
-    if (WIFSIGNALED(status))
-        return signalled(WTERMSIG(status));
-    return exited(WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }
 
 QString CauseLineOf(const QByteArray& reportTail)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/ConverterExit.h"
 #include "convert/Mp4Check.h"
 
 #include <QByteArray>
@@ -34,23 +35,9 @@ void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView 
 // "bitrate: "), blanks trimmed, every "kb/s" removed. Empty when no line contains "bitrate".
 QString BitrateTextOf(int fd, const QString& name);
 
-// The lines of the report's last kTailBytes, each complete (a line cut by the start of the tail is
-// left out).
+// The lines of the report's last `bytes`, each ended by LF; a line cut by the start of the tail is
+// left out.
 QByteArray TailOf(int fd, const QString& name, qint64 bytes = kTailBytes);
-
-// How the converter's process ended. The runner's single exit code cannot tell a converter that
-// exited with 137 from one killed by signal 9, so the kind is kept apart from the number.
-struct ConverterExit {
-    enum Kind { Exited, Signalled, NotStarted };
-    Kind kind = Exited;
-    int code = 0; // the exit code, the signal number, or the errno of the failed start
-
-    static ConverterExit exited(int exitCode) { return {Exited, exitCode}; }
-    static ConverterExit signalled(int signalNumber) { return {Signalled, signalNumber}; }
-    static ConverterExit notStarted(int errnoValue) { return {NotStarted, errnoValue}; }
-    // From a waitpid() status.
-    static ConverterExit fromWaitStatus(int status);
-};
 
 // Why an encode gave no usable MP4, for the final message; empty when it succeeded (exited 0 and
 // wrote a complete MP4). The reason names the cause: the converter's own error line, the signal

@@ -28,7 +28,6 @@
 #include <thread>
 #include <unistd.h>
 
-using ConverterReport::ConverterExit;
 using Mp4Check::Mp4State;
 
 extern char** environ;
