@@ -1,0 +1,24 @@
+#pragma once
+
+#include <sys/wait.h>
+
+// How a converter's process ended. A single exit code cannot tell a converter that exited with
+// 137 from one killed by signal 9 (both read 137 as 128 + signal), nor a start failure from an
+// exit, so the kind is kept apart from the number. The runner fills it; the failure reason of an
+// encode reads it.
+struct ConverterExit {
+    enum Kind { Exited, Signalled, NotStarted };
+    Kind kind = Exited;
+    int code = 0; // the exit code, the signal number, or the errno of the failed start
+
+    static ConverterExit exited(int exitCode) { return {Exited, exitCode}; }
+    static ConverterExit signalled(int signalNumber) { return {Signalled, signalNumber}; }
+    static ConverterExit notStarted(int errnoValue) { return {NotStarted, errnoValue}; }
+    // From a waitpid() status.
+    static ConverterExit fromWaitStatus(int status)
+    {
+        if (WIFSIGNALED(status))
+            return signalled(WTERMSIG(status));
+        return exited(WIFEXITED(status) ? WEXITSTATUS(status) : status);
+    }
+};

@@ -1,0 +1,256 @@
+#include "convert/ConverterReport.h"
+
+#include "common/Failure.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ConverterReport {
+namespace {
+
+// Breaks a byte stream into lines, whatever size its chunks have; a CR LF split between two
+// chunks is still one line end.
+class LineSplitter {
+public:
+    explicit LineSplitter(const std::function<void(QByteArrayView)>& onLine, bool skipFirst)
+        : m_onLine(onLine), m_skipping(skipFirst)
+    {
+    }
+
+    void feed(const char* data, qsizetype size)
+    {
+        const char* const end = data + size;
+        while (data < end) {
+            if (m_afterCr && *data == '\n') {
+                m_afterCr = false;
+                ++data;
+                continue;
+            }
+            m_afterCr = false;
+            const char* stop = data;
+            while (stop < end && *stop != '\n' && *stop != '\r')
+                ++stop;
+            if (!m_skipping) {
+                const qsizetype room = kLineCap - m_line.size();
+                m_line.append(data, std::min<qsizetype>(room, stop - data));
+            }
+            if (stop == end)
+                return;
+            m_afterCr = *stop == '\r';
+            endLine();
+            data = stop + 1;
+        }
+    }
+
+    void finish()
+    {
+        if (!m_line.isEmpty())
+            endLine();
+    }
+
+private:
+    void endLine()
+    {
+        if (!m_skipping)
+            m_onLine(QByteArrayView(m_line));
+        m_skipping = false;
+        m_line.clear();
+    }
+
+    const std::function<void(QByteArrayView)>& m_onLine;
+    QByteArray m_line;
+    bool m_skipping;
+    bool m_afterCr = false;
+};
+
+ssize_t preadRetrying(int fd, char* buffer, size_t size, qint64 offset)
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, size, off_t(offset));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+const char* const kLevels[] = {"quiet", "panic", "fatal", "error", "warning", "info", "verbose", "debug", "trace"};
+
+// The converter's line with its level tag taken out, and that level ("" when it has none). With
+// "-loglevel level+..." a line reads "[error] text", or "[mp4 @ 0x...] [error] text" when a part of
+// the converter speaks.
+struct LeveledLine {
+    QByteArray level;
+    QByteArray text;
+};
+
+LeveledLine splitLevel(QByteArrayView line)
+{
+    qsizetype pos = 0;
+    for (int prefix = 0; prefix < 4 && pos < line.size() && line[pos] == '['; ++prefix) {
+        const qsizetype close = line.indexOf(']', pos);
+        if (close < 0)
+            break;
+        const QByteArrayView token = line.sliced(pos + 1, close - pos - 1);
+        qsizetype after = close + 1;
+        if (after < line.size() && line[after] == ' ')
+            ++after;
+        for (const char* level : kLevels) {
+            if (token == QByteArrayView(level))
+                return {token.toByteArray(), line.first(pos).toByteArray() + line.sliced(after).toByteArray()};
+        }
+        pos = after;
+    }
+    return {QByteArray(), line.toByteArray()};
+}
+
+// Progress and the closing statistics: "frame=  12 fps=..." or "size= 256kB time=..." (rewritten
+// with CR while the converter runs) and "video:120kB audio:16kB subtitle:0kB ...".
+bool isProgressLine(const QByteArray& text)
+{
+    const QByteArray trimmed = text.trimmed();
+    return trimmed.startsWith("frame=") || trimmed.startsWith("size=")
+        || (trimmed.startsWith("video:") && trimmed.contains("kB audio:"));
+}
+
+QString lineText(const QByteArray& text) { return QString::fromUtf8(text).trimmed(); }
+
+// The last "[fatal]" line, else the first of the last run of "[error]" lines; empty when the
+// report has neither.
+QString errorLineOf(const QByteArray& reportTail)
+{
+    QByteArray fatal;
+    QByteArray runStart;
+    QByteArray lastRunStart;
+    bool inRun = false;
+    ForEachLineOf(reportTail, [&](QByteArrayView line) {
+        const LeveledLine leveled = splitLevel(line);
+        if (leveled.level == "fatal" || leveled.level == "panic") {
+            fatal = leveled.text;
+        } else if (leveled.level == "error") {
+            if (!inRun)
+                runStart = leveled.text;
+            inRun = true;
+            lastRunStart = runStart;
+        } else if (!line.trimmed().isEmpty()) {
+            inRun = false;
+        }
+    });
+    return lineText(fatal.isEmpty() ? lastRunStart : fatal);
+}
+
+} // namespace
+
+void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView)>& onLine)
+{
+    LineSplitter splitter(onLine, false);
+    splitter.feed(text.data(), text.size());
+    splitter.finish();
+}
+
+void ForEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView)>& onLine)
+{
+    bool cut = false;
+    if (from > 0) {
+        char before = '\n';
+        const ssize_t got = preadRetrying(fd, &before, 1, from - 1);
+        if (got < 0)
+            throw Failure::fromErrno(errno, name);
+        cut = got == 1 && before != '\n' && before != '\r';
+    }
+    LineSplitter splitter(onLine, cut);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (qint64 offset = from;;) {
+        const ssize_t got = preadRetrying(fd, buffer.data(), size_t(buffer.size()), offset);
+        if (got < 0)
+            throw Failure::fromErrno(errno, name);
+        if (got == 0)
+            break;
+        splitter.feed(buffer.constData(), qsizetype(got));
+        offset += got;
+    }
+    splitter.finish();
+}
+
+QString BitrateTextOf(int fd, const QString& name)
+{
+    static const QString label = QStringLiteral("bitrate: ");
+    QString extracted;
+    ForEachLine(fd, name, 0, [&](QByteArrayView bytes) {
+        if (!bytes.contains(QByteArrayView("bitrate")))
+            return;
+        const QString line = QString::fromUtf8(bytes);
+        // Without "bitrate: " the ten characters are taken from the ninth character on.
+        const qsizetype found = line.indexOf(label);
+        extracted = trimBlanks(line.mid(found < 0 ? 8 : found + label.size(), 10));
+        extracted.remove(QStringLiteral("kb/s"));
+    });
+    return extracted;
+}
+
+QByteArray TailOf(int fd, const QString& name, qint64 bytes)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw Failure::fromErrno(errno, name);
+    QByteArray tail;
+    ForEachLine(fd, name, qMax<qint64>(0, qint64(info.st_size) - bytes), [&](QByteArrayView line) {
+        tail.append(line);
+        tail.append('\n');
+    });
+    return tail;
+}
+
+QString CauseLineOf(const QByteArray& reportTail)
+{
+    const QString error = errorLineOf(reportTail);
+    if (!error.isEmpty())
+        return error;
+    QString last;
+    ForEachLineOf(reportTail, [&](QByteArrayView line) {
+        const LeveledLine leveled = splitLevel(line);
+        if (!leveled.text.trimmed().isEmpty() && !isProgressLine(leveled.text))
+            last = lineText(leveled.text);
+    });
+    return last;
+}
+
+QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, Mp4Check::Mp4State output)
+{
+    switch (exit.kind) {
+    case ConverterExit::NotStarted:
+        return QStringLiteral("The converter could not be started: ") + QString::fromLocal8Bit(std::strerror(exit.code));
+    case ConverterExit::Signalled:
+        return QStringLiteral("The converter was stopped by signal %1 (%2).")
+            .arg(exit.code)
+            .arg(QString::fromLocal8Bit(::strsignal(exit.code)));
+    case ConverterExit::Exited:
+        break;
+    }
+    if (exit.code != 0) {
+        const QString cause = CauseLineOf(reportTail);
+        return cause.isEmpty() ? QStringLiteral("The converter ended with code %1.").arg(exit.code) : cause;
+    }
+    if (output == Mp4Check::Mp4State::Complete)
+        return {};
+    // The converter can end with 0 after failing to write the file's end (a full disk), so only its
+    // error lines are worth quoting here.
+    const QString cause = errorLineOf(reportTail);
+    const QString what = output == Mp4Check::Mp4State::Empty ? QStringLiteral("The converter wrote no MP4 file")
+                                                             : QStringLiteral("The converter did not complete the MP4 file");
+    return cause.isEmpty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + cause;
+}
+
+} // namespace ConverterReport

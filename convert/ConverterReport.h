@@ -1,0 +1,54 @@
+#pragma once
+
+#include "convert/ConverterExit.h"
+#include "convert/Mp4Check.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+
+// Reading what the converter wrote on its error stream. A converter can print without end (a
+// damaged source, a looping warning), so every reader here keeps bounded memory: the report is
+// read in chunks and no line is kept longer than kLineCap bytes.
+namespace ConverterReport {
+
+// The longest line kept, in bytes. A longer line keeps its first kLineCap bytes and the rest up to
+// its line end is dropped; a "bitrate" that only appears after that point is not seen. The
+// converter's own lines are far shorter; only a runaway line is cut.
+inline constexpr qsizetype kLineCap = 64 * 1024;
+
+// How much of the end of an encode's report the failure reason is taken from.
+inline constexpr qint64 kTailBytes = 8 * 1024;
+
+// Calls onLine for every line of the file from byte `from` to its end, reading with pread (the
+// descriptor's offset is left alone). Lines end in CR LF, LF or CR; the line end is not passed on.
+// When `from` falls inside a line, that cut line is skipped. Fails (Failure with the errno text,
+// after `name`) when the file cannot be read.
+void ForEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView line)>& onLine);
+
+// The same over text in memory.
+void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView line)>& onLine);
+
+// The probe's rule over one line stream: the last line containing "bitrate" decides; from it up to
+// ten characters after the first "bitrate: " (or from the ninth character when there is no
+// "bitrate: "), blanks trimmed, every "kb/s" removed. Empty when no line contains "bitrate".
+QString BitrateTextOf(int fd, const QString& name);
+
+// The lines of the report's last `bytes`, each ended by LF; a line cut by the start of the tail is
+// left out.
+QByteArray TailOf(int fd, const QString& name, qint64 bytes = kTailBytes);
+
+// Why an encode gave no usable MP4, for the final message; empty when it succeeded (exited 0 and
+// wrote a complete MP4). The reason names the cause: the converter's own error line, the signal
+// that stopped it, why it could not start, or its exit code; never a progress line.
+// reportTail is the end of the converter's error output (TailOf).
+QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, Mp4Check::Mp4State output);
+
+// The line of a report tail that names the cause: the last "[fatal]" line, else the first line of
+// the last run of "[error]" lines (the converter prints the cause first and its consequences
+// after it), else the last line that is neither blank nor a progress or statistics line. The
+// level tag is removed. Empty when there is none.
+QString CauseLineOf(const QByteArray& reportTail);
+
+} // namespace ConverterReport

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Whether a file the converter wrote is a whole MP4. A converter that runs out of disk space, is
+// killed, or fails while writing the index still leaves a file behind (and may even exit 0); only
+// a file whose top-level boxes fit together exactly and hold both the index ("moov") and the media
+// data ("mdat") can be played. Only the box headers are read, never the media, so the check costs
+// a few small reads whatever the file's size.
+namespace Mp4Check {
+
+enum class Mp4State {
+    Complete,   // the top-level boxes span the file exactly and include "moov" and "mdat"
+    Empty,      // no bytes at all (or no regular file)
+    Incomplete, // anything else: cut short, trailing bytes, a box too small, no index or no data
+};
+
+// Reads the box headers with pread, so the descriptor's offset is left alone. A read error counts
+// as Incomplete: what cannot be read cannot be trusted as a result.
+Mp4State StateOf(int fd);
+// Opens the path without following a link and without blocking on a FIFO; a missing file or one
+// that is not regular is Empty.
+Mp4State StateOf(const QString& path);
+
+bool IsCompleteMp4(int fd);
+bool IsCompleteMp4(const QString& path);
+
+} // namespace Mp4Check

@@ -1,0 +1,72 @@
+#include "convert/ReportFile.h"
+
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+#include "convert/ConverterReport.h"
+
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString eightRandomLetters()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString text;
+    for (int i = 0; i < 8; ++i)
+        text += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+    return text;
+}
+
+// Space taken now is space the converter cannot fail to get later. File systems without
+// fallocate get no reservation; their reports are read as before.
+int reserve(int fd, qint64 bytes)
+{
+    for (;;) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+    }
+}
+
+} // namespace
+
+ReportFile::ReportFile(const QString& folder, const QString& kind, const std::function<QString()>& randomPart)
+{
+    // Another report may hold the name we drew; a name in the way is never opened, even when it is a
+    // link, so draw again.
+    for (int attempt = 0;; ++attempt) {
+        const QString path = folder + QLatin1Char('/') + kind + QLatin1Char('-')
+            + (randomPart ? randomPart() : eightRandomLetters()) + QStringLiteral(".txt");
+        const int fd = ::open(Main::NativePath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_file.reset(fd);
+            m_path = path;
+            break;
+        }
+        if (errno != EEXIST || attempt >= 100)
+            throw Failure::fromErrno(errno, path);
+    }
+    if (const int error = reserve(m_file.get(), kReservedBytes)) {
+        remove();
+        throw Failure::fromErrno(error, m_path);
+    }
+}
+
+ReportFile::~ReportFile() { remove(); }
+
+QString ReportFile::bitrateText() const { return ConverterReport::BitrateTextOf(m_file.get(), m_path); }
+
+QByteArray ReportFile::tail() const { return ConverterReport::TailOf(m_file.get(), m_path); }
+
+void ReportFile::remove()
+{
+    if (!m_file.isOpen())
+        return;
+    m_file.reset();
+    ::unlink(Main::NativePath(m_path).constData());
+}

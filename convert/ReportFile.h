@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/UniqueFd.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// One converter report in the private work folder: the converter's error stream goes into it and
+// is read back from it. Each report has a name of its own ("probe-XXXXXXXX.txt"), created
+// exclusively and never through a link, so any number of windows and processes of one user can
+// share the work folder without reading or deleting each other's reports. The file is removed
+// when its owner goes.
+class ReportFile {
+public:
+    // The room reserved when the report is created.
+    static constexpr qint64 kReservedBytes = 64 * 1024;
+
+    // Creates "<kind>-XXXXXXXX.txt" in folder with mode 0600. Room for kReservedBytes is reserved
+    // at once, so a full work folder fails here ("No space left on device") rather than leaving a
+    // converter to write into nothing. Fails (Failure with the errno text) when the file cannot be
+    // created or the room cannot be had. randomPart gives the varying part of the name; tests pass
+    // their own to place a name in the way.
+    ReportFile(const QString& folder, const QString& kind, const std::function<QString()>& randomPart = {});
+    ~ReportFile();
+    ReportFile(const ReportFile&) = delete;
+    ReportFile& operator=(const ReportFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    // Open for reading and writing: the converter's stderr, and later the readers of
+    // ConverterReport, which use pread and so do not care where the converter left the offset.
+    int descriptor() const { return m_file.get(); }
+
+    // The probe's bitrate text and the end of the report, read through the descriptor.
+    QString bitrateText() const;
+    QByteArray tail() const;
+
+    // Closes and deletes the report; a report already gone is no failure.
+    void remove();
+
+private:
+    QString m_path;
+    UniqueFd m_file;
+};

@@ -1,0 +1,126 @@
+#include "convert/TemporaryOutput.h"
+
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+
+#include <QRandomGenerator>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString eightRandomLetters()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString text;
+    for (int i = 0; i < 8; ++i)
+        text += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+    return text;
+}
+
+// A long final name would make the temporary one too long for the file system; its start still
+// tells a user whose leftover it is, so the name is shortened, never the random part or the end.
+QString temporaryName(QString finalName, const QString& random)
+{
+    const QString end = QLatin1Char('.') + random + QStringLiteral(".clipwend-part");
+    while (!finalName.isEmpty() && Main::NativePath(QLatin1Char('.') + finalName + end).size() > NAME_MAX)
+        finalName.chop(1);
+    return QLatin1Char('.') + finalName + end;
+}
+
+int fsyncRetrying(int fd)
+{
+    int result;
+    do
+        result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+} // namespace
+
+TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<QString()>& randomPart)
+    : m_finalPath(finalPath)
+{
+    const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : finalPath.left(slash);
+    const QString finalName = finalPath.mid(slash + 1);
+    m_finalName = Main::NativePath(finalName);
+
+    // Everything happens relative to the folder opened once, so the file that is checked is the
+    // one that is renamed, in the folder that is flushed.
+    m_folder.reset(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder.isOpen())
+        throw Failure::fromErrno(errno, folder);
+
+    for (int attempt = 0;; ++attempt) {
+        const QString name = temporaryName(finalName, randomPart ? randomPart() : eightRandomLetters());
+        const QByteArray nativeName = Main::NativePath(name);
+        const int fd = ::openat(m_folder.get(), nativeName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_file.reset(fd);
+            m_name = nativeName;
+            m_path = (slash < 0 ? QString() : finalPath.left(slash + 1)) + name;
+            return;
+        }
+        if (errno != EEXIST || attempt >= 100)
+            throw Failure::fromErrno(errno, (slash < 0 ? QString() : finalPath.left(slash + 1)) + name);
+    }
+}
+
+TemporaryOutput::~TemporaryOutput() { discard(); }
+
+Mp4Check::Mp4State TemporaryOutput::state() const { return Mp4Check::StateOf(m_file.get()); }
+
+void TemporaryOutput::publish()
+{
+    if (!m_file.isOpen())
+        throw Failure(Failure::FileNotFound, m_finalPath + QStringLiteral(": there is no converted file to save."));
+    try {
+        // The converter opened the file by its name; make sure that name still leads to our file,
+        // so what is renamed is what is checked.
+        struct stat ours {}, named {};
+        if (::fstat(m_file.get(), &ours) != 0)
+            throw Failure::fromErrno(errno, m_path);
+        if (::fstatat(m_folder.get(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            throw Failure::fromErrno(errno, m_path);
+        if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino)
+            throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" was replaced while the converter wrote it."));
+        // Written data must be on disk before the name points at it, or a crash could leave an
+        // empty file under the final name.
+        if (fsyncRetrying(m_file.get()) != 0)
+            throw Failure::fromErrno(errno, m_path);
+        if (!Mp4Check::IsCompleteMp4(m_file.get()))
+            throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" is not a complete MP4 file."));
+        if (::renameat(m_folder.get(), m_name.constData(), m_folder.get(), m_finalName.constData()) != 0)
+            throw Failure::fromErrno(errno, m_finalPath);
+    } catch (...) {
+        discard();
+        throw;
+    }
+    m_file.reset();
+    // The rename is in place; only its flush remains. A failure here leaves the complete new file
+    // under its final name, so it is reported but nothing is removed.
+    const int flushed = fsyncRetrying(m_folder.get());
+    const int error = errno;
+    m_folder.reset();
+    if (flushed != 0 && error != EINVAL && error != EROFS)
+        throw Failure::fromErrno(error, m_finalPath);
+}
+
+void TemporaryOutput::discard()
+{
+    if (!m_file.isOpen())
+        return;
+    // Only our own file goes: should the name lead elsewhere by now, that file is not ours.
+    struct stat ours {}, named {};
+    const bool same = ::fstat(m_file.get(), &ours) == 0
+        && ::fstatat(m_folder.get(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ours.st_dev == named.st_dev
+        && ours.st_ino == named.st_ino;
+    m_file.reset();
+    if (same)
+        ::unlinkat(m_folder.get(), m_name.constData(), 0);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/UniqueFd.h"
+#include "convert/Mp4Check.h"
+
+#include <QString>
+#include <functional>
+
+// The file an encode writes into, beside its final MP4. The converter never writes the final name:
+// the result is moved there only once it is on disk and complete, so a failed, killed or starved
+// encode leaves an older MP4 of that name as it was and never leaves a partial one behind.
+//
+// The temporary name is hidden and ends in ".clipwend-part", so it is neither an MP4 nor an AVI
+// name: no listed source and no other result can have it, and a folder add skips it.
+class TemporaryOutput {
+public:
+    // Creates ".<final name>.XXXXXXXX.clipwend-part" exclusively in the final path's folder, with
+    // the mode a new file gets there (0666 less the umask). Fails (Failure with the errno text,
+    // e.g. "Permission denied" for a folder we may not write) when it cannot be created.
+    // randomPart gives the varying part of the name; tests pass their own.
+    explicit TemporaryOutput(const QString& finalPath, const std::function<QString()>& randomPart = {});
+    // Removes the temporary file unless it was published.
+    ~TemporaryOutput();
+    TemporaryOutput(const TemporaryOutput&) = delete;
+    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+
+    // The file the converter is to write ("-f mp4 -y" and this path: the name does not say MP4).
+    const QString& path() const { return m_path; }
+    const QString& finalPath() const { return m_finalPath; }
+
+    // What the converter left in the file, read from its box headers.
+    Mp4Check::Mp4State state() const;
+
+    // Flushes the file to disk, checks that it is a complete MP4, renames it over the final name
+    // (replacing an older file only now, in one step) and flushes the folder. On any failure before
+    // the rename the temporary file is removed, the final name is left as it was, and a Failure says
+    // why. A folder that cannot be flushed after the rename is reported too; the complete new file
+    // then stays under the final name.
+    void publish();
+
+    // Removes the temporary file now; nothing is published.
+    void discard();
+
+private:
+    QString m_finalPath;
+    QString m_path;
+    QByteArray m_name;      // the temporary file's name inside the folder
+    QByteArray m_finalName; // the final name inside the folder
+    UniqueFd m_folder;
+    UniqueFd m_file;
+};
