@@ -1,76 +1,20 @@
 #include "convert/BitrateProbe.h"
 
-#include "common/TextNumbers.h"
 #include "common/ErrorReport.h"
 #include "common/Failure.h"
-#include "common/MainPaths.h"
-#include "common/UniqueFd.h"
-#include "convert/ConversionRules.h"
-#include "convert/ConverterArguments.h"
+#include "common/TextNumbers.h"
+#include "convert/ChildProcess.h"
 #include "convert/CommandRunner.h"
-#include "convert/WorkFolder.h"
-#include "filelist/FolderFiles.h"
+#include "convert/ConverterArguments.h"
+#include "convert/OpenedSource.h"
+#include "convert/ReportFile.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include <optional>
 
 namespace Video {
-namespace {
 
-QByteArray readAll(int fd, const QString& path)
-{
-    QByteArray content;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            return content;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Failure::fromErrno(errno, path);
-        }
-        content.append(buffer, got);
-    }
-}
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
-} // namespace
-
-QString ReportPath(const QString& workFolder)
-{
-    return workFolder.isEmpty() ? QString() : workFolder + QStringLiteral("/out.txt");
-}
-
-QString BitrateTextOf(const QByteArray& report)
-{
-    static const QString word = QStringLiteral("bitrate");
-    static const QString label = QStringLiteral("bitrate: ");
-    QString extracted;
-    const QStringList lines = ConversionRules::LinesOf(report);
-    for (const QString& line : lines) {
-        if (!line.contains(word))
-            continue;
-        // Without "bitrate: " the ten characters are taken from the ninth character on.
-        const qsizetype found = line.indexOf(label);
-        extracted = line.mid(found < 0 ? 8 : found + label.size(), 10);
-        extracted = trimBlanks(extracted);
-        extracted.remove(QStringLiteral("kb/s"));
-    }
-    return extracted;
-}
-
-qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, ProgressDisplay& bar)
+qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDisplay& bar, const OpenedSource* source,
+                       ProbeOutcome* outcome)
 {
     ReportingProcedure procedure(LocationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")));
     QString extracted;
@@ -78,35 +22,42 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
         return QStringLiteral("\r\n\r\nf: ") + sourcePath + QStringLiteral("\r\nkbps: ") + extracted;
     });
 
-    const QString report = ReportPath(setup.workFolder);
+    std::optional<OpenedSource> ownSource;
     QStringList arguments;
-    UniqueFd reportOut;
+    std::optional<ReportFile> report;
     qint16 result = 0;
 
-    // A stale report must go first, so a converter that cannot start yields 0, not the bitrate
-    // of the previous file.
-    procedure.step(100, [&] { Main::DeleteFileQuietly(report); });
-    procedure.step(102, [&] { arguments = ConverterArguments::Probe(setup.converter, sourcePath); });
-    const bool reportCreated = procedure.step(104, [&] {
-        if (!report.isEmpty())
-            reportOut.reset(WorkFolder::OpenForWriting(report));
-    }) && reportOut.isOpen();
-    // A report we could not create is not ours to read: the probe ends with 0 after that one dialog.
-    if (reportCreated) {
-        // Only a regular file is handed over: the converter would wait forever for a FIFO's
-        // writer or read a device without end, and the run would never finish.
-        procedure.step(106, [&] {
-            if (AddFolder::FileIsAccessible(sourcePath))
-                Shell32::RunAndWait({arguments, reportOut.get()}, bar);
-        });
-        procedure.step(108, [&] { reportOut.reset(); });
-        if (procedure.condition(110, [&] { return Main::FileExists(report); })) {
-            UniqueFd reportIn;
-            const bool opened = procedure.step(112, [&] { reportIn.reset(WorkFolder::OpenForReading(report)); });
-            if (opened)
-                procedure.step(116, [&] { extracted = BitrateTextOf(readAll(reportIn.get(), report)); });
-            procedure.step(128, [&] { reportIn.reset(); });
+    // The converter gets the open file, never the name: only a regular file can be opened here, so
+    // a FIFO or device cannot stall the run, and the encode later reads the same file.
+    procedure.step(100, [&] {
+        if (!source)
+            source = &ownSource.emplace(sourcePath);
+    });
+    procedure.step(102, [&] { arguments = ConverterArguments::Probe(setup.converter, ChildProcess::InputPath()); });
+    // Each probe has a report of its own, so probes of other windows or processes sharing the work
+    // folder never read or remove it. One that cannot be created is a failure of the run, not of
+    // the source; it is shown once per run.
+    procedure.step(104, [&] {
+        if (setup.workFolder.isEmpty())
+            return;
+        try {
+            report.emplace(setup.workFolder, QStringLiteral("probe"));
+        } catch (const Failure& failure) {
+            const bool shownBefore = !setup.unwritableReport.isEmpty();
+            setup.unwritableReport = failure.description();
+            if (outcome)
+                outcome->reportFailure = failure.description();
+            if (!shownBefore)
+                throw;
         }
+    });
+    if (report) {
+        procedure.step(106, [&] {
+            if (source && source->isOpen())
+                Shell32::RunAndWait({arguments, report->descriptor(), source->descriptor()}, bar);
+        });
+        procedure.step(116, [&] { extracted = report->bitrateText(); });
+        procedure.step(128, [&] { report->remove(); });
     }
     if (procedure.condition(130, [&] { return TextNumbers::IsNumeric(extracted); }))
         procedure.step(132, [&] { result = TextNumbers::ToInt16(extracted); });

@@ -1,30 +1,36 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
+class OpenedSource;
 class ProgressDisplay;
 
-// The bitrate probe: the converter describes the source on its error stream, which goes into the
-// report "out.txt" in the work folder, and the bitrate is picked out of that report.
+// The bitrate probe: the converter describes the source on its error stream, which goes into a
+// report of this probe's own in the work folder, and the bitrate is picked out of that report.
 namespace Video {
 
-// Where the converter is and where its report goes; either may be empty when the run could not
-// find it, and the probe then reads no bitrate.
+// Where the converter is and where reports go; either may be empty when the run could not find
+// it, and the probe then reads no bitrate.
 struct ProbeSetup {
     QString converter;
     QString workFolder;
+    // Set by the first report of a run that could not be created: that failure is shown once, and
+    // later ones are only passed on to the run.
+    QString unwritableReport;
 };
 
-// The text after "bitrate: " on the last line of the report that contains "bitrate": at most ten
-// characters, blanks trimmed, every "kb/s" removed. Lines end in CR LF, LF or CR.
-QString BitrateTextOf(const QByteArray& report);
+// What one probe learnt besides the bitrate.
+struct ProbeOutcome {
+    // Why this probe's report could not be created ("No space left on device"): the source was
+    // not looked at, so a bitrate of 0 says nothing about it.
+    QString reportFailure;
+};
 
-// The source's bitrate in kilobits per second, 0 when it cannot be read. Failures are reported
-// with the error dialog (naming the source and the text read so far) and the probe goes on.
-qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, ProgressDisplay& bar);
-
-// The report's path inside a work folder.
-QString ReportPath(const QString& workFolder);
+// The source's bitrate in kilobits per second, 0 when it cannot be read. The converter reads the
+// source through source when one is given (see OpenedSource); otherwise the probe opens the path
+// itself. Failures are reported with the error dialog (naming the source and the text read so
+// far) and the probe goes on.
+qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDisplay& bar,
+                       const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr);
 
 } // namespace Video

@@ -60,7 +60,9 @@ ChildProcess::~ChildProcess()
         reapInBackground(m_pid, std::move(m_pidFd));
 }
 
-int ChildProcess::start(const QStringList& arguments, int stderrFd)
+QString ChildProcess::InputPath() { return QStringLiteral("/dev/fd/") + QString::number(kInputFd); }
+
+int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty())
         return ENOENT;
@@ -82,6 +84,9 @@ int ChildProcess::start(const QStringList& arguments, int stderrFd)
         posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // After stderr, so a report that happens to be our descriptor 3 has been copied to 2 first.
+    if (inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inputFd, kInputFd);
 
     // The converter starts with a clean signal state, whatever the window's thread has blocked.
     posix_spawnattr_t attributes;
@@ -120,6 +125,7 @@ bool ChildProcess::hasEnded()
     if (done == 0)
         return false;
     if (done == m_pid) {
+        m_exit = ConverterExit::fromWaitStatus(status);
         if (WIFEXITED(status))
             m_exitCode = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))

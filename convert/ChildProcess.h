@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/UniqueFd.h"
+#include "convert/ConverterExit.h"
 
 #include <QStringList>
 #include <memory>
@@ -9,8 +10,8 @@
 class QSocketNotifier;
 
 // One started converter process. It is started from an argument vector, so no shell ever reads
-// a path; stdin and stdout are /dev/null, and stderr goes to the file descriptor the caller gives
-// (or /dev/null). The end of the child is signalled through a pidfd, so a waiter can wake the
+// a path; stdin and stdout are /dev/null, stderr goes to the file descriptor the caller gives
+// (or /dev/null), and an input the caller opened can be handed over as descriptor kInputFd. The end of the child is signalled through a pidfd, so a waiter can wake the
 // moment it ends. Destroying a process that still runs leaves it running: the program never stops
 // a converter, and the exit status is collected in the background so no zombie is left behind.
 class ChildProcess {
@@ -23,8 +24,12 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    // The descriptor an input handed to start() has in the child, and the name it reads it by.
+    static constexpr int kInputFd = 3;
+    static QString InputPath();
+
     // Starts arguments[0] with the whole vector as its argv. Returns 0, or the errno of the failure.
-    int start(const QStringList& arguments, int stderrFd = -1);
+    int start(const QStringList& arguments, int stderrFd = -1, int inputFd = -1);
 
     // True once the child has ended (and its status was collected). Never blocks.
     bool hasEnded();
@@ -32,11 +37,14 @@ public:
     void waitWhileEventsRun(int timeoutMs);
     // The exit code: the program's own, or 128 + the signal that ended it.
     int exitCode() const { return m_exitCode; }
+    // How it ended, with a signal told apart from an exit code; valid once it has ended.
+    ConverterExit exit() const { return m_exit; }
 
 private:
     pid_t m_pid = -1;
     UniqueFd m_pidFd;
     bool m_ended = false;
     int m_exitCode = 0;
+    ConverterExit m_exit;
     std::unique_ptr<QSocketNotifier> m_endNotifier;
 };

@@ -31,6 +31,22 @@ void waitInTicks(ChildProcess& child, AfterTick&& afterTick)
     }
 }
 
+// 0 when the child started; else the start failure's result, told to the caller too.
+int startChild(ChildProcess& child, const Command& command)
+{
+    const int error = child.start(command.arguments, command.stderrFd, command.inputFd);
+    if (error && command.exit)
+        *command.exit = ConverterExit::notStarted(error);
+    return error ? ChildProcess::kStartFailureBase + error : 0;
+}
+
+int ended(const ChildProcess& child, const Command& command)
+{
+    if (command.exit)
+        *command.exit = child.exit();
+    return child.exitCode();
+}
+
 } // namespace
 
 int TickMilliseconds() { return g_tickMilliseconds; }
@@ -48,8 +64,8 @@ double CreepingValue(qint32 tick, qint32 startValue, qint32 count)
 int RunAndWait(const Command& command, ProgressDisplay& bar)
 {
     ChildProcess child;
-    if (const int error = child.start(command.arguments, command.stderrFd))
-        return ChildProcess::kStartFailureBase + error;
+    if (const int failure = startChild(child, command))
+        return failure;
 
     qint32 tick = 0;
     waitInTicks(child, [&] {
@@ -57,15 +73,15 @@ int RunAndWait(const Command& command, ProgressDisplay& bar)
         ++tick;
     });
     bar.setProgressText(kProgressBar);
-    return child.exitCode();
+    return ended(child, command);
 }
 
 int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const QString& baseText, qint32 startValue,
                            qint32 count)
 {
     ChildProcess child;
-    if (const int error = child.start(command.arguments, command.stderrFd))
-        return ChildProcess::kStartFailureBase + error;
+    if (const int failure = startChild(child, command))
+        return failure;
 
     const QString counterPrefix = baseText.isEmpty() ? kPleaseWait : baseText + QStringLiteral(", ") + kPleaseWait;
     qint32 tick = 0;
@@ -82,7 +98,7 @@ int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const Q
     });
     if (bar)
         bar->setProgressText(baseText.isEmpty() ? kProgressBar : baseText);
-    return child.exitCode();
+    return ended(child, command);
 }
 
 } // namespace Shell32

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/ConverterExit.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +13,14 @@ class ProgressDisplay;
 // the counter text and the creeping of the bar's value.
 namespace Shell32 {
 
-// The child's argument vector (program first) and where its error stream goes (-1: nowhere).
+// The child's argument vector (program first), where its error stream goes (-1: nowhere), an
+// open input it reads as ChildProcess::InputPath() (-1: none), and where to tell how it ended
+// (null: only the exit code is wanted).
 struct Command {
     QStringList arguments;
     int stderrFd = -1;
+    int inputFd = -1;
+    ConverterExit* exit = nullptr;
 };
 
 // The exit code; or -2147221504 + errno at once, with the bar untouched, when it cannot start.

@@ -151,6 +151,23 @@ QString errorLineOf(const QByteArray& reportTail)
     return lineText(fatal.isEmpty() ? lastRunStart : fatal);
 }
 
+// The probe's rule, one line at a time: the last line that contains "bitrate" decides.
+struct BitrateRule {
+    QString extracted;
+
+    void take(QByteArrayView bytes)
+    {
+        static const QString label = QStringLiteral("bitrate: ");
+        if (!bytes.contains(QByteArrayView("bitrate")))
+            return;
+        const QString line = QString::fromUtf8(bytes);
+        // Without "bitrate: " the ten characters are taken from the ninth character on.
+        const qsizetype found = line.indexOf(label);
+        extracted = trimBlanks(line.mid(found < 0 ? 8 : found + label.size(), 10));
+        extracted.remove(QStringLiteral("kb/s"));
+    }
+};
+
 } // namespace
 
 void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView)>& onLine)
@@ -186,18 +203,16 @@ void ForEachLine(int fd, const QString& name, qint64 from, const std::function<v
 
 QString BitrateTextOf(int fd, const QString& name)
 {
-    static const QString label = QStringLiteral("bitrate: ");
-    QString extracted;
-    ForEachLine(fd, name, 0, [&](QByteArrayView bytes) {
-        if (!bytes.contains(QByteArrayView("bitrate")))
-            return;
-        const QString line = QString::fromUtf8(bytes);
-        // Without "bitrate: " the ten characters are taken from the ninth character on.
-        const qsizetype found = line.indexOf(label);
-        extracted = trimBlanks(line.mid(found < 0 ? 8 : found + label.size(), 10));
-        extracted.remove(QStringLiteral("kb/s"));
-    });
-    return extracted;
+    BitrateRule rule;
+    ForEachLine(fd, name, 0, [&](QByteArrayView line) { rule.take(line); });
+    return rule.extracted;
+}
+
+QString BitrateTextOf(QByteArrayView report)
+{
+    BitrateRule rule;
+    ForEachLineOf(report, [&](QByteArrayView line) { rule.take(line); });
+    return rule.extracted;
 }
 
 QByteArray TailOf(int fd, const QString& name, qint64 bytes)

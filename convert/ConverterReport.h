@@ -34,6 +34,8 @@ void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView 
 // ten characters after the first "bitrate: " (or from the ninth character when there is no
 // "bitrate: "), blanks trimmed, every "kb/s" removed. Empty when no line contains "bitrate".
 QString BitrateTextOf(int fd, const QString& name);
+// The same rule over a report in memory.
+QString BitrateTextOf(QByteArrayView report);
 
 // The lines of the report's last `bytes`, each ended by LF; a line cut by the start of the tail is
 // left out.

@@ -3,6 +3,7 @@
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "convert/ConverterReport.h"
+#include "convert/UnfinishedFiles.h"
 
 #include <QRandomGenerator>
 #include <cerrno>
@@ -46,6 +47,7 @@ ReportFile::ReportFile(const QString& folder, const QString& kind, const std::fu
         if (fd >= 0) {
             m_file.reset(fd);
             m_path = path;
+            UnfinishedFiles::Add(Main::NativePath(m_path));
             break;
         }
         if (errno != EEXIST || attempt >= 100)
@@ -69,4 +71,5 @@ void ReportFile::remove()
         return;
     m_file.reset();
     ::unlink(Main::NativePath(m_path).constData());
+    UnfinishedFiles::Forget(Main::NativePath(m_path));
 }

@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "convert/UnfinishedFiles.h"
 
 #include <QRandomGenerator>
 #include <cerrno>
@@ -64,6 +65,7 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<Q
             m_file.reset(fd);
             m_name = nativeName;
             m_path = (slash < 0 ? QString() : finalPath.left(slash + 1)) + name;
+            UnfinishedFiles::Add(Main::NativePath(m_path));
             return;
         }
         if (errno != EEXIST || attempt >= 100)
@@ -102,6 +104,7 @@ void TemporaryOutput::publish()
         throw;
     }
     m_file.reset();
+    UnfinishedFiles::Forget(Main::NativePath(m_path));
     // The rename is in place; only its flush remains. A failure here leaves the complete new file
     // under its final name, so it is reported but nothing is removed.
     const int flushed = fsyncRetrying(m_folder.get());
@@ -123,4 +126,5 @@ void TemporaryOutput::discard()
     m_file.reset();
     if (same)
         ::unlinkat(m_folder.get(), m_name.constData(), 0);
+    UnfinishedFiles::Forget(Main::NativePath(m_path));
 }

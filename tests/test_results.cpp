@@ -6,7 +6,6 @@
 #include "convert/Mp4Check.h"
 #include "convert/ReportFile.h"
 #include "convert/TemporaryOutput.h"
-#include "convert/BitrateProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -278,39 +277,42 @@ void TestResults::realMp4()
 void TestResults::bitrateTextAsTheProbeReadsIt_data()
 {
     QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QString>("expected");
 
-    QTest::newRow("worked example") << lines({QStringLiteral("Input #0, avi, from 'x':"), kDuration1047, kStream});
-    QTest::newRow("CR LF line ends") << lines({kDuration1047, kStream}, "\r\n");
-    QTest::newRow("CR line ends") << lines({kDuration1047, kStream, durationLine(QStringLiteral("9 kb/s"))}, "\r");
-    QTest::newRow("not available") << lines({QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")});
-    QTest::newRow("largest 16-bit") << lines({durationLine(QStringLiteral("32767 kb/s"))});
-    QTest::newRow("overflow") << lines({durationLine(QStringLiteral("40000 kb/s"))});
-    QTest::newRow("six digits do not fit") << lines({durationLine(QStringLiteral("184320 kb/s"))});
-    QTest::newRow("no duration line") << lines({QStringLiteral("x: Invalid data found when processing input")});
-    QTest::newRow("last matching line decides") << lines({durationLine(QStringLiteral("300 kb/s")), kDuration1047});
-    QTest::newRow("word without colon") << lines({QStringLiteral("Xbitrate 512")});
+    QTest::newRow("worked example") << lines({QStringLiteral("Input #0, avi, from 'x':"), kDuration1047, kStream}) << QStringLiteral("1047 ");
+    QTest::newRow("CR LF line ends") << lines({kDuration1047, kStream}, "\r\n") << QStringLiteral("1047 ");
+    QTest::newRow("CR line ends") << lines({kDuration1047, kStream, durationLine(QStringLiteral("9 kb/s"))}, "\r") << QStringLiteral("9 ");
+    QTest::newRow("not available") << lines({QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")}) << QStringLiteral("N/A");
+    QTest::newRow("largest 16-bit") << lines({durationLine(QStringLiteral("32767 kb/s"))}) << QStringLiteral("32767 ");
+    QTest::newRow("overflow") << lines({durationLine(QStringLiteral("40000 kb/s"))}) << QStringLiteral("40000 ");
+    QTest::newRow("six digits do not fit") << lines({durationLine(QStringLiteral("184320 kb/s"))}) << QStringLiteral("184320 kb/");
+    QTest::newRow("no duration line") << lines({QStringLiteral("x: Invalid data found when processing input")}) << QStringLiteral("");
+    QTest::newRow("last matching line decides") << lines({durationLine(QStringLiteral("300 kb/s")), kDuration1047}) << QStringLiteral("1047 ");
+    QTest::newRow("word without colon") << lines({QStringLiteral("Xbitrate 512")}) << QStringLiteral("512");
     QTest::newRow("source named bitrate, duration decides")
-        << lines({QStringLiteral("Input #0, avi, from '/v/bitrate.avi':"), kDuration1047});
+        << lines({QStringLiteral("Input #0, avi, from '/v/bitrate.avi':"), kDuration1047}) << QStringLiteral("1047 ");
     QTest::newRow("source named bitrate, no duration")
-        << lines({QStringLiteral("/v/bitrate.avi: Invalid data found when processing input")});
-    QTest::newRow("empty report") << QByteArray();
-    QTest::newRow("no line end at the end") << kDuration1047.toUtf8();
-    QTest::newRow("CR CR LF") << kDuration1047.toUtf8() + "\r\r\nXbitrate 77\r\n";
-    QTest::newRow("characters, not bytes") << QStringLiteral("Xbitrate éé12345678901").toUtf8() + '\n';
+        << lines({QStringLiteral("/v/bitrate.avi: Invalid data found when processing input")}) << QStringLiteral("te.avi: In");
+    QTest::newRow("empty report") << QByteArray() << QStringLiteral("");
+    QTest::newRow("no line end at the end") << kDuration1047.toUtf8() << QStringLiteral("1047 ");
+    QTest::newRow("CR CR LF") << kDuration1047.toUtf8() + "\r\r\nXbitrate 77\r\n" << QStringLiteral("77");
+    QTest::newRow("characters, not bytes") << QStringLiteral("Xbitrate éé12345678901").toUtf8() + '\n' << QStringLiteral("éé1234567");
     // The reader takes the report in 64 KiB pieces: a CR LF across two of them is one line end.
     QByteArray split(64 * 1024 - 1 - kDuration1047.size(), ' ');
-    QTest::newRow("CR LF across a read") << split + kDuration1047.toUtf8() + "\r\nXbitrate 66\n";
+    QTest::newRow("CR LF across a read") << split + kDuration1047.toUtf8() + "\r\nXbitrate 66\n" << QStringLiteral("66");
     QTest::newRow("long line, label in its first part")
-        << durationLine(QStringLiteral("880 kb/s")).toUtf8() + QByteArray(100 * 1024, 'x') + '\n';
+        << durationLine(QStringLiteral("880 kb/s")).toUtf8() + QByteArray(100 * 1024, 'x') + '\n' << QStringLiteral("880 ");
 }
 
 void TestResults::bitrateTextAsTheProbeReadsIt()
 {
     QFETCH(QByteArray, report);
+    QFETCH(QString, expected);
+    QCOMPARE(ConverterReport::BitrateTextOf(report), expected);
     const QString file = path(QStringLiteral("report.txt"));
     writeFile(file, report);
     const UniqueFd fd(::open(Main::NativePath(file).constData(), O_RDONLY | O_CLOEXEC));
-    QCOMPARE(ConverterReport::BitrateTextOf(fd.get(), file), Video::BitrateTextOf(report));
+    QCOMPARE(ConverterReport::BitrateTextOf(fd.get(), file), expected);
 }
 
 void TestResults::hugeReports_data()

@@ -2,6 +2,7 @@
 
 #include "app/ui/Form1.h"
 #include "common/ui/QtDialogs.h"
+#include "convert/UnfinishedFiles.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -16,7 +17,9 @@ int RunClipwend(QApplication& application, const std::function<void(Form1&)>& on
     dialogs.setOwner(&window);
     // Closing the window ends the program at once, even in the middle of a conversion or folder
     // walk: settings are already on disk, and a running converter is left to finish on its own.
+    // Its unfinished output goes, though: it would never be completed or published.
     window.setEndProgram([] {
+        UnfinishedFiles::RemoveAll();
         std::fflush(nullptr);
         ::_exit(0);
     });

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/UniqueFd.h"
+
+#include <QString>
+
+// A listed source, opened once for both its probe and its encode. The converter is handed this
+// open file instead of the name, so it reads exactly the regular file that was checked: a name
+// that is replaced by a FIFO or a device in the meantime can no longer stall the run.
+class OpenedSource {
+public:
+    // Opens the path without blocking (a FIFO's open waits for a writer otherwise) and keeps it
+    // only when it is a regular file. Never fails: isOpen() and problem() tell.
+    explicit OpenedSource(const QString& path);
+
+    bool isOpen() const { return m_file.isOpen(); }
+    int descriptor() const { return m_file.get(); }
+    // Why it is not open, in the system's words ("No such file or directory", "Not a regular
+    // file"); empty when it is.
+    const QString& problem() const { return m_problem; }
+
+private:
+    UniqueFd m_file;
+    QString m_problem;
+};
