@@ -19,8 +19,8 @@ QString PlayableVideoFilter()
     // The conversion comes before the crop: crop rounds its size down to the chroma grid of its
     // input, which after 4:2:0 is exactly "drop an odd last column and row" (on a 4:1:0 source it
     // would drop up to three). Both are no-ops on a frame already in that form, and the
-    // deinterlacer hands progressive frames on as they are, so such sources still give the very
-    // packets they gave before these filters. yadif rather than bwdif: it accepts frames down to
+    // deinterlacer hands progressive frames on as they are, so such sources give the same
+    // packets as an encode without any filter. yadif rather than bwdif: it accepts frames down to
     // 4x4 pixels, bwdif none below 6x8.
     return QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced");
 }
