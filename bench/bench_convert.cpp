@@ -4,6 +4,7 @@
 #include "app/ui/Form1.h"
 #include "ScriptedDialogs.h"
 #include "convert/ConversionRules.h"
+#include "convert/ConverterArguments.h"
 #include "convert/ConverterLocation.h"
 #include "convert/ConverterReport.h"
 #include "convert/WorkFolder.h"
@@ -99,9 +100,9 @@ QString shellLoop(const QStringList& sources, const QString& outFolder, const QS
         const QString output = outFolder + QLatin1Char('/') + ConversionRules::MP4Name(source);
         script += quote(converter) + QStringLiteral(" -i ") + quote(source) + QStringLiteral(" 2> ") + quote(work + QStringLiteral("/out.txt"))
             + QStringLiteral(" < /dev/null > /dev/null\n");
-        script += quote(converter) + QStringLiteral(" -i ") + quote(source) + QStringLiteral(" -y -b:v ") + QString::number(bitrate)
-            + QStringLiteral("k ") + quote(output) + QStringLiteral(" 2> ") + quote(work + QStringLiteral("/encode.txt"))
-            + QStringLiteral(" < /dev/null > /dev/null\n");
+        for (const QString& argument : ConverterArguments::Encode(converter, source, bitrate, output))
+            script += quote(argument) + QLatin1Char(' ');
+        script += QStringLiteral("2> ") + quote(work + QStringLiteral("/encode.txt")) + QStringLiteral(" < /dev/null > /dev/null\n");
     }
     return script;
 }

@@ -14,10 +14,47 @@ QStringList Probe(const QString& converter, const QString& source)
     return {converter, QStringLiteral("-i"), PathArgument(source)};
 }
 
+QString PlayableVideoFilter()
+{
+    // The conversion comes before the crop: crop rounds its size down to the chroma grid of its
+    // input, which after 4:2:0 is exactly "drop an odd last column and row" (on a 4:1:0 source it
+    // would drop up to three). Both are no-ops on a frame already in that form, and the
+    // deinterlacer hands progressive frames on as they are, so such sources give the same
+    // packets as an encode without any filter. yadif rather than bwdif: it accepts frames down to
+    // 4x4 pixels, bwdif none below 6x8.
+    return QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced");
+}
+
 QStringList Encode(const QString& converter, const QString& source, qint16 kilobitsPerSecond, const QString& output)
 {
-    return {converter,           QStringLiteral("-i"), PathArgument(source), QStringLiteral("-y"), QStringLiteral("-b:v"),
-            QString::number(kilobitsPerSecond) + QLatin1Char('k'), PathArgument(output)};
+    // "0:V:0?" is the first video stream that is not a cover picture, and nothing (no error) for
+    // an audio-only source; "0:a?" every audio track, none for a silent source. "-profile:v
+    // high" only states the ceiling: x264 makes the same stream from 4:2:0 8-bit pictures with
+    // or without it, but it would refuse rather than write a profile above it. "+faststart"
+    // rewrites the finished file with the index in front, so it plays while it loads.
+    return {converter,
+            QStringLiteral("-i"),
+            PathArgument(source),
+            QStringLiteral("-y"),
+            QStringLiteral("-map"),
+            QStringLiteral("0:V:0?"),
+            QStringLiteral("-map"),
+            QStringLiteral("0:a?"),
+            QStringLiteral("-vf"),
+            PlayableVideoFilter(),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-profile:v"),
+            QStringLiteral("high"),
+            QStringLiteral("-b:v"),
+            QString::number(kilobitsPerSecond) + QLatin1Char('k'),
+            QStringLiteral("-c:a"),
+            QStringLiteral("aac"),
+            QStringLiteral("-movflags"),
+            QStringLiteral("+faststart"),
+            QStringLiteral("-f"),
+            QStringLiteral("mp4"),
+            PathArgument(output)};
 }
 
 } // namespace ConverterArguments

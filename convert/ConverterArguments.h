@@ -14,8 +14,16 @@ QString PathArgument(const QString& path);
 // converter -i SOURCE: the converter describes the source on its error stream and ends.
 QStringList Probe(const QString& converter, const QString& source);
 
-// converter -i SOURCE -y -b:v Nk OUTPUT: N kilobits per second of video, the output replaced
-// without asking, the format taken from the ".mp4" name.
+// The video filters of the encode: 8-bit 4:2:0 pictures of even width and height (an odd last
+// column or row is dropped, the sample aspect ratio kept), and frames that the source flags as
+// interlaced deinterlaced. A progressive 4:2:0 frame of even size passes through untouched.
+QString PlayableVideoFilter();
+
+// converter -i SOURCE -y ... -b:v Nk ... -f mp4 OUTPUT: an MP4 that players, phones and hardware
+// decoders accept (H.264 up to High profile from PlayableVideoFilter's pictures, AAC audio of
+// every audio track in the source's order, the index before the media data) at N kilobits per
+// second of video. The output is replaced without asking, and its format does not depend on its
+// name, so it can be written under a temporary one.
 QStringList Encode(const QString& converter, const QString& source, qint16 kilobitsPerSecond, const QString& output);
 
 } // namespace ConverterArguments

@@ -173,7 +173,13 @@ void TestConversion::pathArguments()
     QCOMPARE(ConverterArguments::PathArgument(path), argument);
     QCOMPARE(ConverterArguments::Encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4")),
              (QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-i"), argument, QStringLiteral("-y"),
-                          QStringLiteral("-b:v"), QStringLiteral("785k"), argument + QStringLiteral(".mp4")}));
+                          QStringLiteral("-map"), QStringLiteral("0:V:0?"), QStringLiteral("-map"), QStringLiteral("0:a?"),
+                          QStringLiteral("-vf"),
+                          QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced"),
+                          QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-profile:v"), QStringLiteral("high"),
+                          QStringLiteral("-b:v"), QStringLiteral("785k"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                          QStringLiteral("-movflags"), QStringLiteral("+faststart"), QStringLiteral("-f"), QStringLiteral("mp4"),
+                          argument + QStringLiteral(".mp4")}));
 }
 
 void TestConversion::finalMessage()
@@ -376,9 +382,8 @@ void TestConversion::windowDuringARun()
     // One probe and one encode per file of the run; the quality read when each file's turn came.
     const QList<QStringList> calls = FakeCalls(m_log);
     QCOMPARE(calls.size(), 4);
-    QCOMPARE(calls[1], (QStringList{QStringLiteral("-i"), first, QStringLiteral("-y"), QStringLiteral("-b:v"),
-                                    QStringLiteral("400k"), out.filePath(QStringLiteral("100% first.mp4"))}));
-    QCOMPARE(calls[3].mid(3, 2), (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
+    QCOMPARE(calls[1], ConverterArguments::Encode(QString(), first, 400, out.filePath(QStringLiteral("100% first.mp4"))).mid(1));
+    QCOMPARE(calls[3].mid(calls[3].indexOf(QStringLiteral("-b:v")), 2), (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
     QCOMPARE(calls[2], (QStringList{QStringLiteral("-i"), second}));
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("late.mp4"))));
 }
