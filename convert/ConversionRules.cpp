@@ -38,21 +38,6 @@ QString MP4Name(const QString& sourcePath)
     return Main::GetFileNamePart(Main::StripExtension(sourcePath) + QStringLiteral(".mp4"));
 }
 
-QStringList LinesOf(const QByteArray& errorOutput)
-{
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    return QString::fromUtf8(errorOutput).split(lineEnd);
-}
-
-QString LastLineOf(const QByteArray& errorOutput)
-{
-    const QStringList lines = LinesOf(errorOutput);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
-        if (!line->trimmed().isEmpty())
-            return line->trimmed();
-    return {};
-}
-
 double RowProgressValue(qint32 position, qint32 rowsNow) { return double(position) / double(rowsNow) * 100.0; }
 
 QString ListEntry(const QString& path, const QString& reason)

@@ -4,50 +4,17 @@
 #include "common/Dialogs.h"
 #include "common/EventYield.h"
 #include "common/MainPaths.h"
-#include "common/UniqueFd.h"
 #include "app/BusyPointer.h"
 #include "filelist/FileRows.h"
 #include "convert/ProgressDisplay.h"
-#include "convert/ChildProcess.h"
 #include "convert/ConversionRules.h"
-#include "convert/ConverterArguments.h"
 #include "convert/ConverterLocation.h"
 #include "convert/CommandRunner.h"
+#include "convert/Mp4Encode.h"
+#include "convert/OpenedSource.h"
 #include "convert/WorkFolder.h"
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// The last part of the converter's error output is all the final message needs.
-QByteArray tailOf(const QString& path, qint64 bytes)
-{
-    QByteArray tail;
-    UniqueFd file;
-    try {
-        file.reset(WorkFolder::OpenForReading(path));
-    } catch (const Failure&) {
-        return tail;
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
-        const off_t from = info.st_size > bytes ? info.st_size - bytes : 0;
-        tail.resize(qsizetype(info.st_size - from));
-        const ssize_t got = ::pread(file.get(), tail.data(), size_t(tail.size()), from);
-        tail.resize(got > 0 ? qsizetype(got) : 0);
-    }
-    return tail;
-}
-
-QString encodeLogPath(const QString& workFolder)
-{
-    return workFolder.isEmpty() ? QString() : workFolder + QStringLiteral("/encode.txt");
-}
-
-} // namespace
+#include <optional>
 
 ConversionRun::ConversionRun(ConversionWindow window)
     : m_window(window), m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
@@ -101,6 +68,10 @@ void ConversionRun::convertRow(qint32 position)
     p.step(118, [] { Main::DoEvents(); });
     p.step(120, [&] { m_window.pointer.setMousePointer(Hourglass); });
     p.step(122, [&] { sourcePath = m_window.rows.rowText(position); });
+    // A row that is gone by now (the list can only shrink by a failure elsewhere) names no file;
+    // an empty entry in the final message would help nobody.
+    if (sourcePath.isEmpty())
+        return;
     p.step(124, [&] { m_window.bar.setProgressText(QStringLiteral("Processing: ") + Main::GetFileNamePart(sourcePath)); });
     p.step(126, [] { Main::DoEvents(); });
     p.step(128, [&] { m_window.bar.setProgressValue(ConversionRules::RowProgressValue(position, m_window.rows.rowCount())); });
@@ -113,20 +84,30 @@ void ConversionRun::convertRow(qint32 position)
         m_outputPath = ConversionRules::OutputPath(sourcePath, saveToFolder, saveBesideSource, folderText, m_outputPath);
     });
 
+    // The source is opened once: the probe and the encode read the very same file.
+    std::optional<OpenedSource> source;
+    Video::ProbeOutcome probe;
     p.step(142, [&] {
-        const qint16 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_window.bar);
+        source.emplace(sourcePath);
+        const qint16 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_window.bar, &*source, &probe);
         m_targetBitrate = ConversionRules::TargetBitrate(probed, m_window.choices.quality());
     });
-    if (p.condition(144, [&] { return m_targetBitrate >= 1; }))
-        encode(sourcePath);
+    if (!probe.reportFailure.isEmpty()) {
+        // The source was never looked at, so it is not called unreadable.
+        p.step(154, [&] { m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, probe.reportFailure); });
+        return;
+    }
+    if (p.condition(144, [&] { return m_targetBitrate >= 1; }) && source)
+        encode(sourcePath, *source);
     else
         p.step(154, [&] { m_unreadableFiles += ConversionRules::ListEntry(sourcePath); });
 }
 
-void ConversionRun::encode(const QString& sourcePath)
+void ConversionRun::encode(const QString& sourcePath, const OpenedSource& source)
 {
     ReportingProcedure& p = m_procedure;
-    // "-y" would destroy a source that is also the output; such a file is listed, never touched.
+    // The result may replace an older MP4 but never a source (the same name spelt differently, a
+    // link, a source that already ends in ".mp4"); such a file is listed, never touched.
     if (p.condition(146, [&] { return m_sources.containsFile(m_outputPath); })) {
         p.step(146, [&] {
             m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, QStringLiteral("The output ") + m_outputPath
@@ -134,30 +115,41 @@ void ConversionRun::encode(const QString& sourcePath)
         });
         return;
     }
-    QStringList arguments;
-    p.step(148, [&] { arguments = ConverterArguments::Encode(m_setup.converter, sourcePath, m_targetBitrate, m_outputPath); });
-    const QString logPath = encodeLogPath(m_setup.workFolder);
-    UniqueFd log;
-    p.step(150, [&] {
-        if (!logPath.isEmpty())
-            log.reset(WorkFolder::OpenForWriting(logPath));
+    Mp4Encode job(m_setup.converter, m_outputPath, m_targetBitrate);
+    QString reason;
+    // An output folder that cannot be written concerns this source only: it is listed with the
+    // cause, without a dialog for every file.
+    p.step(148, [&] {
+        try {
+            job.prepareOutput();
+        } catch (const Failure& failure) {
+            reason = failure.description();
+        }
     });
-    p.step(152, [&] {
-        const int exitCode = Shell32::RunAndWaitWithProgress({arguments, log.get()}, &m_window.bar, m_window.bar.progressText(),
-                                                             TextNumbers::ToInt32(m_window.bar.progressValue()),
-                                                             m_window.rows.rowCount());
-        if (exitCode != 0)
-            m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, failureReason(exitCode));
-    });
-}
-
-QString ConversionRun::failureReason(int exitCode) const
-{
-    const int startError = exitCode - ChildProcess::kStartFailureBase;
-    if (startError > 0 && startError < 4096)
-        return QStringLiteral("The converter could not be started: ") + QString::fromLocal8Bit(std::strerror(startError));
-    const QString line = ConversionRules::LastLineOf(tailOf(encodeLogPath(m_setup.workFolder), 4096));
-    return line.isEmpty() ? QStringLiteral("The converter ended with code ") + QString::number(exitCode) + QLatin1Char('.') : line;
+    // A report that cannot be created is the run's own failure: its dialog is shown once.
+    if (reason.isEmpty())
+        p.step(150, [&] {
+            try {
+                job.prepareReport(m_setup.workFolder);
+            } catch (const Failure& failure) {
+                reason = failure.description();
+                const bool shownBefore = !m_setup.unwritableReport.isEmpty();
+                m_setup.unwritableReport = reason;
+                if (!shownBefore)
+                    throw;
+            }
+        });
+    if (reason.isEmpty()) {
+        const bool ran = p.step(152, [&] {
+            Shell32::RunAndWaitWithProgress(job.command(source), &m_window.bar, m_window.bar.progressText(),
+                                            TextNumbers::ToInt32(m_window.bar.progressValue()), m_window.rows.rowCount());
+            reason = job.finish(sourcePath);
+        });
+        if (!ran && reason.isEmpty())
+            reason = QStringLiteral("The conversion was interrupted by the error shown before.");
+    }
+    if (!reason.isEmpty())
+        m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, reason);
 }
 
 void ConversionRun::finish()

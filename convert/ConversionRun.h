@@ -7,6 +7,7 @@
 #include <QString>
 
 class BusyPointer;
+class OpenedSource;
 class FileRows;
 class ProgressDisplay;
 
@@ -42,9 +43,8 @@ public:
 
 private:
     void convertRow(qint32 position);
-    void encode(const QString& sourcePath);
+    void encode(const QString& sourcePath, const OpenedSource& source);
     void finish();
-    QString failureReason(int exitCode) const;
 
     ConversionWindow m_window;
     ReportingProcedure m_procedure;

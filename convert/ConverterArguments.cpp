@@ -31,8 +31,13 @@ QStringList Encode(const QString& converter, const QString& source, qint16 kilob
     // an audio-only source; "0:a?" every audio track, none for a silent source. "-profile:v
     // high" only states the ceiling: x264 makes the same stream from 4:2:0 8-bit pictures with
     // or without it, but it would refuse rather than write a profile above it. "+faststart"
-    // rewrites the finished file with the index in front, so it plays while it loads.
+    // rewrites the finished file with the index in front, so it plays while it loads. Every
+    // report line carries its level and no progress is written, so a failure's reason can be
+    // told from the rest of what the converter says.
     return {converter,
+            QStringLiteral("-nostats"),
+            QStringLiteral("-loglevel"),
+            QStringLiteral("level+warning"),
             QStringLiteral("-i"),
             PathArgument(source),
             QStringLiteral("-y"),

@@ -1,0 +1,68 @@
+#include "convert/Mp4Encode.h"
+
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+#include "convert/ChildProcess.h"
+#include "convert/ConverterArguments.h"
+#include "convert/ConverterReport.h"
+#include "convert/OpenedSource.h"
+#include "convert/ReportFile.h"
+#include "convert/TemporaryOutput.h"
+
+#include <utility>
+
+Mp4Encode::Mp4Encode(QString converter, QString outputPath, qint16 kilobitsPerSecond)
+    : m_converter(std::move(converter)), m_outputPath(std::move(outputPath)), m_kilobitsPerSecond(kilobitsPerSecond)
+{
+}
+
+Mp4Encode::~Mp4Encode() = default;
+
+void Mp4Encode::prepareOutput()
+{
+    try {
+        m_output = std::make_unique<TemporaryOutput>(m_outputPath);
+    } catch (const Failure& failure) {
+        // The temporary name means nothing to the user; the folder does.
+        const QString folder = Main::GetFolderPart(m_outputPath);
+        const QString cause = failure.description().mid(failure.description().lastIndexOf(QStringLiteral(": ")) + 2);
+        throw Failure(failure.number(), QStringLiteral("The MP4 file cannot be written into ")
+                                            + (folder.isEmpty() ? QStringLiteral("the current folder") : folder)
+                                            + QStringLiteral(": ") + cause);
+    }
+}
+
+void Mp4Encode::prepareReport(const QString& workFolder)
+{
+    if (!workFolder.isEmpty())
+        m_report = std::make_unique<ReportFile>(workFolder, QStringLiteral("encode"));
+}
+
+Shell32::Command Mp4Encode::command(const OpenedSource& source)
+{
+    Shell32::Command command;
+    command.arguments = ConverterArguments::Encode(m_converter, ChildProcess::InputPath(), m_kilobitsPerSecond,
+                                                   m_output ? m_output->path() : QString());
+    command.stderrFd = m_report ? m_report->descriptor() : -1;
+    command.inputFd = source.descriptor();
+    command.exit = &m_exit;
+    return command;
+}
+
+QString Mp4Encode::finish(const QString& sourcePath)
+{
+    if (!m_output)
+        return QStringLiteral("The MP4 file could not be prepared.");
+    const QByteArray tail = m_report ? m_report->tail() : QByteArray();
+    QString reason = ConverterReport::FailureReason(m_exit, tail, m_output->state());
+    if (reason.isEmpty()) {
+        try {
+            m_output->publish();
+        } catch (const Failure& failure) {
+            reason = failure.description();
+        }
+    }
+    m_output.reset();
+    m_report.reset();
+    return reason.replace(ChildProcess::InputPath(), sourcePath);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "convert/CommandRunner.h"
+#include "convert/ConverterExit.h"
+
+#include <QString>
+#include <memory>
+
+class OpenedSource;
+class ReportFile;
+class TemporaryOutput;
+
+// One encode of a source into its MP4, from the temporary file to the published result, in the
+// steps a caller reports one by one. The converter writes into a temporary file beside the final
+// name and its error stream into a report of its own; only a converter that exited 0 and left a
+// complete MP4 gets its file published under the final name. Anything else leaves an older MP4 of
+// that name as it was and the reason in words the user can act on.
+class Mp4Encode {
+public:
+    Mp4Encode(QString converter, QString outputPath, qint16 kilobitsPerSecond);
+    ~Mp4Encode();
+    Mp4Encode(const Mp4Encode&) = delete;
+    Mp4Encode& operator=(const Mp4Encode&) = delete;
+
+    // Creates the temporary file in the output folder. Fails (Failure) when the folder cannot be
+    // written; the description names the folder and the cause.
+    void prepareOutput();
+    // Creates the report for the converter's error stream in the work folder. Fails (Failure)
+    // when it cannot be created, e.g. on a full disk: a failure of the run, not of the source.
+    void prepareReport(const QString& workFolder);
+
+    // What to run: the converter reads the open source and writes the temporary file. The runner
+    // tells how it ended through the command.
+    Shell32::Command command(const OpenedSource& source);
+
+    // After the run: publishes the MP4 and returns an empty text, or returns why there is none.
+    // sourcePath stands in for the converter's name of the open source in its messages.
+    QString finish(const QString& sourcePath);
+
+private:
+    QString m_converter;
+    QString m_outputPath;
+    qint16 m_kilobitsPerSecond;
+    std::unique_ptr<TemporaryOutput> m_output;
+    std::unique_ptr<ReportFile> m_report;
+    ConverterExit m_exit = ConverterExit::notStarted(0);
+};
