@@ -1,20 +1,25 @@
 # The two everyday commands: `make run` and `make test`. Both install what is missing first.
+# `make run` builds the program alone; `make test` builds everything (tests, benchmarks, tools)
+# and runs the suite. CMAKE_FLAGS passes options to CMake, e.g. -DCLIPWEND_WERROR=ON.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build run test bench clean
+.PHONY: all setup configure build run test bench clean
 
 all: build
 
 setup:
 	@scripts/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD_DIR) --target clipwend -j $(JOBS)
 	$(BUILD_DIR)/clipwend
 
 test: build
