@@ -5,7 +5,7 @@
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
 #include "convert/ConverterLocation.h"
-#include "convert/Video.h"
+#include "convert/ConverterReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
         QProcess probe;
         probe.start(converter, ConverterArguments::Probe(converter, source).mid(1));
         probe.waitForFinished(-1);
-        const qint16 bitrate = ConversionRules::TargetBitrate(qint16(Video::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
+        const qint16 bitrate = ConversionRules::TargetBitrate(qint16(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
         if (bitrate < 1)
             qFatal("no bitrate for %s", qPrintable(source));
         const QString name = ConversionRules::MP4Name(source);

@@ -5,7 +5,6 @@
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 
-#include <QRegularExpression>
 #include <limits>
 
 namespace ConversionRules {

@@ -172,7 +172,8 @@ void TestConversion::pathArguments()
     QFETCH(QString, argument);
     QCOMPARE(ConverterArguments::PathArgument(path), argument);
     QCOMPARE(ConverterArguments::Encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4")),
-             (QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-i"), argument, QStringLiteral("-y"),
+             (QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-nostats"), QStringLiteral("-loglevel"),
+                          QStringLiteral("level+warning"), QStringLiteral("-i"), argument, QStringLiteral("-y"),
                           QStringLiteral("-map"), QStringLiteral("0:V:0?"), QStringLiteral("-map"), QStringLiteral("0:a?"),
                           QStringLiteral("-vf"),
                           QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced"),
@@ -222,7 +223,7 @@ void TestConversion::refusedRunsChangeNothing()
     // "Save results in folder of original file" does not look at the folder text.
     if (withRows) {
         window.form.Option2->click();
-        WriteInstructions(path(QStringLiteral("ok.avi")), {report(500), QStringLiteral("encode-exit=0")});
+        WriteInstructions(path(QStringLiteral("ok.avi")), {report(500), QStringLiteral("encode-write=1")});
         window.form.fileList().setRowText(1, path(QStringLiteral("ok.avi")));
         window.startConverting();
         QCOMPARE(window.dialogs.messages().last(), QStringLiteral("Done."));
@@ -269,7 +270,8 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
 void TestConversion::failedEncodesAreListed_data()
 {
     QTest::addColumn<QStringList>("instructions");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // empty: converted
+    QTest::newRow("success") << QStringList{QStringLiteral("encode-write=1")} << QString();
     QTest::newRow("non-zero exit") << QStringList{QStringLiteral("encode-exit=1"), QStringLiteral("encode-error=Conversion failed!")}
                                    << "Conversion failed!";
     QTest::newRow("non-zero exit after writing output")
@@ -277,7 +279,17 @@ void TestConversion::failedEncodesAreListed_data()
                        QStringLiteral("encode-error=Error writing trailer")}
         << "Error writing trailer";
     QTest::newRow("crash, nothing written") << QStringList{QStringLiteral("crash=encode"), QStringLiteral("quiet-encode=1")}
-                                            << "The converter ended with code 139.";
+                                            << "The converter was stopped by signal 11 (Segmentation fault).";
+    QTest::newRow("killed mid-encode") << QStringList{QStringLiteral("encode-write=partial"), QStringLiteral("kill=encode")}
+                                       << "The converter was stopped by signal 9 (Killed).";
+    QTest::newRow("exit 0 without output") << QStringList{QStringLiteral("quiet-encode=1")} << "The converter wrote no MP4 file.";
+    QTest::newRow("exit 0 with a truncated file")
+        << QStringList{QStringLiteral("encode-write=partial"), QStringLiteral("quiet-encode=1")}
+        << "The converter did not complete the MP4 file.";
+    QTest::newRow("disk full")
+        << QStringList{QStringLiteral("encode-write=partial"),
+                       QStringLiteral("encode-error=[error] Error writing trailer of out.mp4: No space left on device")}
+        << "The converter did not complete the MP4 file: Error writing trailer of out.mp4: No space left on device";
 }
 
 void TestConversion::failedEncodesAreListed()
@@ -291,13 +303,28 @@ void TestConversion::failedEncodesAreListed()
     WriteInstructions(bad, QStringList{report(600)} + instructions);
     WriteInstructions(unreadable, {QStringLiteral("report=no bitrate here")});
     QTemporaryDir out;
+    // An older result of the same name is replaced only by a complete new one.
+    const QString older = out.filePath(QStringLiteral("bad.mp4"));
+    {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an older MP4 the user wants to keep");
+    }
+    const QByteArray olderChecksum = VideoFixtures::Checksum(older);
     Window window({bad, good, unreadable}, out.path());
     window.startConverting();
     QCOMPARE(window.dialogs.errors(), QStringList());
     QCOMPARE(window.dialogs.messages(),
              QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + unreadable + kRequest
-                         + QStringLiteral("\r\n\r\nCould not convert files: ") + unconverted(bad, reason)});
-    QVERIFY(QFile::exists(out.filePath(QStringLiteral("good.mp4"))));
+                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\nCould not convert files: ") + unconverted(bad, reason))});
+    if (reason.isEmpty())
+        QVERIFY(VideoFixtures::Checksum(older) != olderChecksum);
+    else
+        QCOMPARE(VideoFixtures::Checksum(older), olderChecksum);
+    // No temporary or partial file is left anywhere.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("bad.mp4"), QStringLiteral("good.mp4")}));
+    QCOMPARE(QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestConversion::sourceThatIsItsOwnOutputIsNeverTouched_data()
@@ -382,9 +409,13 @@ void TestConversion::windowDuringARun()
     // One probe and one encode per file of the run; the quality read when each file's turn came.
     const QList<QStringList> calls = FakeCalls(m_log);
     QCOMPARE(calls.size(), 4);
-    QCOMPARE(calls[1], ConverterArguments::Encode(QString(), first, 400, out.filePath(QStringLiteral("100% first.mp4"))).mid(1));
+    // The converter reads the source it is handed, and writes a temporary file beside the result.
+    const QStringList encode = ConverterArguments::Encode(QString(), QStringLiteral("/dev/fd/3"), 400, QString()).mid(1);
+    QCOMPARE(calls[1].mid(0, encode.size() - 1), encode.mid(0, encode.size() - 1));
+    QVERIFY(calls[1].last().startsWith(out.filePath(QStringLiteral(".100% first.mp4."))));
+    QVERIFY(calls[1].last().endsWith(QStringLiteral(".clipwend-part")));
     QCOMPARE(calls[3].mid(calls[3].indexOf(QStringLiteral("-b:v")), 2), (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
-    QCOMPARE(calls[2], (QStringList{QStringLiteral("-i"), second}));
+    QCOMPARE(calls[2], (QStringList{QStringLiteral("-i"), QStringLiteral("/dev/fd/3")}));
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("late.mp4"))));
 }
 
@@ -410,10 +441,10 @@ void TestConversion::realConverterEndToEnd()
         QCOMPARE(window.dialogs.messages(), QStringList{unreadableText});
     }
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")}));
-    // Nothing but the outputs and the work folder's two files were written.
+    // Nothing but the outputs was written: the reports are gone once read.
     QCOMPARE(QDir(sources.path()).entryList(QDir::Files).size(), 3);
     QCOMPARE(QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{QStringLiteral("encode.txt"), QStringLiteral("out.txt")}));
+             QStringList());
     // The noise needs every bit it gets, so its video bitrate shows the target: half of the source's.
     const auto noise = VideoFixtures::Describe(out.filePath(QStringLiteral("noise.mp4")));
     QVERIFY(noise.value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));

@@ -41,9 +41,9 @@ private Q_SLOTS:
     void initTestCase();
     void reportsOfTheFake_data();
     void reportsOfTheFake();
-    void staleReportIsDeletedFirst();
-    void onlyTheLastReportRemains();
-    void unreadableReportGivesZeroAfterOneDialog();
+    void anotherProbesReportIsLeftAlone();
+    void reportsAreRemovedWhenRead();
+    void reportThatCannotBeCreatedIsShownOnce();
     void realConverterOnSmallFiles_data();
     void realConverterOnSmallFiles();
     void specialFilesAreNotHandedOver();
@@ -58,7 +58,8 @@ private Q_SLOTS:
 private:
     qint16 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
     {
-        return Video::GetBitrateOfAVI(source, {converter, m_work}, m_bar);
+        Video::ProbeSetup setup{converter, m_work, {}};
+        return Video::GetBitrateOfAVI(source, setup, m_bar);
     }
     QString path(const QString& name) const { return m_data.filePath(name); }
 
@@ -135,18 +136,23 @@ void TestProbe::reportsOfTheFake()
     }
 }
 
-void TestProbe::staleReportIsDeletedFirst()
+void TestProbe::anotherProbesReportIsLeftAlone()
 {
-    QFile stale(Video::ReportPath(m_work));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.write(kDuration1047.toUtf8() + '\n');
-    stale.close();
+    // Another window's probe in the same work folder, with a bitrate in its report: a probe whose
+    // converter cannot start must not read it, nor remove it.
+    const QString theirs = m_work + QStringLiteral("/probe-theirs.txt");
+    QFile other(theirs);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write(kDuration1047.toUtf8() + '\n');
+    other.close();
     ScriptedDialogs dialogs;
     QCOMPARE(probe(path(QStringLiteral("clean.avi")), path(QStringLiteral("no-converter"))), qint16(0));
     QCOMPARE(dialogs.shown.size(), 0);
+    QVERIFY(QFile::exists(theirs));
+    QVERIFY(QFile::remove(theirs));
 }
 
-void TestProbe::onlyTheLastReportRemains()
+void TestProbe::reportsAreRemovedWhenRead()
 {
     const QString first = path(QStringLiteral("first.avi"));
     const QString second = path(QStringLiteral("second.avi"));
@@ -154,25 +160,23 @@ void TestProbe::onlyTheLastReportRemains()
     VideoFixtures::WriteInstructions(second, {QStringLiteral("report=") + durationLine(QStringLiteral("800 kb/s"))});
     QCOMPARE(probe(first), qint16(700));
     QCOMPARE(probe(second), qint16(800));
-    // No script is written at all; the work folder holds the last report only.
-    QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
-    QFile report(Video::ReportPath(m_work));
-    QVERIFY(report.open(QIODevice::ReadOnly));
-    QCOMPARE(report.readAll(), durationLine(QStringLiteral("800 kb/s")).toUtf8() + '\n');
+    QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-void TestProbe::unreadableReportGivesZeroAfterOneDialog()
+void TestProbe::reportThatCannotBeCreatedIsShownOnce()
 {
-    const QString report = Video::ReportPath(m_work);
-    QFile::remove(report);
-    QVERIFY(QDir().mkdir(report));
-    const QString source = path(QStringLiteral("unreadable-report.avi"));
+    const QString source = path(QStringLiteral("no-report.avi"));
     VideoFixtures::WriteInstructions(source, {QStringLiteral("report=") + kDuration1047});
+    Video::ProbeSetup setup{VideoFixtures::FakeConverter(), m_work + QStringLiteral("/gone"), {}};
     ScriptedDialogs dialogs;
-    QCOMPARE(probe(source), qint16(0));
+    for (int round = 0; round < 2; ++round) {
+        Video::ProbeOutcome outcome;
+        QCOMPARE(Video::GetBitrateOfAVI(source, setup, m_bar, nullptr, &outcome), qint16(0));
+        QVERIFY(outcome.reportFailure.endsWith(QStringLiteral(": No such file or directory")));
+    }
     QCOMPARE(dialogs.errors().size(), 1);
+    QVERIFY(dialogs.errors().first().contains(QStringLiteral("GetBitrateOfAVI at line 104")));
     QVERIFY(dialogs.errors().first().contains(QStringLiteral("\r\n\r\nf: ") + source + QStringLiteral("\r\nkbps: ")));
-    QVERIFY(QDir().rmdir(report));
 }
 
 void TestProbe::realConverterOnSmallFiles_data()

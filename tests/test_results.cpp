@@ -301,7 +301,7 @@ void TestResults::bitrateTextAsTheProbeReadsIt_data()
     QByteArray split(64 * 1024 - 1 - kDuration1047.size(), ' ');
     QTest::newRow("CR LF across a read") << split + kDuration1047.toUtf8() + "\r\nXbitrate 66\n" << QStringLiteral("66");
     QTest::newRow("long line, label in its first part")
-        << durationLine(QStringLiteral("880 kb/s")).toUtf8() + QByteArray(100 * 1024, 'x') + '\n' << QStringLiteral("880 ");
+        << durationLine(QStringLiteral("880 kb/s")).toUtf8() + QByteArray(100 * 1024, 'x') + '\n' << QStringLiteral("880 xx");
 }
 
 void TestResults::bitrateTextAsTheProbeReadsIt()

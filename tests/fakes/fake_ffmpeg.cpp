@@ -6,9 +6,11 @@
 //   crlf=1               end report lines with CR LF instead of LF
 //   probe-exit=N         exit code of a probe (no output file given)
 //   encode-exit=N        exit code of an encode (an output file given)
-//   encode-write=1       write the output file before ending
+//   encode-write=1       write the output file (a tiny but complete MP4) before ending
+//   encode-write=partial write the beginning of an MP4 only, as a converter that ran out of room
 //   encode-error=TEXT    last line written to stderr by an encode
 //   crash=probe|encode   end by SIGSEGV in that mode
+//   kill=encode          end an encode by SIGKILL, as when someone kills the converter
 //   wait-for=PATH        before ending, wait until PATH exists (gives up after 120 s)
 //   quiet-encode=1       write nothing to stderr in an encode
 //   describe-fds=1       write where stdin, stdout and stderr lead to stderr
@@ -111,8 +113,16 @@ int main(int argc, char** argv)
     if (!encode)
         return std::atoi(value(in, "probe-exit", "1").c_str());
 
-    if (value(in, "encode-write") == "1")
-        std::ofstream(output) << "not really an mp4\n";
+    // Top-level boxes: "ftyp", an empty "moov" and an "mdat" of four bytes. The partial file stops
+    // inside "mdat", which claims more than follows.
+    static const char kMp4[] = "\0\0\0\x10" "ftypisom\0\0\x02\0" "\0\0\0\x08" "moov" "\0\0\0\x0c" "mdat" "data";
+    const std::string write = value(in, "encode-write");
+    if (write == "1")
+        std::ofstream(output, std::ios::binary).write(kMp4, sizeof kMp4 - 1);
+    else if (write == "partial")
+        std::ofstream(output, std::ios::binary).write("\0\0\0\x10" "ftypisom\0\0\x02\0" "\0\0\x10\0" "mdat" "da", 26);
+    if (value(in, "kill") == "encode")
+        std::raise(SIGKILL);
     const std::string error = value(in, "encode-error");
     if (!error.empty())
         std::fprintf(stderr, "frame=   10 fps=0.0 q=-1.0 size=       0kB\r%s\n", error.c_str());
