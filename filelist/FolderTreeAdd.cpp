@@ -52,9 +52,13 @@ void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
     if (procedure.condition(108, [&] { return chosen.isEmpty(); }))
         return;
     procedure.step(334, [&] { SaveSetting(SettingKeys::LastFolder, chosen); });
+    // A conversion run may be under way, with its hourglass up: the add must not end the busy
+    // state the run relies on to keep the list from being cleared under it.
+    const bool runWasBusy = window.isBusy();
     procedure.step(114, [&] { window.setMousePointer(Hourglass); });
     AddFolderTreeFiles(chosen, QStringLiteral("*.") + extension, rows, procedure);
-    procedure.step(138, [&] { window.setMousePointer(DefaultPointer); });
+    if (!runWasBusy)
+        procedure.step(138, [&] { window.setMousePointer(DefaultPointer); });
 }
 
 } // namespace AddFolder

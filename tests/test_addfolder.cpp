@@ -388,6 +388,13 @@ void TestAddFolder::addAllButton()
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("Please select folder:"));
     QCOMPARE(dialogs.shown[1].detail, tree.root()); // the second time opens where the first ended
     QCOMPARE(dialogs.errors(), QStringList());
+
+    // During a conversion run the hourglass is the run's: the add leaves it up.
+    window.kind = Hourglass;
+    dialogs.folderAnswers << tree.root();
+    AddFolder::AddAllFilesInChosenFolder(window, rows);
+    QCOMPARE(rows.rows.size(), 6);
+    QCOMPARE(window.kind, int(Hourglass));
 }
 
 void TestAddFolder::addAllButtonCancelled()

@@ -384,24 +384,34 @@ void TestConversion::windowDuringARun()
             barValues.append(window.form.progressValue());
     });
     sampler.start();
-    // While the first file is probed: a second click, a new quality, a new row, then let it go on.
+    // While the first file is probed: a second click, a new quality, a new row, a folder added and
+    // the list cleared, then let it go on.
+    QTemporaryDir more;
+    QFile(more.filePath(QStringLiteral("more.avi"))).open(QIODevice::WriteOnly);
+    QFile(more.filePath(QStringLiteral("most.avi"))).open(QIODevice::WriteOnly);
+    window.dialogs.folderAnswers << more.path();
     QTimer::singleShot(300, this, [&] {
         pointers.append(window.form.mousePointer());
         window.form.PushButton2->click();
         window.form.Slider1->setValue(40);
         window.form.fileList().AddFileRow(late);
+        window.form.PushButton3->click();
+        pointers.append(window.form.mousePointer());
+        window.form.PushButton7->click(); // refused: the run is still busy
         QFile(release).open(QIODevice::WriteOnly);
     });
     window.startConverting();
     sampler.stop();
 
-    QCOMPARE(pointers, QList<int>{int(Hourglass)});
+    QCOMPARE(pointers, (QList<int>{int(Hourglass), int(Hourglass)}));
+    QCOMPARE(window.form.fileList().paths(), (QStringList{first, second, late, more.filePath(QStringLiteral("more.avi")),
+                                                          more.filePath(QStringLiteral("most.avi"))}));
     QCOMPARE(window.form.mousePointer(), int(DefaultPointer));
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QVERIFY(barTexts.contains(QStringLiteral("Processing: 100% first.avi")));
     QVERIFY(barTexts.contains(QStringLiteral("Processing: second.avi")));
-    // The row added during the run is not converted, but it counts for the bar's share.
-    QCOMPARE(barValues.mid(0, 3), (QList<double>{0, 50, 2.0 / 3.0 * 100.0}));
+    // The rows added during the run are not converted, but they count for the bar's share.
+    QCOMPARE(barValues.mid(0, 3), (QList<double>{0, 50, 2.0 / 5.0 * 100.0}));
     QCOMPARE(window.form.progressText(), QStringLiteral("Progress Bar"));
     QCOMPARE(window.form.progressValue(), 0.0);
     QVERIFY(!window.form.conversionRunning());
