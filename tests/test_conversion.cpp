@@ -5,6 +5,9 @@
 #include "common/Failure.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
+#include "convert/Mp4Check.h"
+#include "convert/WorkFolder.h"
+#include "common/NativeNames.h"
 #include "filelist/FileListModel.h"
 
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +91,9 @@ private Q_SLOTS:
     void outputFolderTroubleIsListed_data();
     void outputFolderTroubleIsListed();
     void awkwardNamesConvert();
+    void overlappingRunsGetTheirOwnBitrates();
+    void sourceSwappedForAFifoAfterItsProbe();
+    void fullWorkFolderBlamesNoSource();
     void damagedSourcesAreNamedOrConverted();
 
 private:
@@ -533,6 +540,11 @@ void TestConversion::awkwardNamesConvert()
         sources.append(folder.filePath(name));
         QVERIFY(QFile::copy(noiseAvi(), sources.last()));
     }
+    // A name that is not UTF-8 reaches the converter, and names its MP4, byte for byte.
+    const QByteArray latin1Name = QFile::encodeName(folder.path()) + "/caf\xe9.avi";
+    QVERIFY(QFile::copy(noiseAvi(), folder.filePath(QStringLiteral("plain-copy"))));
+    QCOMPARE(::rename(QFile::encodeName(folder.filePath(QStringLiteral("plain-copy"))).constData(), latin1Name.constData()), 0);
+    sources.append(NativeNames::Decode(latin1Name));
     Window window(sources, QString(), 20);
     window.startConverting();
     QCOMPARE(window.dialogs.shown.size(), 1);
@@ -541,8 +553,93 @@ void TestConversion::awkwardNamesConvert()
         const QString mp4 = folder.filePath(name.chopped(4) + QStringLiteral(".mp4"));
         QVERIFY2(VideoFixtures::Describe(mp4).value(QStringLiteral("codec_name")) == QLatin1String("h264"), qPrintable(mp4));
     }
+    struct stat converted {};
+    QCOMPARE(::stat((QFile::encodeName(folder.path()) + "/caf\xe9.mp4").constData(), &converted), 0);
+    QVERIFY(converted.st_size > 0);
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void TestConversion::overlappingRunsGetTheirOwnBitrates()
+{
+    // Two windows share the work folder; the second runs whole while the first one's probe is
+    // still going. Each must read its own report.
+    const QString release = path(QStringLiteral("release-slow"));
+    const QString slow = path(QStringLiteral("slow.avi"));
+    const QString quick = path(QStringLiteral("quick.avi"));
+    WriteInstructions(slow, {report(422), QStringLiteral("wait-for=") + release, QStringLiteral("encode-write=1")});
+    WriteInstructions(quick, {report(873), QStringLiteral("encode-write=1")});
+    QTemporaryDir out;
+    Window first({slow}, out.path());
+    Window second({quick}, out.path());
+    QTimer::singleShot(200, this, [&] {
+        second.startConverting();
+        QFile(release).open(QIODevice::WriteOnly);
+    });
+    first.startConverting();
+
+    // The boxes of both go to the dialogs installed last: the second window's finishes first.
+    QCOMPARE(second.dialogs.messages(), (QStringList{QStringLiteral("Done."), QStringLiteral("Done.")}));
+    QStringList targets;
+    for (const QStringList& call : FakeCalls(m_log))
+        if (call.contains(QStringLiteral("-b:v")))
+            targets << call.at(call.indexOf(QStringLiteral("-b:v")) + 1);
+    QCOMPARE(targets, (QStringList{QStringLiteral("873k"), QStringLiteral("422k")}));
+}
+
+void TestConversion::sourceSwappedForAFifoAfterItsProbe()
+{
+    // Between the probe and the encode the name comes to lead to a FIFO: the encode still reads
+    // the file that was probed, and the run ends instead of waiting for a writer forever.
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("swapped.avi"));
+    WriteInstructions(source, {report(600), QStringLiteral("replace-with-fifo=") + source, QStringLiteral("encode-write=1")});
+    Window window({source}, QString());
+    window.startConverting();
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QVERIFY(Mp4Check::IsCompleteMp4(folder.filePath(QStringLiteral("swapped.mp4"))));
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(source).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode)); // and the FIFO itself was never touched
+}
+
+void TestConversion::fullWorkFolderBlamesNoSource()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a tiny full file system needs root; the probe's own test covers a report that cannot be made");
+    QTemporaryDir base;
+    if (::mount("tmpfs", QFile::encodeName(base.path()).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("tmpfs cannot be mounted here");
+    const QByteArray saved = qgetenv("TEMP");
+    qputenv("TEMP", base.path().toLocal8Bit());
+    const QString work = WorkFolder::Prepare();
+    {
+        QFile filler(base.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QString a = path(QStringLiteral("healthy-a.avi"));
+    const QString b = path(QStringLiteral("healthy-b.avi"));
+    WriteInstructions(a, {report(600), QStringLiteral("encode-write=1")});
+    WriteInstructions(b, {report(600), QStringLiteral("encode-write=1")});
+    QTemporaryDir out;
+    Window window({a, b}, out.path());
+    window.startConverting();
+    qputenv("TEMP", saved);
+    ::umount(QFile::encodeName(base.path()).constData());
+
+    // One dialog, from the step that wrote the report, with the system's words; both sources are
+    // listed as not converted for that reason, not as unreadable files.
+    QCOMPARE(window.dialogs.errors().size(), 1);
+    QVERIFY(window.dialogs.errors().first().startsWith(work + QStringLiteral("/probe-")));
+    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No space left on device\r\nin Mivoro2021/08/31.Video.GetBitrateOfAVI at line 104")));
+    const QString message = window.dialogs.messages().value(0);
+    QVERIFY2(message.startsWith(QStringLiteral("Done.Could not convert files: \r\n\r\n") + a + QStringLiteral("\r\n") + work), qPrintable(message));
+    QVERIFY(message.contains(QStringLiteral("\r\n\r\n") + b + QStringLiteral("\r\n") + work));
+    QVERIFY(message.endsWith(QStringLiteral(": No space left on device")));
+    QVERIFY(!message.contains(QStringLiteral("Could not read bitrate")));
 }
 
 void TestConversion::damagedSourcesAreNamedOrConverted()

@@ -12,6 +12,8 @@
 //   crash=probe|encode   end by SIGSEGV in that mode
 //   kill=encode          end an encode by SIGKILL, as when someone kills the converter
 //   wait-for=PATH        before ending, wait until PATH exists (gives up after 120 s)
+//   replace-with-fifo=PATH  after a probe, put a FIFO where PATH was (a source swapped under the run)
+//   flood=N              after the report, N more bytes of description in 100-byte lines
 //   quiet-encode=1       write nothing to stderr in an encode
 //   describe-fds=1       write where stdin, stdout and stderr lead to stderr
 // Every call is appended to $FAKE_FFMPEG_LOG, one line of arguments separated by TAB.
@@ -23,6 +25,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,6 +106,10 @@ int main(int argc, char** argv)
     const bool quiet = encode && value(in, "quiet-encode") == "1";
     for (auto [it, last] = in.equal_range("report"); it != last && !quiet; ++it)
         std::fprintf(stderr, "%s%s", it->second.c_str(), end.c_str());
+    const long flood = std::atol(value(in, "flood", "0").c_str());
+    const std::string line(99, 'x');
+    for (long written = 0; written < flood; written += 100)
+        std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 
     const std::string wait = value(in, "wait-for");
@@ -110,8 +117,12 @@ int main(int argc, char** argv)
         waitFor(wait);
     if (value(in, "crash") == (encode ? "encode" : "probe"))
         std::raise(SIGSEGV);
-    if (!encode)
+    if (!encode) {
+        const std::string swapped = value(in, "replace-with-fifo");
+        if (!swapped.empty() && ::unlink(swapped.c_str()) == 0)
+            ::mkfifo(swapped.c_str(), 0600);
         return std::atoi(value(in, "probe-exit", "1").c_str());
+    }
 
     // Top-level boxes: "ftyp", an empty "moov" and an "mdat" of four bytes. The partial file stops
     // inside "mdat", which claims more than follows.
