@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/Settings.h"
@@ -80,8 +80,8 @@ std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOption
     bool option1 = false;
     bool option2 = false;
     try {
-        option1 = Conversions::ToBool(defaults.option1);
-        option2 = Conversions::ToBool(defaults.option2);
+        option1 = TextNumbers::ToBool(defaults.option1);
+        option2 = TextNumbers::ToBool(defaults.option2);
     } catch (const Failure& failure) {
         return QStringLiteral("the stored save choice cannot be read (") + failure.description() + QLatin1Char(')') + hint;
     }
@@ -101,7 +101,7 @@ std::optional<QString> resolveStoredQuality(const Defaults& defaults, ConvertOpt
     const QString problem = QStringLiteral("the stored quality ") + quoted(defaults.slider1)
                             + QStringLiteral(" is not a whole number from 1 to 100; give --quality PERCENT");
     try {
-        const qint32 quality = Conversions::ToInt32(defaults.slider1);
+        const qint32 quality = TextNumbers::ToInt32(defaults.slider1);
         if (quality < 1 || quality > 100)
             return problem;
         options.quality = quality;

@@ -1,6 +1,6 @@
 #include "app/OutputOptions.h"
 
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/ErrorReport.h"
 #include "common/Settings.h"
 #include "filelist/FolderPicker.h"
@@ -9,8 +9,8 @@ namespace OutputOptions {
 
 void SaveOptionStates(bool option1Chosen, bool option2Chosen)
 {
-    SaveSetting(SettingKeys::Option1, Conversions::BoolText(option1Chosen));
-    SaveSetting(SettingKeys::Option2, Conversions::BoolText(option2Chosen));
+    SaveSetting(SettingKeys::Option1, TextNumbers::BoolText(option1Chosen));
+    SaveSetting(SettingKeys::Option2, TextNumbers::BoolText(option2Chosen));
 }
 
 void SaveOutputFolderText(const QString& text) { SaveSetting(SettingKeys::Text1, text); }

@@ -1,11 +1,11 @@
 // How much the window adds to the converter's own work: a run started in the window as a user
 // would (rows added, "Start Converting" clicked) against a plain shell loop that runs the same
 // probe and encode commands one after the other. Prints one ratio per source set.
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 #include "ScriptedDialogs.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterLocation.h"
-#include "convert/Video.h"
+#include "convert/BitrateProbe.h"
 #include "convert/WorkFolder.h"
 #include "filelist/FileListModel.h"
 

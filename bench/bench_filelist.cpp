@@ -4,9 +4,9 @@
 // Each prints "name value unit" lines for scripts/bench_filelist.sh.
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

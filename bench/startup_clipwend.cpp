@@ -1,7 +1,7 @@
 // Clipwend started exactly as the program starts, ending at its first paint.
 #include "FirstPaint.h"
-#include "app/Application.h"
-#include "app/Form1.h"
+#include "app/ui/Application.h"
+#include "app/ui/Form1.h"
 
 #include <QApplication>
 

@@ -60,7 +60,6 @@ public:
     }
 
     int lastLine() const { return m_line; }
-    const QString& location() const { return m_location; }
 
 private:
     void report(const QString& description);

@@ -11,7 +11,6 @@ public:
     enum Number : int {
         InvalidArgument = 5,
         Overflow = 6,
-        OutOfMemory = 7,
         TypeMismatch = 13,
         FileNotFound = 53,
         PermissionDenied = 70,

@@ -1,6 +1,5 @@
 #include "common/MainPaths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -104,7 +103,5 @@ QString GetDesktopFolder()
         throw Failure::invalidArgument();
     return desktop.endsWith(kSeparator) ? desktop : desktop + kSeparator;
 }
-
-void DoEvents() { QCoreApplication::processEvents(); }
 
 } // namespace Main

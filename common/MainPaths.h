@@ -32,9 +32,6 @@ QString GetSpecialFolder(int folderId);
 // found.
 QString GetDesktopFolder();
 
-// Lets the window repaint and handle input in the middle of long work.
-void DoEvents();
-
 // The local 8-bit form of a path for system calls. Names whose bytes are not valid UTF-8 do not
 // survive the way into a QString, so callers leave such names out rather than mangle them.
 QByteArray NativePath(const QString& path);

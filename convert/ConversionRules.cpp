@@ -1,7 +1,7 @@
 #include "convert/ConversionRules.h"
 
 #include "common/AppInfo.h"
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 
@@ -18,7 +18,7 @@ qint16 TargetBitrate(qint16 probedBitrate, qint32 quality)
     const qint64 product = qint64(probedBitrate) * quality;
     if (product < std::numeric_limits<qint32>::min() || product > std::numeric_limits<qint32>::max())
         throw Failure::overflow();
-    return Conversions::ToInt16(double(product) / 100.0);
+    return TextNumbers::ToInt16(double(product) / 100.0);
 }
 
 QString OutputPath(const QString& sourcePath, bool saveToFolder, bool saveBesideSource, const QString& folderText,
@@ -38,10 +38,15 @@ QString MP4Name(const QString& sourcePath)
     return Main::GetFileNamePart(Main::StripExtension(sourcePath) + QStringLiteral(".mp4"));
 }
 
-QString LastLineOf(const QByteArray& errorOutput)
+QStringList LinesOf(const QByteArray& errorOutput)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = QString::fromUtf8(errorOutput).split(lineEnd);
+    return QString::fromUtf8(errorOutput).split(lineEnd);
+}
+
+QString LastLineOf(const QByteArray& errorOutput)
+{
+    const QStringList lines = LinesOf(errorOutput);
     for (auto line = lines.crbegin(); line != lines.crend(); ++line)
         if (!line->trimmed().isEmpty())
             return line->trimmed();

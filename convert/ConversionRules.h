@@ -20,8 +20,11 @@ QString OutputPath(const QString& sourcePath, bool saveToFolder, bool saveBeside
 // counts too), then ".mp4".
 QString MP4Name(const QString& sourcePath);
 
-// The last line of a converter's error output that holds more than blanks; lines end in CR LF,
-// LF or CR (the converter rewrites its progress line with CR).
+// A converter's error output as lines; they end in CR LF, LF or CR (the converter rewrites its
+// progress line with CR).
+QStringList LinesOf(const QByteArray& errorOutput);
+
+// The last line of a converter's error output that holds more than blanks.
 QString LastLineOf(const QByteArray& errorOutput);
 
 // The bar's value while a row is processed: its position's share of the rows there are now.

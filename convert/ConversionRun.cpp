@@ -1,14 +1,17 @@
 #include "convert/ConversionRun.h"
 
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/Dialogs.h"
+#include "common/EventYield.h"
 #include "common/MainPaths.h"
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
+#include "filelist/FileRows.h"
+#include "convert/ProgressDisplay.h"
 #include "convert/ChildProcess.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
 #include "convert/ConverterLocation.h"
-#include "convert/Shell32.h"
+#include "convert/CommandRunner.h"
 #include "convert/WorkFolder.h"
 
 #include <cerrno>
@@ -50,7 +53,7 @@ ConversionRun::ConversionRun(ConversionWindow window)
 {
 }
 
-void ConversionRun::PushButton2_Click()
+void ConversionRun::run()
 {
     ReportingProcedure& p = m_procedure;
     if (p.condition(100, [&] { return m_window.running; }))
@@ -102,11 +105,12 @@ void ConversionRun::convertRow(qint32 position)
     p.step(128, [&] { m_window.bar.setProgressValue(ConversionRules::RowProgressValue(position, m_window.rows.rowCount())); });
     p.step(130, [] { Main::DoEvents(); });
 
-    if (p.condition(132, [&] { return m_window.choices.saveToFolderChosen(); }))
-        p.step(134, [&] { m_outputPath = m_window.choices.outputFolderText() + QLatin1Char('/') + ConversionRules::MP4Name(sourcePath); });
-    else if (p.condition(136, [&] { return m_window.choices.saveBesideSourceChosen(); }))
-        p.step(138, [&] { m_outputPath = Main::GetFolderPart(sourcePath) + QLatin1Char('/') + ConversionRules::MP4Name(sourcePath); });
-    p.step(140, [&] { m_outputPath = Main::CollapseBackslashes(m_outputPath); });
+    const bool saveToFolder = p.condition(132, [&] { return m_window.choices.saveToFolderChosen(); });
+    const bool saveBesideSource = !saveToFolder && p.condition(136, [&] { return m_window.choices.saveBesideSourceChosen(); });
+    p.step(140, [&] {
+        const QString folderText = saveToFolder ? m_window.choices.outputFolderText() : QString();
+        m_outputPath = ConversionRules::OutputPath(sourcePath, saveToFolder, saveBesideSource, folderText, m_outputPath);
+    });
 
     p.step(142, [&] {
         const qint16 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_window.bar);
@@ -138,8 +142,8 @@ void ConversionRun::encode(const QString& sourcePath)
             log.fd = WorkFolder::OpenForWriting(logPath);
     });
     p.step(152, [&] {
-        const int exitCode = Shell32::RunAndWaitWithProgress({arguments, log.fd}, 0, &m_window.bar, m_window.bar.progressText(),
-                                                             Conversions::ToInt32(m_window.bar.progressValue()),
+        const int exitCode = Shell32::RunAndWaitWithProgress({arguments, log.fd}, &m_window.bar, m_window.bar.progressText(),
+                                                             TextNumbers::ToInt32(m_window.bar.progressValue()),
                                                              m_window.rows.rowCount());
         if (exitCode != 0)
             m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, failureReason(exitCode));

@@ -2,7 +2,7 @@
 
 #include "common/ErrorReport.h"
 #include "convert/SourceFiles.h"
-#include "convert/Video.h"
+#include "convert/BitrateProbe.h"
 
 #include <QString>
 
@@ -36,7 +36,9 @@ struct ConversionWindow {
 class ConversionRun {
 public:
     explicit ConversionRun(ConversionWindow window);
-    void PushButton2_Click();
+    // The whole run, reported as the window's PushButton2_Click, since that is where the user
+    // started it.
+    void run();
 
 private:
     void convertRow(qint32 position);

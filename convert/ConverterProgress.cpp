@@ -1,6 +1,7 @@
 #include "convert/ConverterProgress.h"
 
-#include <QList>
+#include "convert/ConversionRules.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -76,11 +77,9 @@ std::optional<qint64> ClockToMicroseconds(const QByteArray& text)
 
 std::optional<qint64> DurationOf(const QByteArray& probeReport)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
     static const QByteArray label = "Duration: ";
-    const QStringList lines = QString::fromLatin1(probeReport).split(lineEnd);
-    for (const QString& line : lines) {
-        const QByteArray text = line.toLatin1().trimmed();
+    for (const QString& line : ConversionRules::LinesOf(probeReport)) {
+        const QByteArray text = line.toUtf8().trimmed();
         if (!text.startsWith(label))
             continue;
         const QByteArray rest = text.mid(label.size());

@@ -1,7 +1,7 @@
 #include "filelist/DropHandling.h"
 
 #include "common/ErrorReport.h"
-#include "common/WindowPorts.h"
+#include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderTreeAdd.h"
 

@@ -3,7 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
-#include "common/WindowPorts.h"
+#include "filelist/FileRows.h"
 
 namespace FileDialogAdd {
 namespace {

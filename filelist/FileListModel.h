@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/WindowPorts.h"
+#include "filelist/FileRows.h"
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>

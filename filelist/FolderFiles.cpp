@@ -61,14 +61,6 @@ std::optional<PathFacts> InspectPath(const QString& path)
     return factsOf(own, target, nameIsHidden(path));
 }
 
-int FileAttributes(const QString& path)
-{
-    const std::optional<PathFacts> facts = InspectPath(path);
-    if (!facts)
-        throw fileNotFound(path);
-    return facts->attributes;
-}
-
 bool FileIsAccessible(const QString& path)
 {
     return !path.isEmpty() && OpensAsRegularFileAt(AT_FDCWD, Main::NativePath(path).constData());

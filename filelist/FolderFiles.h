@@ -32,9 +32,6 @@ struct PathFacts {
 // path or a link's target is missing. Never fails.
 std::optional<PathFacts> InspectPath(const QString& path);
 
-// The attribute value of a path; throws Failure (File not found) when it is missing.
-int FileAttributes(const QString& path);
-
 // True when the path opens as an existing regular file; opened read-only and without blocking,
 // so FIFOs, sockets, devices, folders and missing paths give false. Never fails.
 bool FileIsAccessible(const QString& path);
@@ -72,10 +69,11 @@ public:
     // closed to us holds nothing.
     const std::vector<FoundFile>& searchResult() const;
 
-    // FileIsAccessible and FileAttributes of a found file.
+    // FileIsAccessible of a found file, and its attribute value (throws Failure (File not found)
+    // when it is gone).
     bool fileIsAccessible(const FoundFile& file) const;
     int fileAttributes(const FoundFile& file) const;
-    // FileAttributes(file) == attributes. Hidden comes from the name alone, so when the name
+    // fileAttributes(file) == attributes. Hidden comes from the name alone, so when the name
     // already disagrees the file's status is not read.
     bool hasExactly(const FoundFile& file, int attributes) const;
 

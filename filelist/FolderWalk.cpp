@@ -3,7 +3,7 @@
 #include "common/ErrorReport.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
-#include "filelist/EventYield.h"
+#include "common/EventYield.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/NameRules.h"
 
@@ -131,7 +131,7 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
         return false;
     m_reached.insert(identity);
 
-    FileListEvents::CoalescedDoEvents();
+    EventYield::CoalescedDoEvents();
     const bool qualified = qualifies(entry);
     if (!qualified && !callersEntry)
         return false;
@@ -145,7 +145,7 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     }
     std::sort(names.begin(), names.end(), NtfsNameLess);
     for (const QString& name : std::as_const(names)) {
-        FileListEvents::CoalescedDoEvents();
+        EventYield::CoalescedDoEvents();
         if (name.size() < kMaxPath && !HasUnsafeNameChars(name))
             next.append(entry + name + u'/');
     }

@@ -1,7 +1,7 @@
 #include "filelist/ListEditing.h"
 
 #include "common/ErrorReport.h"
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
 #include "filelist/FileListModel.h"
 
 namespace ListEditing {

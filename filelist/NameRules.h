@@ -28,7 +28,6 @@ bool MatchesWildcard(QStringView name, QStringView pattern);
 class WildcardPattern {
 public:
     explicit WildcardPattern(const QString& pattern);
-    bool isEmpty() const { return m_pattern.isEmpty(); }
     // False only when the name (UTF-8 bytes) cannot match.
     bool mayMatch(QByteArrayView nameBytes) const;
     bool matches(QStringView name) const { return m_matchesAll || MatchesWildcard(name, m_pattern); }

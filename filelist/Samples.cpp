@@ -1,12 +1,12 @@
 #include "filelist/Samples.h"
 
 #include "common/AppInfo.h"
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/Dialogs.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/Settings.h"
-#include "common/WindowPorts.h"
+#include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/Scrambler.h"
 
@@ -37,7 +37,7 @@ void RecordSampleFilesFrom(const QString& installFolder)
 void LoadSampleFiles(FileRows& rows)
 {
     // An absent list reads as the text of false, which unscrambles to a path that does not exist.
-    const QString stored = GetSetting(SettingKeys::Snapshot, Conversions::BoolText(false));
+    const QString stored = GetSetting(SettingKeys::Snapshot, TextNumbers::BoolText(false));
     const QString list = UnscrambleText(stored, ScramblingKey());
     if (!list.isEmpty()) {
         for (const QString& path : list.split(kSeparator)) {

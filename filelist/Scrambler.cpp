@@ -1,7 +1,7 @@
 #include "filelist/Scrambler.h"
 
 #include "common/Failure.h"
-#include "filelist/EventYield.h"
+#include "common/EventYield.h"
 
 #include <QByteArray>
 
@@ -32,7 +32,7 @@ QByteArray shiftCodes(const QByteArray& codes, const QString& key, Shift shift)
     QByteArray out(codes.size(), Qt::Uninitialized);
     qsizetype keyAt = 0;
     for (qsizetype i = 0; i < codes.size(); ++i) {
-        FileListEvents::CoalescedDoEvents();
+        EventYield::CoalescedDoEvents();
         const int c = static_cast<unsigned char>(codes[i]);
         const int k = static_cast<unsigned char>(keyCodes[keyAt]);
         keyAt = (keyAt + 1) % keyCodes.size();

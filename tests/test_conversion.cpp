@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 #include "common/Failure.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"

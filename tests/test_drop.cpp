@@ -1,9 +1,9 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 
 #include <QApplication>
 #include <QDropEvent>

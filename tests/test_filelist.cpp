@@ -1,9 +1,9 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
-#include "filelist/RowReorder.h"
+#include "filelist/ui/FileListView.h"
+#include "filelist/ui/RowReorder.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 #include "common/MainPaths.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "VideoFixtures.h"
 #include "common/Failure.h"
 #include "convert/ConverterLocation.h"
-#include "convert/Video.h"
+#include "convert/BitrateProbe.h"
 #include "convert/WorkFolder.h"
 
 #include <QTemporaryDir>

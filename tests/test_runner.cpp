@@ -1,6 +1,6 @@
 #include "VideoFixtures.h"
 #include "convert/ChildProcess.h"
-#include "convert/Shell32.h"
+#include "convert/CommandRunner.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -60,8 +60,8 @@ void TestRunner::startFailureReturnsAtOnceWithTheBarUntouched()
     VideoFixtures::WriteInstructions(path(QStringLiteral("plain.txt")), {QStringLiteral("report=x")});
 
     RecordingBar bar;
-    QCOMPARE(Shell32::RunAndWait({{program}}, 0, bar), -2147221504 + error);
-    QCOMPARE(Shell32::RunAndWaitWithProgress({{program}}, 0, &bar, QStringLiteral("base"), 10, 2), -2147221504 + error);
+    QCOMPARE(Shell32::RunAndWait({{program}}, bar), -2147221504 + error);
+    QCOMPARE(Shell32::RunAndWaitWithProgress({{program}}, &bar, QStringLiteral("base"), 10, 2), -2147221504 + error);
     QVERIFY(bar.texts.isEmpty());
     QVERIFY(bar.values.isEmpty());
 }
@@ -84,8 +84,8 @@ void TestRunner::exitCodeIsReturned()
 
     RecordingBar bar;
     const QStringList args{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source};
-    QCOMPARE(Shell32::RunAndWait({args}, 0, bar), exitCode);
-    QCOMPARE(Shell32::RunAndWaitWithProgress({args}, 0, &bar, QString(), 0, 1), exitCode);
+    QCOMPARE(Shell32::RunAndWait({args}, bar), exitCode);
+    QCOMPARE(Shell32::RunAndWaitWithProgress({args}, &bar, QString(), 0, 1), exitCode);
 }
 
 void TestRunner::quickProcessShowsOneCounterThenProgressBar()
@@ -95,7 +95,7 @@ void TestRunner::quickProcessShowsOneCounterThenProgressBar()
     const QStringList args{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source};
 
     RecordingBar bar;
-    Shell32::RunAndWait({args}, 0, bar);
+    Shell32::RunAndWait({args}, bar);
     QVERIFY(bar.texts.size() >= 2);
     QCOMPARE(bar.texts.first(), QStringLiteral("Please wait.. 0"));
     QCOMPARE(bar.texts.last(), QStringLiteral("Progress Bar"));
@@ -104,7 +104,7 @@ void TestRunner::quickProcessShowsOneCounterThenProgressBar()
     // An encode that ends before the counter starts shows no counter and leaves the value alone.
     RecordingBar encodeBar;
     encodeBar.preset(QStringLiteral("Processing: a.avi"), 50);
-    Shell32::RunAndWaitWithProgress({args}, 0, &encodeBar, QStringLiteral("Processing: a.avi"), 50, 2);
+    Shell32::RunAndWaitWithProgress({args}, &encodeBar, QStringLiteral("Processing: a.avi"), 50, 2);
     QCOMPARE(encodeBar.texts, QStringList{QStringLiteral("Processing: a.avi")});
     QVERIFY(encodeBar.values.isEmpty());
 }
@@ -117,7 +117,7 @@ void TestRunner::childSeesNullInputAndOutput()
     const int fd = ::open(report.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     QVERIFY(fd >= 0);
     RecordingBar bar;
-    Shell32::RunAndWait({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}, fd}, 0, bar);
+    Shell32::RunAndWait({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}, fd}, bar);
     ::close(fd);
     QFile file(report);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -163,7 +163,7 @@ void TestRunner::counterAndCreepingValue()
             QFile(release).open(QIODevice::WriteOnly);
     };
 
-    QCOMPARE(Shell32::RunAndWaitWithProgress({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}, 0, &bar,
+    QCOMPARE(Shell32::RunAndWaitWithProgress({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}, &bar,
                                              baseText, startValue, count),
              0);
     QCOMPARE(bar.texts.last(), baseText.isEmpty() ? QStringLiteral("Progress Bar") : baseText);
@@ -181,7 +181,7 @@ void TestRunner::windowEventsRunWhileWaiting()
     VideoFixtures::WriteInstructions(source, {QStringLiteral("wait-for=") + release, QStringLiteral("probe-exit=0")});
     QTimer::singleShot(150, this, [&] { QFile(release).open(QIODevice::WriteOnly); });
     RecordingBar bar;
-    QCOMPARE(Shell32::RunAndWait({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}, 0, bar), 0);
+    QCOMPARE(Shell32::RunAndWait({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}, bar), 0);
     QVERIFY(QFile::exists(release));
 }
 

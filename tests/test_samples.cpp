@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 #include "common/AppInfo.h"
 #include "common/Failure.h"
 #include "common/Settings.h"

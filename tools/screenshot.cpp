@@ -8,8 +8,8 @@
 // With --message the first message box whose text starts with START is captured; any box shown
 // before it is answered with its escape button (OK, No) and named on stderr, so the program goes
 // on the way it would for a user who dismissed it.
-#include "app/Application.h"
-#include "app/Form1.h"
+#include "app/ui/Application.h"
+#include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
 
 #include <QAbstractButton>

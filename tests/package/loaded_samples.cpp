@@ -3,7 +3,7 @@
 // starts the unpacked program first and then asks this what it recorded, so the samples are
 // loaded by the program's own code rather than by a second reading of the stored form.
 #include "ScriptedDialogs.h"
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/WindowPorts.h"
+#include "convert/ProgressDisplay.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 
 #include "common/Failure.h"
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Conversions {
+namespace TextNumbers {
 namespace {
 
 bool parseNumber(const QString& text, double* out)
@@ -63,4 +63,4 @@ bool ToBool(const QString& text)
 
 QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
-} // namespace Conversions
+} // namespace TextNumbers

@@ -1,8 +1,9 @@
-#include "convert/Shell32.h"
+#include "convert/CommandRunner.h"
 
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
+#include "common/EventYield.h"
 #include "common/MainPaths.h"
-#include "common/WindowPorts.h"
+#include "convert/ProgressDisplay.h"
 #include "convert/ChildProcess.h"
 
 namespace Shell32 {
@@ -38,15 +39,14 @@ void SetTickMilliseconds(int milliseconds) { g_tickMilliseconds = milliseconds; 
 double CreepingValue(qint32 tick, qint32 startValue, qint32 count)
 {
     const qint32 k = (tick - 50) / 150;
-    const qint32 step = Conversions::ToInt32(100.0 / count / 10.0);
-    const qint32 cap = Conversions::ToInt32(100.0 / count + startValue - step);
+    const qint32 step = TextNumbers::ToInt32(100.0 / count / 10.0);
+    const qint32 cap = TextNumbers::ToInt32(100.0 / count + startValue - step);
     const double target = double(k) * step + startValue;
     return target >= cap ? double(cap) : target;
 }
 
-int RunAndWait(const Command& command, int windowStyle, ProgressDisplay& bar)
+int RunAndWait(const Command& command, ProgressDisplay& bar)
 {
-    (void)windowStyle; // a console process has no window to hide here
     ChildProcess child;
     if (const int error = child.start(command.arguments, command.stderrFd))
         return ChildProcess::kStartFailureBase + error;
@@ -60,10 +60,9 @@ int RunAndWait(const Command& command, int windowStyle, ProgressDisplay& bar)
     return child.exitCode();
 }
 
-int RunAndWaitWithProgress(const Command& command, int windowStyle, ProgressDisplay* bar, const QString& baseText,
-                           qint32 startValue, qint32 count)
+int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const QString& baseText, qint32 startValue,
+                           qint32 count)
 {
-    (void)windowStyle;
     ChildProcess child;
     if (const int error = child.start(command.arguments, command.stderrFd))
         return ChildProcess::kStartFailureBase + error;

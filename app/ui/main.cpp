@@ -1,5 +1,5 @@
-#include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/ui/Application.h"
 
 #include <QApplication>
 

@@ -1,14 +1,14 @@
 // The start-up sequence of the main window: every step is numbered and reported on failure, and
 // start-up goes on with the next step.
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 
-#include "app/AppIcon.h"
+#include "app/ui/AppIcon.h"
 #include "common/AppInfo.h"
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/Settings.h"
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 #include "filelist/Samples.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <QSlider>
 
-#include "app/Twips.h"
+#include "app/ui/Twips.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void Form1::Form_Load()
         procedure.step(130, [] { Samples::RecordSampleFiles(); });
 
     procedure.step(132, [this] {
-        const qint32 quality = Conversions::ToInt32(GetSetting(SettingKeys::Slider1, QStringLiteral("100")));
+        const qint32 quality = TextNumbers::ToInt32(GetSetting(SettingKeys::Slider1, QStringLiteral("100")));
         if (quality < Slider1->minimum() || quality > Slider1->maximum())
             throw Failure::invalidPropertyValue();
         const QSignalBlocker quiet(Slider1);
@@ -64,10 +64,10 @@ void Form1::Form_Load()
         Text1_Change();
     });
     procedure.step(140, [this] {
-        setOptionValue(Option1, Conversions::ToBool(GetSetting(SettingKeys::Option1, QStringLiteral("1"))));
+        setOptionValue(Option1, TextNumbers::ToBool(GetSetting(SettingKeys::Option1, QStringLiteral("1"))));
     });
     procedure.step(142, [this] {
-        setOptionValue(Option2, Conversions::ToBool(GetSetting(SettingKeys::Option2, QStringLiteral("0"))));
+        setOptionValue(Option2, TextNumbers::ToBool(GetSetting(SettingKeys::Option2, QStringLiteral("0"))));
     });
     if (procedure.condition(144, [this] { return Option1->isChecked(); }))
         procedure.step(146, [this] { Frame2->setEnabled(true); });

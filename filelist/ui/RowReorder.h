@@ -13,12 +13,11 @@ class RowReorder {
 public:
     explicit RowReorder(FileListView& list) : m_list(list) {}
 
-    void ItemClick();
-    void MouseDown() { m_buttonDown = true; }
-    void MouseMove(const QPoint& listPoint, int screenY);
-    void MouseUp();
+    void rowClicked();
+    void buttonPressed() { m_buttonDown = true; }
+    void mouseMoved(const QPoint& listPoint, int screenY);
+    void buttonReleased();
 
-    bool buttonDown() const { return m_buttonDown; }
     // 1-based position of the picked row, 0 when there is none.
     int draggedPosition() const { return m_dragged.isValid() ? m_dragged.row() + 1 : 0; }
 

@@ -1,7 +1,7 @@
-#include "app/Application.h"
+#include "app/ui/Application.h"
 
-#include "app/Form1.h"
-#include "common/QtDialogs.h"
+#include "app/ui/Form1.h"
+#include "common/ui/QtDialogs.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The main window's conversion procedure: it hands the window's parts to convert/.
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 
 #include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
@@ -35,5 +35,5 @@ void Form1::PushButton2_Click()
 {
     Form1Choices choices(*this);
     ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning});
-    run.PushButton2_Click();
+    run.run();
 }

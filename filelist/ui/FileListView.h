@@ -30,14 +30,14 @@ public:
     RowReorder& reorder() { return *m_reorder; }
 
 Q_SIGNALS:
-    void DblClick();
-    void KeyDown(int key, Qt::KeyboardModifiers shift);
-    void ItemClick(int position);
-    void MouseDown(Qt::MouseButton button);
-    void MouseMove(const QPoint& listPoint, const QPoint& screenPoint);
-    void MouseUp(Qt::MouseButton button);
-    void OLEDragOver(QDragMoveEvent* event);
-    void OLEDragDrop(QDropEvent* event);
+    void listDoubleClicked();
+    void keyPressed(int key, Qt::KeyboardModifiers shift);
+    void rowClicked(int position);
+    void mousePressed(Qt::MouseButton button);
+    void mouseMoved(const QPoint& listPoint, const QPoint& screenPoint);
+    void mouseReleased(Qt::MouseButton button);
+    void dragMovedOver(QDragMoveEvent* event);
+    void dropReceived(QDropEvent* event);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

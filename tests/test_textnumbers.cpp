@@ -1,9 +1,9 @@
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/Failure.h"
 
 #include <QtTest>
 
-class TestConversions : public QObject {
+class TestTextNumbers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void toInt16_data();
@@ -12,7 +12,7 @@ private Q_SLOTS:
     void toBool();
 };
 
-void TestConversions::toInt16_data()
+void TestTextNumbers::toInt16_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected"); // -1 stands for Type mismatch, -2 for Overflow
@@ -31,12 +31,12 @@ void TestConversions::toInt16_data()
     QTest::newRow("tab is no blank") << "\t12" << -1;
 }
 
-void TestConversions::toInt16()
+void TestTextNumbers::toInt16()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
     try {
-        const int value = Conversions::ToInt16(text);
+        const int value = TextNumbers::ToInt16(text);
         QCOMPARE(value, expected);
     } catch (const Failure& failure) {
         QCOMPARE(failure.description(), expected == -2 ? QStringLiteral("Overflow") : QStringLiteral("Type mismatch"));
@@ -44,7 +44,7 @@ void TestConversions::toInt16()
     }
 }
 
-void TestConversions::toBool_data()
+void TestTextNumbers::toBool_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected"); // 1 true, 0 false, -1 Type mismatch
@@ -57,17 +57,17 @@ void TestConversions::toBool_data()
     QTest::newRow("garbage") << "maybe" << -1;
 }
 
-void TestConversions::toBool()
+void TestTextNumbers::toBool()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
     try {
-        QCOMPARE(int(Conversions::ToBool(text)), expected);
+        QCOMPARE(int(TextNumbers::ToBool(text)), expected);
     } catch (const Failure& failure) {
         QCOMPARE(expected, -1);
         QCOMPARE(failure.number(), int(Failure::TypeMismatch));
     }
 }
 
-QTEST_GUILESS_MAIN(TestConversions)
-#include "test_conversions.moc"
+QTEST_GUILESS_MAIN(TestTextNumbers)
+#include "test_textnumbers.moc"

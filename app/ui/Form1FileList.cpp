@@ -1,13 +1,13 @@
 // The main window's file list procedures: each reads its controls and calls into filelist/.
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 
 #include "filelist/DropHandling.h"
 #include "filelist/FileDialogAdd.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 #include "filelist/FolderTreeAdd.h"
 #include "filelist/ListEditing.h"
-#include "filelist/RowReorder.h"
+#include "filelist/ui/RowReorder.h"
 #include "filelist/Samples.h"
 
 #include <QDropEvent>
@@ -19,14 +19,14 @@ void Form1::connectFileListEvents()
     connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
-    connect(ListView1, &FileListView::DblClick, this, &Form1::ListView1_DblClick);
-    connect(ListView1, &FileListView::KeyDown, this, &Form1::ListView1_KeyDown);
-    connect(ListView1, &FileListView::ItemClick, this, &Form1::ListView1_ItemClick);
-    connect(ListView1, &FileListView::MouseDown, this, &Form1::ListView1_MouseDown);
-    connect(ListView1, &FileListView::MouseMove, this, &Form1::ListView1_MouseMove);
-    connect(ListView1, &FileListView::MouseUp, this, &Form1::ListView1_MouseUp);
-    connect(ListView1, &FileListView::OLEDragOver, this, &Form1::ListView1_OLEDragOver);
-    connect(ListView1, &FileListView::OLEDragDrop, this, &Form1::ListView1_OLEDragDrop);
+    connect(ListView1, &FileListView::listDoubleClicked, this, &Form1::ListView1_DblClick);
+    connect(ListView1, &FileListView::keyPressed, this, &Form1::ListView1_KeyDown);
+    connect(ListView1, &FileListView::rowClicked, this, &Form1::ListView1_ItemClick);
+    connect(ListView1, &FileListView::mousePressed, this, &Form1::ListView1_MouseDown);
+    connect(ListView1, &FileListView::mouseMoved, this, &Form1::ListView1_MouseMove);
+    connect(ListView1, &FileListView::mouseReleased, this, &Form1::ListView1_MouseUp);
+    connect(ListView1, &FileListView::dragMovedOver, this, &Form1::ListView1_OLEDragOver);
+    connect(ListView1, &FileListView::dropReceived, this, &Form1::ListView1_OLEDragDrop);
 }
 
 void Form1::PushButton1_Click() { FileDialogAdd::AddFilesFromDialog(*m_fileList); }
@@ -46,17 +46,17 @@ void Form1::ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers)
         ListEditing::RemoveSelectedRow(*this, *m_fileList, ListView1->selectedPosition());
 }
 
-void Form1::ListView1_ItemClick(int) { ListView1->reorder().ItemClick(); }
+void Form1::ListView1_ItemClick(int) { ListView1->reorder().rowClicked(); }
 
-void Form1::ListView1_MouseDown(Qt::MouseButton) { ListView1->reorder().MouseDown(); }
+void Form1::ListView1_MouseDown(Qt::MouseButton) { ListView1->reorder().buttonPressed(); }
 
 void Form1::ListView1_MouseMove(const QPoint& listPoint, const QPoint& screenPoint)
 {
     ApplyDefaultPointerRule(*this);
-    ListView1->reorder().MouseMove(listPoint, screenPoint.y());
+    ListView1->reorder().mouseMoved(listPoint, screenPoint.y());
 }
 
-void Form1::ListView1_MouseUp(Qt::MouseButton) { ListView1->reorder().MouseUp(); }
+void Form1::ListView1_MouseUp(Qt::MouseButton) { ListView1->reorder().buttonReleased(); }
 
 void Form1::ListView1_OLEDragOver(QDragMoveEvent* event)
 {

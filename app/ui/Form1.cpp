@@ -1,14 +1,14 @@
-#include "app/Form1.h"
+#include "app/ui/Form1.h"
 
 #include "app/Help.h"
-#include "app/LiteralProgressBar.h"
+#include "app/ui/LiteralProgressBar.h"
 #include "app/OutputOptions.h"
-#include "app/PointerRules.h"
-#include "app/Twips.h"
+#include "app/ui/PointerRules.h"
+#include "app/ui/Twips.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 
 #include <QButtonGroup>
 #include <QPalette>

@@ -19,14 +19,14 @@ struct Command {
 
 // The exit code; or -2147221504 + errno at once, with the bar untouched, when it cannot start.
 // The bar reads "Please wait.. " and the tick count while waiting, "Progress Bar" after.
-int RunAndWait(const Command& command, int windowStyle, ProgressDisplay& bar);
+int RunAndWait(const Command& command, ProgressDisplay& bar);
 
 // The same for an encode: from tick 50 on the bar's text is the base text, ", " (when the base
 // text is not empty), "Please wait.. " and the tick count minus 50; every 150 ticks the bar's
 // value creeps one step towards, but never past, one step short of the file's share. Afterwards
 // the text is the base text again ("Progress Bar" when it was empty). bar may be null.
-int RunAndWaitWithProgress(const Command& command, int windowStyle, ProgressDisplay* bar, const QString& baseText,
-                           qint32 startValue, qint32 count);
+int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const QString& baseText, qint32 startValue,
+                           qint32 count);
 
 // The bar's value at a tick of 50 or more whose distance from 50 is a multiple of 150.
 double CreepingValue(qint32 tick, qint32 startValue, qint32 count);

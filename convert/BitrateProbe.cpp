@@ -1,15 +1,15 @@
-#include "convert/Video.h"
+#include "convert/BitrateProbe.h"
 
-#include "common/Conversions.h"
+#include "common/TextNumbers.h"
 #include "common/ErrorReport.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
-#include "convert/Shell32.h"
+#include "convert/CommandRunner.h"
 #include "convert/WorkFolder.h"
 #include "filelist/FolderFiles.h"
 
-#include <QRegularExpression>
 #include <cerrno>
 #include <unistd.h>
 
@@ -53,11 +53,10 @@ QString ReportPath(const QString& workFolder)
 
 QString BitrateTextOf(const QByteArray& report)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
     static const QString word = QStringLiteral("bitrate");
     static const QString label = QStringLiteral("bitrate: ");
     QString extracted;
-    const QStringList lines = QString::fromUtf8(report).split(lineEnd);
+    const QStringList lines = ConversionRules::LinesOf(report);
     for (const QString& line : lines) {
         if (!line.contains(word))
             continue;
@@ -97,7 +96,7 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
         // writer or read a device without end, and the run would never finish.
         procedure.step(106, [&] {
             if (AddFolder::FileIsAccessible(sourcePath))
-                Shell32::RunAndWait({arguments, reportOut.fd}, 0, bar);
+                Shell32::RunAndWait({arguments, reportOut.fd}, bar);
         });
         procedure.step(108, [&] { reportOut.reset(); });
         if (procedure.condition(110, [&] { return Main::FileExists(report); })) {
@@ -108,8 +107,8 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, const ProbeSetup& setup, Progr
             procedure.step(128, [&] { reportIn.reset(); });
         }
     }
-    if (procedure.condition(130, [&] { return Conversions::IsNumeric(extracted); }))
-        procedure.step(132, [&] { result = Conversions::ToInt16(extracted); });
+    if (procedure.condition(130, [&] { return TextNumbers::IsNumeric(extracted); }))
+        procedure.step(132, [&] { result = TextNumbers::ToInt16(extracted); });
     else
         procedure.step(136, [&] { result = 0; });
     return result;

@@ -1,9 +1,9 @@
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 
 #include "common/AppInfo.h"
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
 #include "filelist/FileListModel.h"
-#include "filelist/RowReorder.h"
+#include "filelist/ui/RowReorder.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -70,10 +70,10 @@ void FileListView::mousePressEvent(QMouseEvent* event)
     if (FileListModel* rows = fileModel())
         rows->announcePendingRows();
     QTreeView::mousePressEvent(event); // the pressed row becomes the selected row first
-    Q_EMIT MouseDown(event->button());
+    Q_EMIT mousePressed(event->button());
     const int position = positionAt(event->position().toPoint());
     if (position > 0)
-        Q_EMIT ItemClick(position);
+        Q_EMIT rowClicked(position);
 }
 
 void FileListView::mouseMoveEvent(QMouseEvent* event)
@@ -81,29 +81,29 @@ void FileListView::mouseMoveEvent(QMouseEvent* event)
     // A move with a button down belongs to the reordering, not to Qt's drag-selection.
     if (event->buttons() == Qt::NoButton)
         QTreeView::mouseMoveEvent(event);
-    Q_EMIT MouseMove(event->position().toPoint(), event->globalPosition().toPoint());
+    Q_EMIT mouseMoved(event->position().toPoint(), event->globalPosition().toPoint());
 }
 
 void FileListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeView::mouseReleaseEvent(event);
-    Q_EMIT MouseUp(event->button());
+    Q_EMIT mouseReleased(event->button());
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
-    Q_EMIT DblClick();
+    Q_EMIT listDoubleClicked();
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event)
 {
-    Q_EMIT KeyDown(event->key(), event->modifiers());
+    Q_EMIT keyPressed(event->key(), event->modifiers());
     QTreeView::keyPressEvent(event);
 }
 
-void FileListView::dragEnterEvent(QDragEnterEvent* event) { Q_EMIT OLEDragOver(event); }
+void FileListView::dragEnterEvent(QDragEnterEvent* event) { Q_EMIT dragMovedOver(event); }
 
-void FileListView::dragMoveEvent(QDragMoveEvent* event) { Q_EMIT OLEDragOver(event); }
+void FileListView::dragMoveEvent(QDragMoveEvent* event) { Q_EMIT dragMovedOver(event); }
 
-void FileListView::dropEvent(QDropEvent* event) { Q_EMIT OLEDragDrop(event); }
+void FileListView::dropEvent(QDropEvent* event) { Q_EMIT dropReceived(event); }

@@ -1,10 +1,15 @@
-#include "filelist/EventYield.h"
+#include "common/EventYield.h"
 
-#include "common/MainPaths.h"
-
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
-namespace FileListEvents {
+namespace Main {
+
+void DoEvents() { QCoreApplication::processEvents(); }
+
+} // namespace Main
+
+namespace EventYield {
 
 void CoalescedDoEvents()
 {
@@ -15,4 +20,4 @@ void CoalescedDoEvents()
     sinceLastPass.start();
 }
 
-} // namespace FileListEvents
+} // namespace EventYield

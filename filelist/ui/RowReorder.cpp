@@ -1,8 +1,8 @@
-#include "filelist/RowReorder.h"
+#include "filelist/ui/RowReorder.h"
 
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/ui/FileListView.h"
 
 namespace {
 
@@ -13,14 +13,14 @@ constexpr int kScrollDownFrom = 365;
 
 } // namespace
 
-void RowReorder::ItemClick()
+void RowReorder::rowClicked()
 {
     m_list.setListPointer(CustomPointer);
     const int selected = m_list.selectedPosition();
     m_dragged = selected > 0 ? QPersistentModelIndex(m_list.model()->index(selected - 1, 0)) : QPersistentModelIndex();
 }
 
-void RowReorder::MouseMove(const QPoint& listPoint, int screenY)
+void RowReorder::mouseMoved(const QPoint& listPoint, int screenY)
 {
     if (!m_buttonDown)
         return;
@@ -48,7 +48,7 @@ void RowReorder::scrollAlong(int position, int screenY)
     }
 }
 
-void RowReorder::MouseUp()
+void RowReorder::buttonReleased()
 {
     m_buttonDown = false;
     m_list.setListPointer(ArrowPointer);

@@ -6,7 +6,7 @@
 // The conversions the program's readers rely on, with the runtime's rules: numbers may carry
 // surrounding blanks, a sign, a fraction and an exponent; whole-number conversions round halves
 // to even; anything out of range fails with Overflow and anything unreadable with Type mismatch.
-namespace Conversions {
+namespace TextNumbers {
 
 // True when text reads as a number under the rules above.
 bool IsNumeric(const QString& text);
@@ -27,4 +27,4 @@ bool ToBool(const QString& text);
 // How a truth value is stored: "True" or "False".
 QString BoolText(bool value);
 
-} // namespace Conversions
+} // namespace TextNumbers

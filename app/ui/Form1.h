@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
+#include "convert/ProgressDisplay.h"
 
 #include <QCursor>
 #include <QWidget>

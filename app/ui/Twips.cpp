@@ -1,4 +1,4 @@
-#include "app/Twips.h"
+#include "app/ui/Twips.h"
 
 #include <QWidget>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "app/PointerRules.h"
+#include "app/ui/PointerRules.h"
 
-#include "common/WindowPorts.h"
+#include "app/BusyPointer.h"
 
 #include <QMouseEvent>
 #include <QWidget>
