@@ -56,7 +56,12 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDis
             if (source && source->isOpen())
                 Shell32::RunAndWait({arguments, report->descriptor(), source->descriptor()}, bar);
         });
-        procedure.step(116, [&] { extracted = report->bitrateText(); });
+        procedure.step(116, [&] {
+            const ConverterReport::ProbeReading reading = report->probeReading();
+            extracted = reading.bitrateText;
+            if (outcome)
+                outcome->durationUs = reading.durationUs;
+        });
         procedure.step(128, [&] { report->remove(); });
     }
     if (procedure.condition(130, [&] { return TextNumbers::IsNumeric(extracted); }))

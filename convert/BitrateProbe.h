@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class OpenedSource;
 class ProgressDisplay;
@@ -24,6 +25,8 @@ struct ProbeOutcome {
     // Why this probe's report could not be created ("No space left on device"): the source was
     // not looked at, so a bitrate of 0 says nothing about it.
     QString reportFailure;
+    // The source's duration in microseconds as the report gives it; nothing when unknown.
+    std::optional<qint64> durationUs;
 };
 
 // The source's bitrate in kilobits per second, 0 when it cannot be read. The converter reads the

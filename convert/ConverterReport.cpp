@@ -1,6 +1,7 @@
 #include "convert/ConverterReport.h"
 
 #include "common/Failure.h"
+#include "convert/ConverterProgress.h"
 
 #include <cerrno>
 #include <csignal>
@@ -206,6 +207,17 @@ QString BitrateTextOf(int fd, const QString& name)
     BitrateRule rule;
     ForEachLine(fd, name, 0, [&](QByteArrayView line) { rule.take(line); });
     return rule.extracted;
+}
+
+ProbeReading ReadProbe(int fd, const QString& name)
+{
+    BitrateRule bitrate;
+    ConverterTimes::DurationRule duration;
+    ForEachLine(fd, name, 0, [&](QByteArrayView line) {
+        bitrate.take(line);
+        duration.take(line);
+    });
+    return {bitrate.extracted, duration.duration};
 }
 
 QString BitrateTextOf(QByteArrayView report)

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Reading what the converter wrote on its error stream. A converter can print without end (a
 // damaged source, a looping warning), so every reader here keeps bounded memory: the report is
@@ -36,6 +37,14 @@ void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView 
 QString BitrateTextOf(int fd, const QString& name);
 // The same rule over a report in memory.
 QString BitrateTextOf(QByteArrayView report);
+
+// What a probe's report tells, read in one pass: the bitrate text as above and the source's
+// duration in microseconds (nothing when unknown).
+struct ProbeReading {
+    QString bitrateText;
+    std::optional<qint64> durationUs;
+};
+ProbeReading ReadProbe(int fd, const QString& name);
 
 // The lines of the report's last `bytes`, each ended by LF; a line cut by the start of the tail is
 // left out.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/UniqueFd.h"
+#include "convert/ConverterReport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,7 @@ public:
 
     // The probe's bitrate text and the end of the report, read through the descriptor.
     QString bitrateText() const;
+    ConverterReport::ProbeReading probeReading() const;
     QByteArray tail() const;
 
     // Closes and deletes the report; a report already gone is no failure.

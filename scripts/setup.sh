@@ -11,8 +11,10 @@ packages=(
   fonts-liberation
 )
 # The Debian package and its test: dpkg-shlibdeps, file (for cpack), lintian, the menu entry
-# check and xwininfo.
-packages+=(dpkg-dev file lintian desktop-file-utils x11-utils)
+# and AppStream checks, and xwininfo.
+packages+=(dpkg-dev file lintian desktop-file-utils appstream x11-utils)
+# Several command-line conversions spread by GNU parallel, as the README shows.
+packages+=(parallel)
 
 missing=()
 for p in "${packages[@]}"; do

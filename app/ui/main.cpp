@@ -1,9 +1,18 @@
+#include "app/CommandLine.h"
 #include "app/ui/Application.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // Help, version and usage errors are answered before Qt starts, so they need no display.
+    const CommandLine::Parsed command = CommandLine::FromProcess(argc, argv);
+    if (command.mode != CommandLine::Mode::Window && command.mode != CommandLine::Mode::WindowWithPaths)
+        return CommandLine::AnswerWithoutWindow(command);
+
+    // Qt sees only the program name: a file argument such as "-reverse" is a file, not Qt's option.
+    // command.paths are for the list, to be added as a drop of them would add them.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     return RunClipwend(application);
 }

@@ -33,7 +33,7 @@ if [ "${1:-}" = --inside-xvfb ]; then
 fi
 
 build=$(realpath "$1") source=$(realpath "$2") loaded_samples=$(realpath "$3")
-for tool in cpack dpkg-deb lintian desktop-file-validate xvfb-run xwininfo file; do
+for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli xvfb-run xwininfo file; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done
 work=$(mktemp -d)
@@ -86,11 +86,34 @@ echo "== menu entry and icons"
 entry=$root/usr/share/applications/clipwend.desktop
 desktop-file-validate "$entry" || fail "the menu entry is not valid"
 grep -qx 'Icon=clipwend' "$entry" || fail "the menu entry names another icon"
+# File managers offer "Open With Clipwend" for AVI files and hand over any number of them.
+grep -qx 'Exec=clipwend %F' "$entry" || fail "the menu entry does not take files: $(grep '^Exec=' "$entry")"
+mime_types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n')
+for type in video/x-msvideo video/avi video/msvideo; do
+  grep -qx "$type" <<<"$mime_types" || fail "the menu entry does not offer to open $type"
+done
 for size in 16 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/clipwend.png
   file "$icon" | grep -q "PNG image data, $size x $size," || fail "no ${size}x${size} icon"
 done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/clipwend.svg" ] || fail "no scalable icon"
+
+echo "== software centre metadata"
+metainfo=$root/usr/share/metainfo/org.veltrane.Clipwend.metainfo.xml
+[ -f "$metainfo" ] || fail "no AppStream metainfo file"
+# --no-net: the maker's web site is not reachable from a build machine; every check that needs
+# no network still runs.
+appstreamcli validate --no-net "$metainfo" || fail "the metainfo file is not valid"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo file has no release $version"
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ -f "$root/usr/share/applications/$launchable" ] || fail "the metainfo file launches \"$launchable\", which is not in the package"
+for image in $(sed -n 's:.*<image[^>]*>\(.*\)</image>.*:\1:p' "$metainfo"); do
+  [ -f "$source/docs/$(basename "$image")" ] || fail "the screenshot $image is not one of docs/"
+done
+
+echo "== answers without a display"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/clipwend" --version)" = "clipwend $version" ] ||
+  fail "the unpacked program does not print its version without a display"
 
 echo "== start the unpacked program"
 mkdir -p "$work/config" "$work/home" "$work/runtime"

@@ -1,0 +1,87 @@
+#include "app/ConvertReport.h"
+
+#include "common/MainPaths.h"
+
+namespace ConvertReport {
+
+namespace {
+
+QByteArray outcomeWord(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Converted:
+        return "converted";
+    case Outcome::Unreadable:
+        return "unreadable";
+    case Outcome::Failed:
+        break;
+    }
+    return "failed";
+}
+
+} // namespace
+
+QByteArray EscapeField(const QByteArray& field)
+{
+    QByteArray escaped;
+    escaped.reserve(field.size());
+    for (const char c : field) {
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QByteArray ReportLine(Outcome outcome, const QByteArray& source, const QByteArray& output, const QString& detail)
+{
+    return outcomeWord(outcome) + '\t' + EscapeField(source) + '\t'
+           + (output.isEmpty() ? QByteArray("-") : EscapeField(output)) + '\t' + EscapeField(detail.toUtf8()) + '\n';
+}
+
+QByteArray ReportLine(Outcome outcome, const QString& source, const QString& output, const QString& detail)
+{
+    return ReportLine(outcome, Main::NativePath(source), output.isEmpty() ? QByteArray() : Main::NativePath(output),
+                      detail);
+}
+
+QString ClockText(qint64 seconds)
+{
+    seconds = qMax<qint64>(0, seconds);
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = seconds / 60 % 60;
+    const QString secondsText = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (hours == 0)
+        return QString::number(minutes) + QLatin1Char(':') + secondsText;
+    return QString::number(hours) + QLatin1Char(':') + QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'))
+           + QLatin1Char(':') + secondsText;
+}
+
+QString SummaryLine(const Totals& totals)
+{
+    QString line = QStringLiteral("clipwend: %1 converted, %2 unreadable, %3 failed")
+                       .arg(totals.converted)
+                       .arg(totals.unreadable)
+                       .arg(totals.failed);
+    if (totals.notStarted > 0)
+        line += QStringLiteral(", %1 not started").arg(totals.notStarted);
+    line += QStringLiteral(" in ") + ClockText(totals.elapsedMs / 1000);
+    if (totals.interrupted)
+        line += QStringLiteral(" (interrupted)");
+    return line;
+}
+
+} // namespace ConvertReport
