@@ -1,8 +1,9 @@
 #include "app/CommandLine.h"
 
-#include "common/TextNumbers.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "common/NativeNames.h"
+#include "common/TextNumbers.h"
 #include "common/Settings.h"
 
 #include <QFile>
@@ -163,8 +164,7 @@ Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
         const QByteArray& argument = arguments[i];
         // A lone "-" is no option: by convention it names something, here a file.
         if (optionsEnded || !argument.startsWith('-') || argument == "-") {
-            parsed.nativePaths.append(argument);
-            parsed.paths.append(QFile::decodeName(argument));
+            parsed.paths.append(NativeNames::Decode(argument));
             continue;
         }
         if (argument == "--") {
@@ -183,7 +183,7 @@ Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
             if (attached)
                 return attached;
             if (i + 1 < arguments.size())
-                return QFile::decodeName(arguments[++i]);
+                return NativeNames::Decode(arguments[++i]);
             parsed.error = name + QStringLiteral(" needs ") + what;
             return std::nullopt;
         };

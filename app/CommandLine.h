@@ -43,11 +43,9 @@ struct ConvertOptions {
 struct Parsed {
     Mode mode = Mode::Window;
     ConvertOptions convert;  // with Convert
-    // The file and folder arguments in order. nativePaths holds each argument's exact bytes;
-    // paths the same decoded. They differ only for a name that is not valid UTF-8, which cannot
-    // survive the way into a QString: check with Main::NativePath(paths[i]) != nativePaths[i].
+    // The file and folder arguments in order, decoded so that Main::NativePath gives back each
+    // argument's exact bytes, also for a name that is not valid UTF-8.
     QStringList paths;
-    QList<QByteArray> nativePaths;
     QString error;  // with UsageError: what is wrong, one line without the program name
 };
 

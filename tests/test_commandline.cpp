@@ -159,7 +159,6 @@ void TestCommandLine::arguments()
     QTEST(parsed.error, "error");
     if (parsed.mode == Mode::Window || parsed.mode == Mode::WindowWithPaths || parsed.mode == Mode::Convert) {
         QTEST(parsed.paths, "paths");
-        QCOMPARE(parsed.nativePaths.size(), parsed.paths.size());
     }
     if (parsed.mode != Mode::Convert)
         return;
@@ -231,10 +230,8 @@ void TestCommandLine::nameThatIsNotUtf8KeepsItsBytes()
     const QByteArray name("caf\xe9 \xff.avi");
     const CommandLine::Parsed parsed = CommandLine::Parse({"--convert", "--", name}, storedChoices());
     QCOMPARE(parsed.mode, Mode::Convert);
-    QCOMPARE(parsed.nativePaths, QByteArrayList{name});
-    // The decoded form cannot carry these bytes; the exact ones are what a report must name.
-    QVERIFY(Main::NativePath(parsed.paths.constFirst()) != name);
-    QCOMPARE(ConvertReport::ReportLine(Outcome::Unreadable, parsed.nativePaths.constFirst(), QByteArray(), QStringLiteral("why")),
+    QCOMPARE(Main::NativePath(parsed.paths.constFirst()), name);
+    QCOMPARE(ConvertReport::ReportLine(Outcome::Unreadable, parsed.paths.constFirst(), QString(), QStringLiteral("why")),
              QByteArray("unreadable\tcaf\xe9 \xff.avi\t-\twhy\n"));
 }
 

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/HeadlessConversion.h"
 #include "app/ui/Application.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@ int main(int argc, char* argv[])
 {
     // Help, version and usage errors are answered before Qt starts, so they need no display.
     const CommandLine::Parsed command = CommandLine::FromProcess(argc, argv);
+    if (command.mode == CommandLine::Mode::Convert)
+        return ConvertWithoutWindow(argc, argv, command);
     if (command.mode != CommandLine::Mode::Window && command.mode != CommandLine::Mode::WindowWithPaths)
         return CommandLine::AnswerWithoutWindow(command);
 

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+// `clipwend --convert`: converts without a window, several sources at once, with one report line
+// per source on standard output and messages on standard error. Needs no display. Returns the
+// exit status.
+int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& command);
