@@ -1,8 +1,54 @@
 #include "app/HeadlessConversion.h"
 
+#include "app/BatchConversion.h"
+#include "app/StderrDialogs.h"
+#include "app/TerminalOutput.h"
+#include "common/UniqueFd.h"
+#include "convert/UnfinishedFiles.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
 int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& command)
 {
     (void)argc;
-    (void)argv;
-    return CommandLine::AnswerWithoutWindow(command);
+    // Ctrl+C and SIGTERM are taken from a descriptor in the event loop rather than in a handler,
+    // so stopping can do real work: stop the converters, let their temporary files go, print the
+    // summary. Blocked before any thread starts, so every thread inherits the mask; converters
+    // start with a clean mask of their own.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const UniqueFd signals(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
+
+    int qtArgc = 1;
+    QCoreApplication application(qtArgc, argv);
+    TerminalOutput output(!command.convert.quiet);
+    StderrDialogs dialogs(output);
+    Dialogs::install(&dialogs);
+
+    BatchConversion batch(command.convert, ExpandSources(command.paths), output);
+    QSocketNotifier stopRequests(signals.get(), QSocketNotifier::Read);
+    QObject::connect(&stopRequests, &QSocketNotifier::activated, &application, [&] {
+        signalfd_siginfo info{};
+        while (::read(signals.get(), &info, sizeof info) == ssize_t(sizeof info)) {
+        }
+        batch.interrupt();
+    });
+    const ConvertReport::Totals totals = batch.run();
+
+    Dialogs::install(nullptr);
+    UnfinishedFiles::RemoveAll();
+    output.endStatus();
+    output.plainMessage(ConvertReport::SummaryLine(totals));
+    if (totals.interrupted)
+        return CommandLine::ExitInterrupted;
+    return totals.unreadable + totals.failed + totals.notStarted == 0 ? CommandLine::ExitAllConverted
+                                                                       : CommandLine::ExitSomeNotConverted;
 }

@@ -59,8 +59,10 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDis
         procedure.step(116, [&] {
             const ConverterReport::ProbeReading reading = report->probeReading();
             extracted = reading.bitrateText;
-            if (outcome)
+            if (outcome) {
+                outcome->bitrateText = reading.bitrateText;
                 outcome->durationUs = reading.durationUs;
+            }
         });
         procedure.step(128, [&] { report->remove(); });
     }

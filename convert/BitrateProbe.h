@@ -25,6 +25,8 @@ struct ProbeOutcome {
     // Why this probe's report could not be created ("No space left on device"): the source was
     // not looked at, so a bitrate of 0 says nothing about it.
     QString reportFailure;
+    // The text the bitrate was read from (empty when the report had none).
+    QString bitrateText;
     // The source's duration in microseconds as the report gives it; nothing when unknown.
     std::optional<qint64> durationUs;
 };

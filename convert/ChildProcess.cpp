@@ -3,6 +3,8 @@
 #include "common/MainPaths.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QSet>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -31,6 +33,15 @@ int openPidFd(pid_t pid)
 #endif
 }
 
+// The converters that run now, for a stop of them all. A pid is taken out under the same lock as
+// it is collected, so a signal never reaches a process that merely got a recycled pid.
+QMutex g_runningLock;
+QSet<pid_t>& running()
+{
+    static QSet<pid_t> pids;
+    return pids;
+}
+
 // Collects the exit status of a child that nobody waits for any more, once it has ended.
 void reapInBackground(pid_t pid, UniqueFd pidFd)
 {
@@ -43,13 +54,24 @@ void reapInBackground(pid_t pid, UniqueFd pidFd)
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, kept] {
         notifier->setEnabled(false);
         int status = 0;
-        ::waitpid(pid, &status, WNOHANG);
+        {
+            const QMutexLocker locker(&g_runningLock);
+            if (::waitpid(pid, &status, WNOHANG) != 0)
+                running().remove(pid);
+        }
         kept->reset();
         notifier->deleteLater();
     });
 }
 
 } // namespace
+
+void ChildProcess::SignalAll(int signalNumber)
+{
+    const QMutexLocker locker(&g_runningLock);
+    for (const pid_t pid : std::as_const(running()))
+        ::kill(pid, signalNumber);
+}
 
 ChildProcess::ChildProcess() = default;
 
@@ -108,6 +130,10 @@ int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd)
         return result;
 
     m_pid = pid;
+    {
+        const QMutexLocker locker(&g_runningLock);
+        running().insert(pid);
+    }
     m_pidFd.reset(openPidFd(pid));
     if (m_pidFd.isOpen()) {
         m_endNotifier = std::make_unique<QSocketNotifier>(m_pidFd.get(), QSocketNotifier::Read);
@@ -121,7 +147,13 @@ bool ChildProcess::hasEnded()
     if (m_ended || m_pid <= 0)
         return true;
     int status = 0;
-    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+    pid_t done = 0;
+    {
+        const QMutexLocker locker(&g_runningLock);
+        done = ::waitpid(m_pid, &status, WNOHANG);
+        if (done != 0 && !(done < 0 && errno == EINTR))
+            running().remove(m_pid);
+    }
     if (done == 0)
         return false;
     if (done == m_pid) {

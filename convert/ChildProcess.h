@@ -24,6 +24,10 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    // Sends the signal to every converter that runs now, e.g. to stop them all when the program is
+    // interrupted. Safe from any thread; not from a signal handler.
+    static void SignalAll(int signalNumber);
+
     // The descriptor an input handed to start() has in the child, and the name it reads it by.
     static constexpr int kInputFd = 3;
     static QString InputPath();

@@ -94,24 +94,37 @@ void ConversionRun::convertRow(qint32 position)
     });
     if (!probe.reportFailure.isEmpty()) {
         // The source was never looked at, so it is not called unreadable.
-        p.step(154, [&] { m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, probe.reportFailure); });
+        p.step(154, [&] { listUnconverted(sourcePath, probe.reportFailure); });
         return;
     }
-    if (p.condition(144, [&] { return m_targetBitrate >= 1; }) && source)
-        encode(sourcePath, *source);
-    else
-        p.step(154, [&] { m_unreadableFiles += ConversionRules::ListEntry(sourcePath); });
+    if (p.condition(144, [&] { return m_targetBitrate >= 1; }) && source) {
+        encode(sourcePath, *source, probe.durationUs);
+        return;
+    }
+    p.step(154, [&] {
+        QString why;
+        if (!source || !source->isOpen())
+            why = source ? source->problem() : QString();
+        else if (m_setup.converter.isEmpty())
+            why = QStringLiteral("No converter was found.");
+        else if (probe.bitrateText.isEmpty())
+            why = QStringLiteral("The converter found no bitrate in it.");
+        else
+            why = QStringLiteral("Its bitrate \"") + probe.bitrateText + QStringLiteral("\" gives no target at this quality.");
+        listUnreadable(sourcePath, why);
+    });
 }
 
-void ConversionRun::encode(const QString& sourcePath, const OpenedSource& source)
+void ConversionRun::encode(const QString& sourcePath, const OpenedSource& source, std::optional<qint64> durationUs)
 {
     ReportingProcedure& p = m_procedure;
     // The result may replace an older MP4 but never a source (the same name spelt differently, a
     // link, a source that already ends in ".mp4"); such a file is listed, never touched.
-    if (p.condition(146, [&] { return m_sources.containsFile(m_outputPath); })) {
+    if (p.condition(146, [&] {
+            return m_sources.containsFile(m_outputPath) || (m_window.alsoGuarded && m_window.alsoGuarded->containsFile(m_outputPath));
+        })) {
         p.step(146, [&] {
-            m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, QStringLiteral("The output ") + m_outputPath
-                                                                             + QStringLiteral(" would replace a source file."));
+            listUnconverted(sourcePath, QStringLiteral("The output ") + m_outputPath + QStringLiteral(" would replace a source file."));
         });
         return;
     }
@@ -139,8 +152,17 @@ void ConversionRun::encode(const QString& sourcePath, const OpenedSource& source
                     throw;
             }
         });
+    if (reason.isEmpty() && m_window.observer && m_window.observer->wantsProgress()) {
+        try {
+            job.prepareProgress(m_setup.workFolder);
+        } catch (const Failure&) {
+            // Progress is only shown, never needed: the encode goes on without it.
+        }
+    }
     if (reason.isEmpty()) {
         const bool ran = p.step(152, [&] {
+            if (m_window.observer)
+                m_window.observer->encodeStarting(sourcePath, job.progressPath(), durationUs);
             Shell32::RunAndWaitWithProgress(job.command(source), &m_window.bar, m_window.bar.progressText(),
                                             TextNumbers::ToInt32(m_window.bar.progressValue()), m_window.rows.rowCount());
             reason = job.finish(sourcePath);
@@ -148,8 +170,29 @@ void ConversionRun::encode(const QString& sourcePath, const OpenedSource& source
         if (!ran && reason.isEmpty())
             reason = QStringLiteral("The conversion was interrupted by the error shown before.");
     }
-    if (!reason.isEmpty())
-        m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, reason);
+    if (!reason.isEmpty()) {
+        listUnconverted(sourcePath, reason);
+        return;
+    }
+    tell({sourcePath, SourceResult::Converted, m_outputPath, m_targetBitrate, {}});
+}
+
+void ConversionRun::listUnreadable(const QString& sourcePath, const QString& reason)
+{
+    m_unreadableFiles += ConversionRules::ListEntry(sourcePath);
+    tell({sourcePath, SourceResult::Unreadable, {}, 0, reason});
+}
+
+void ConversionRun::listUnconverted(const QString& sourcePath, const QString& reason)
+{
+    m_unconvertedFiles += ConversionRules::ListEntry(sourcePath, reason);
+    tell({sourcePath, SourceResult::Failed, {}, 0, reason});
+}
+
+void ConversionRun::tell(const SourceResult& result)
+{
+    if (m_window.observer)
+        m_window.observer->sourceFinished(result);
 }
 
 void ConversionRun::finish()

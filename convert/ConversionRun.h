@@ -3,6 +3,7 @@
 #include "common/ErrorReport.h"
 #include "convert/SourceFiles.h"
 #include "convert/BitrateProbe.h"
+#include "convert/RunObserver.h"
 
 #include <QString>
 
@@ -29,6 +30,10 @@ struct ConversionWindow {
     BusyPointer& pointer;
     RunChoices& choices;
     bool& running; // the window's running flag: a click during a run does nothing
+    RunObserver* observer = nullptr;
+    // Sources beyond the rows that no result may replace: the command line runs one row at a time
+    // out of a larger list.
+    const SourceFiles* alsoGuarded = nullptr;
 };
 
 // "Start Converting": every row, one after the other, is probed for its bitrate and encoded to
@@ -43,8 +48,12 @@ public:
 
 private:
     void convertRow(qint32 position);
-    void encode(const QString& sourcePath, const OpenedSource& source);
+    void encode(const QString& sourcePath, const OpenedSource& source, std::optional<qint64> durationUs);
     void finish();
+    // Lists a source that was not converted and tells the observer.
+    void listUnreadable(const QString& sourcePath, const QString& reason);
+    void listUnconverted(const QString& sourcePath, const QString& reason);
+    void tell(const SourceResult& result);
 
     ConversionWindow m_window;
     ReportingProcedure m_procedure;

@@ -25,41 +25,28 @@ QString PlayableVideoFilter()
     return QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced");
 }
 
-QStringList Encode(const QString& converter, const QString& source, qint16 kilobitsPerSecond, const QString& output)
+QStringList Encode(const QString& converter, const QString& source, qint16 kilobitsPerSecond, const QString& output,
+                   const QString& progressFile)
 {
+    // Every report line carries its level and no progress line is written, so a failure's reason
+    // can be told from the rest of what the converter says.
+    QStringList arguments{converter, QStringLiteral("-nostats"), QStringLiteral("-loglevel"), QStringLiteral("level+warning")};
+    if (!progressFile.isEmpty())
+        arguments << QStringLiteral("-progress") << PathArgument(progressFile);
     // "0:V:0?" is the first video stream that is not a cover picture, and nothing (no error) for
     // an audio-only source; "0:a?" every audio track, none for a silent source. "-profile:v
     // high" only states the ceiling: x264 makes the same stream from 4:2:0 8-bit pictures with
     // or without it, but it would refuse rather than write a profile above it. "+faststart"
-    // rewrites the finished file with the index in front, so it plays while it loads. Every
-    // report line carries its level and no progress is written, so a failure's reason can be
-    // told from the rest of what the converter says.
-    return {converter,
-            QStringLiteral("-nostats"),
-            QStringLiteral("-loglevel"),
-            QStringLiteral("level+warning"),
-            QStringLiteral("-i"),
-            PathArgument(source),
-            QStringLiteral("-y"),
-            QStringLiteral("-map"),
-            QStringLiteral("0:V:0?"),
-            QStringLiteral("-map"),
-            QStringLiteral("0:a?"),
-            QStringLiteral("-vf"),
-            PlayableVideoFilter(),
-            QStringLiteral("-c:v"),
-            QStringLiteral("libx264"),
-            QStringLiteral("-profile:v"),
-            QStringLiteral("high"),
-            QStringLiteral("-b:v"),
-            QString::number(kilobitsPerSecond) + QLatin1Char('k'),
-            QStringLiteral("-c:a"),
-            QStringLiteral("aac"),
-            QStringLiteral("-movflags"),
-            QStringLiteral("+faststart"),
-            QStringLiteral("-f"),
-            QStringLiteral("mp4"),
-            PathArgument(output)};
+    // rewrites the finished file with the index in front, so it plays while it loads.
+    arguments << QStringLiteral("-i") << PathArgument(source) << QStringLiteral("-y")
+              << QStringLiteral("-map") << QStringLiteral("0:V:0?") << QStringLiteral("-map") << QStringLiteral("0:a?")
+              << QStringLiteral("-vf") << PlayableVideoFilter()
+              << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-profile:v") << QStringLiteral("high")
+              << QStringLiteral("-b:v") << QString::number(kilobitsPerSecond) + QLatin1Char('k')
+              << QStringLiteral("-c:a") << QStringLiteral("aac")
+              << QStringLiteral("-movflags") << QStringLiteral("+faststart")
+              << QStringLiteral("-f") << QStringLiteral("mp4") << PathArgument(output);
+    return arguments;
 }
 
 } // namespace ConverterArguments

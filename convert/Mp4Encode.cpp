@@ -38,11 +38,19 @@ void Mp4Encode::prepareReport(const QString& workFolder)
         m_report = std::make_unique<ReportFile>(workFolder, QStringLiteral("encode"));
 }
 
+void Mp4Encode::prepareProgress(const QString& workFolder)
+{
+    if (!workFolder.isEmpty())
+        m_progress = std::make_unique<ReportFile>(workFolder, QStringLiteral("progress"));
+}
+
+QString Mp4Encode::progressPath() const { return m_progress ? m_progress->path() : QString(); }
+
 Shell32::Command Mp4Encode::command(const OpenedSource& source)
 {
     Shell32::Command command;
     command.arguments = ConverterArguments::Encode(m_converter, ChildProcess::InputPath(), m_kilobitsPerSecond,
-                                                   m_output ? m_output->path() : QString());
+                                                   m_output ? m_output->path() : QString(), progressPath());
     command.stderrFd = m_report ? m_report->descriptor() : -1;
     command.inputFd = source.descriptor();
     command.exit = &m_exit;
@@ -64,5 +72,6 @@ QString Mp4Encode::finish(const QString& sourcePath)
     }
     m_output.reset();
     m_report.reset();
+    m_progress.reset();
     return reason.replace(ChildProcess::InputPath(), sourcePath);
 }

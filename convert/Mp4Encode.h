@@ -28,6 +28,11 @@ public:
     // Creates the report for the converter's error stream in the work folder. Fails (Failure)
     // when it cannot be created, e.g. on a full disk: a failure of the run, not of the source.
     void prepareReport(const QString& workFolder);
+    // Has the converter write its machine-readable progress into a file of its own in the work
+    // folder, for a caller that shows how far the encode has come. Fails (Failure) like the report.
+    void prepareProgress(const QString& workFolder);
+    // That file; empty unless prepareProgress() succeeded.
+    QString progressPath() const;
 
     // What to run: the converter reads the open source and writes the temporary file. The runner
     // tells how it ended through the command.
@@ -43,5 +48,6 @@ private:
     qint16 m_kilobitsPerSecond;
     std::unique_ptr<TemporaryOutput> m_output;
     std::unique_ptr<ReportFile> m_report;
+    std::unique_ptr<ReportFile> m_progress;
     ConverterExit m_exit = ConverterExit::notStarted(0);
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/ConvertReport.h"
+
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
+class TerminalOutput;
+
+// Converting without a window: the sources are shared out among worker threads, and each worker
+// converts one source at a time with the very run the window uses (the same probe, quality rule,
+// output naming, same-file guard, temporary output and encode). A line per source goes to
+// standard output as it finishes; on a terminal a status line shows the progress.
+class BatchConversion {
+public:
+    BatchConversion(const CommandLine::ConvertOptions& options, QStringList sources, TerminalOutput& output);
+    ~BatchConversion();
+
+    // Converts everything, or until interrupt(); needs a running QCoreApplication and returns
+    // when the last worker has finished.
+    ConvertReport::Totals run();
+    // Starts no further source and stops the converters that run. Safe from any thread.
+    void interrupt();
+
+    class State; // shared by the workers; defined with them
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+// Files and folders as the command line names them, made absolute against the current folder;
+// folders are walked for their AVI files as "Add All AVI File(s) In Folder" walks them, anything
+// else is taken as it is. Walk failures are reported through the dialogs seam.
+QStringList ExpandSources(const QStringList& paths);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+// Where converting without a window writes: report lines on standard output, messages and the
+// live status line on standard error. One lock orders them all, so a line never cuts through the
+// status line, and the status line comes back below it. Safe from any thread.
+class TerminalOutput {
+public:
+    // The status line is drawn only when asked for and standard error is a terminal.
+    explicit TerminalOutput(bool wantStatus);
+    ~TerminalOutput();
+
+    bool showsStatus() const { return m_showStatus; }
+    // The columns the status line may fill.
+    int statusWidth() const;
+
+    // One line of data for scripts, with its line end.
+    void reportLine(const QByteArray& line);
+    // "clipwend: " and the text on standard error. The same message twice is written once: every
+    // job meets a missing converter, the user needs to read it once.
+    void message(const QString& text);
+    // A line of its own on standard error, as it is (the summary).
+    void plainMessage(const QString& text);
+    // Replaces the status line.
+    void status(const QString& text);
+    // Takes the status line away for good, before the summary.
+    void endStatus();
+
+private:
+    void clearStatusLocked();
+    void drawStatusLocked();
+
+    QMutex m_lock;
+    bool m_showStatus = false;
+    QString m_status;
+    bool m_statusDrawn = false;
+    QSet<QString> m_messagesWritten;
+};
