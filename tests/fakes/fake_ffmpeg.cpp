@@ -12,6 +12,7 @@
 //   crash=probe|encode   end by SIGSEGV in that mode
 //   kill=encode          end an encode by SIGKILL, as when someone kills the converter
 //   wait-for=PATH        before ending, wait until PATH exists (gives up after 120 s)
+//   encode-wait-for=PATH the same in an encode only, once the output is opened
 //   replace-with-fifo=PATH  after a probe, put a FIFO where PATH was (a source swapped under the run)
 //   flood=N              after the report, N more bytes of description in 100-byte lines
 //   quiet-encode=1       write nothing to stderr in an encode
@@ -132,6 +133,9 @@ int main(int argc, char** argv)
         std::ofstream(output, std::ios::binary).write(kMp4, sizeof kMp4 - 1);
     else if (write == "partial")
         std::ofstream(output, std::ios::binary).write("\0\0\0\x10" "ftypisom\0\0\x02\0" "\0\0\x10\0" "mdat" "da", 26);
+    const std::string encodeWait = value(in, "encode-wait-for");
+    if (!encodeWait.empty())
+        waitFor(encodeWait);
     if (value(in, "kill") == "encode")
         std::raise(SIGKILL);
     const std::string error = value(in, "encode-error");
