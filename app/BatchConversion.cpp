@@ -318,16 +318,18 @@ ConvertReport::Totals BatchConversion::run()
         threads.back()->start();
     }
 
-    QTimer status;
-    QObject::connect(&status, &QTimer::timeout, &loop, [&] {
+    const auto tick = [&] {
         if (state.output.showsStatus())
             state.output.status(StatusLine::Text(state.snapshot(), state.output.statusWidth()));
         // A source between its probe and its encode when the interruption came starts a new
         // converter afterwards: keep stopping them until every worker is done.
         if (state.interrupted)
             ChildProcess::SignalAll(SIGTERM);
-    });
+    };
+    QTimer status;
+    QObject::connect(&status, &QTimer::timeout, &loop, tick);
     status.start(250);
+    tick();
     if (workers > 0)
         loop.exec();
     status.stop();

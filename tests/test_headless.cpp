@@ -20,6 +20,7 @@ private Q_SLOTS:
     void badInput();
     void fullOutputFolder();
     void interruptKeepsFinishedAndRemovesUnfinished();
+    void statusLineOnATerminalOnly();
 
 private:
     struct Result {
@@ -112,6 +113,7 @@ void TestHeadless::convertsOnSeveralJobs()
     QVERIFY2(result.errors.startsWith(QStringLiteral("clipwend: 2 converted, 1 unreadable, 0 failed in ")), qPrintable(result.errors));
     QCOMPARE(result.errors.count(QLatin1Char('\n')), 1); // no status line: standard error is no terminal
     QCOMPARE(strayFiles(out.path()), QStringList());
+    QVERIFY2(QDir(m_config.path()).isEmpty(), "the command line wrote a setting");
 }
 
 void TestHeadless::badInput_data()
@@ -216,6 +218,26 @@ void TestHeadless::interruptKeepsFinishedAndRemovesUnfinished()
     QVERIFY(errors.contains(QStringLiteral("(interrupted)")));
     QCOMPARE(strayFiles(out.path()), QStringList());
     QVERIFY(Mp4Check::IsCompleteMp4(out.filePath(QStringLiteral("quick.mp4"))));
+}
+
+void TestHeadless::statusLineOnATerminalOnly()
+{
+    // script(1) gives the program a terminal for its standard streams, as a user's shell would.
+    QTemporaryDir out;
+    QProcess terminal;
+    terminal.setProcessEnvironment(environment(QStringLiteral("/usr/bin/ffmpeg")));
+    const QString command = QStringLiteral("'%1' --convert --output-folder '%2' '%3'").arg(QStringLiteral(CLIPWEND_BINARY), out.path(), m_clip);
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
+    QVERIFY(terminal.waitForFinished(120000));
+    QCOMPARE(terminal.exitCode(), 0);
+    const QByteArray seen = terminal.readAllStandardOutput();
+    QVERIFY2(seen.contains("\r\x1b[K0/1 done | "), seen.constData());
+    QVERIFY(seen.contains("clipwend: 1 converted, 0 unreadable, 0 failed in "));
+
+    // With --quiet, or when standard error is not a terminal, there is none.
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command + QStringLiteral(" --quiet"), QStringLiteral("/dev/null")});
+    QVERIFY(terminal.waitForFinished(120000));
+    QVERIFY(!terminal.readAllStandardOutput().contains("done |"));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
