@@ -2,24 +2,15 @@
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "common/RandomName.h"
 #include "convert/ConverterReport.h"
 #include "convert/UnfinishedFiles.h"
 
-#include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-QString eightRandomLetters()
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString text;
-    for (int i = 0; i < 8; ++i)
-        text += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
-    return text;
-}
 
 // Space taken now is space the converter cannot fail to get later. File systems without
 // fallocate get no reservation; their reports are read as before.
@@ -42,7 +33,7 @@ ReportFile::ReportFile(const QString& folder, const QString& kind, const std::fu
     // link, so draw again.
     for (int attempt = 0;; ++attempt) {
         const QString path = folder + QLatin1Char('/') + kind + QLatin1Char('-')
-            + (randomPart ? randomPart() : eightRandomLetters()) + QStringLiteral(".txt");
+            + (randomPart ? randomPart() : RandomNamePart()) + QStringLiteral(".txt");
         const int fd = ::open(Main::NativePath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_file.reset(fd);

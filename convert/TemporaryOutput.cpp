@@ -2,9 +2,9 @@
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "common/RandomName.h"
 #include "convert/UnfinishedFiles.h"
 
-#include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -12,15 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString eightRandomLetters()
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString text;
-    for (int i = 0; i < 8; ++i)
-        text += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
-    return text;
-}
 
 // A long final name would make the temporary one too long for the file system; its start still
 // tells a user whose leftover it is, so the name is shortened, never the random part or the end.
@@ -58,7 +49,7 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<Q
         throw Failure::fromErrno(errno, folder);
 
     for (int attempt = 0;; ++attempt) {
-        const QString name = temporaryName(finalName, randomPart ? randomPart() : eightRandomLetters());
+        const QString name = temporaryName(finalName, randomPart ? randomPart() : RandomNamePart());
         const QByteArray nativeName = Main::NativePath(name);
         const int fd = ::openat(m_folder.get(), nativeName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {

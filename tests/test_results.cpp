@@ -2,6 +2,7 @@
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"
+#include "convert/ChildProcess.h"
 #include "convert/ConverterReport.h"
 #include "convert/Mp4Check.h"
 #include "convert/ReportFile.h"
@@ -20,16 +21,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using Mp4Check::Mp4State;
 
-extern char** environ;
 
 Q_DECLARE_METATYPE(Mp4State)
 
@@ -125,33 +123,18 @@ void fillUp(const QString& folder)
 // with SIGKILL once killWhen() says so.
 ConverterExit runConverter(const QStringList& arguments, int stderrFd, const std::function<bool()>& killWhen = {})
 {
-    std::vector<QByteArray> bytes;
-    for (const QString& argument : arguments)
-        bytes.push_back(Main::NativePath(argument));
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
-    pid_t pid = -1;
-    const int started = ::posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return ConverterExit::notStarted(started);
-    int status = 0;
+    ChildProcess child;
+    if (const int error = child.start(arguments, stderrFd))
+        return ConverterExit::notStarted(error);
     bool killed = false;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    while (!child.hasEnded()) {
         if (!killed && killWhen && killWhen()) {
-            ::kill(pid, SIGKILL);
+            ChildProcess::SignalAll(SIGKILL);
             killed = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        child.waitWhileEventsRun(20);
     }
-    return ConverterExit::fromWaitStatus(status);
+    return child.exit();
 }
 
 // The existing probe rows, as the converter writes them.
@@ -638,7 +621,7 @@ void TestResults::realConverterOutcomes()
     {
         ReportFile report(m_work.path(), QStringLiteral("encode"));
         TemporaryOutput output(finalPath);
-        const QStringList arguments = QStringList{QStringLiteral("ffmpeg"), QStringLiteral("-nostats"), QStringLiteral("-loglevel"),
+        const QStringList arguments = QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-nostats"), QStringLiteral("-loglevel"),
                                                   QStringLiteral("level+warning")}
             + input + QStringList{QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"), output.path()};
         QElapsedTimer clock;
