@@ -107,6 +107,8 @@ void ConversionRun::convertRow(qint32 position)
             why = source ? source->problem() : QString();
         else if (m_setup.converter.isEmpty())
             why = QStringLiteral("No converter was found.");
+        else if (m_setup.workFolder.isEmpty())
+            why = QStringLiteral("There is no work folder for the converter's report.");
         else if (probe.bitrateText.isEmpty())
             why = QStringLiteral("The converter found no bitrate in it.");
         else
