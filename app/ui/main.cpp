@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "app/HeadlessConversion.h"
+#include "app/ConvertWithoutWindow.h"
 #include "app/ui/Application.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/HeadlessConversion.h"
+#include "app/ConvertWithoutWindow.h"
 
 #include "app/BatchConversion.h"
 #include "app/StderrDialogs.h"
