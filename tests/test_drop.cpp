@@ -1,6 +1,8 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
+#include "app/CommandLine.h"
+#include "app/ui/Application.h"
 #include "app/ui/Form1.h"
 #include "common/MainPaths.h"
 #include "filelist/FileListModel.h"
@@ -10,6 +12,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void droppedItems_data();
     void droppedItems();
     void nameThatIsNotUtf8();
+    void openedFromCommandLine_data();
+    void openedFromCommandLine();
 };
 
 void TestDrop::dataWithoutFilesIsRefused_data()
@@ -147,6 +152,77 @@ void TestDrop::nameThatIsNotUtf8()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(Main::NativePath(rows[0]), QFile::encodeName(tree.root()) + "/caf\xe9.avi");
     QCOMPARE(Main::NativePath(rows[1]), QFile::encodeName(tree.root()) + "/dir/\xff.avi");
+}
+
+void TestDrop::openedFromCommandLine_data()
+{
+    // Arguments as the process gets them, from the tree's root as the current folder ("ROOT" stands
+    // for its absolute path); what a file manager would drop for the same items, relative to it.
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArrayList>("dropped");
+    QTest::addColumn<int>("rowCount");
+
+    QTest::newRow("a file and a folder") << QByteArrayList{"ROOT/loose/readme.txt", "ROOT/F"}
+                                         << QByteArrayList{"loose/readme.txt", "F"} << 4;
+    QTest::newRow("relative paths as a shell passes them")
+        << QByteArrayList{"loose/readme.txt", "./F", "G/", "--", "-odd.avi"}
+        << QByteArrayList{"loose/readme.txt", "F", "G", "-odd.avi"} << 6;
+    QTest::newRow("a missing path and an empty argument are skipped")
+        << QByteArrayList{"ROOT/gone.avi", "", "gone/", "ROOT/G"} << QByteArrayList{"gone.avi", "gone", "G"} << 1;
+    QTest::newRow("names that are not UTF-8") << QByteArrayList{"caf\xe9.avi", "ROOT/raw"}
+                                              << QByteArrayList{"caf\xe9.avi", "raw"} << 2;
+}
+
+// `clipwend PATH...` opens the real window, started as the program starts it, with the list a drop
+// of the same paths gives.
+void TestDrop::openedFromCommandLine()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArrayList, dropped);
+    QFETCH(int, rowCount);
+
+    TempSettings settings;
+    TempTree tree;
+    tree.make({"loose/readme.txt", "F/a.avi", "F/.dot.avi", "F/notes.txt", "F/sub/b.avi", "G/g.mp4", "-odd.avi"});
+    tree.makeRawFile("caf\xe9.avi");
+    tree.makeRawFolder("raw");
+    tree.makeRawFile("raw/\xff.avi");
+    // The current folder comes back from the system with any linked folder resolved.
+    const QByteArray root = QFile::encodeName(QFileInfo(tree.root()).canonicalFilePath());
+    for (QByteArray& argument : arguments)
+        argument.replace("ROOT", root);
+
+    const CommandLine::Parsed command = CommandLine::Parse(arguments, CommandLine::Defaults());
+    QCOMPARE(command.mode, CommandLine::Mode::WindowWithPaths);
+    const QByteArray previousFolder = QFile::encodeName(QDir::currentPath());
+    QCOMPARE(::chdir(root.constData()), 0);
+    QStringList opened;
+    bool busy = true;
+    RunClipwend(*qApp, command.paths, [&](Form1& window) {
+        opened = window.fileList().paths();
+        busy = window.isBusy();
+        // exit() rather than quit(): quitting closes the window, and closing ends the program.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    });
+    QCOMPARE(::chdir(previousFolder.constData()), 0);
+
+    ScriptedDialogs dialogs;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QByteArray& item : dropped)
+        urls << QUrl::fromEncoded("file://" + (root + '/' + item).toPercentEncoding("/"));
+    data.setUrls(urls);
+    Form1 form;
+    form.show();
+    QVERIFY(dragOver(form, data));
+    drop(form, data);
+
+    QCOMPARE(opened.size(), rowCount);
+    QCOMPARE(opened, form.fileList().paths());
+    for (const QString& row : opened)
+        QVERIFY2(Main::NativePath(row).startsWith(root + '/'), qPrintable(row)); // absolute, exact bytes
+    QVERIFY(!busy);
+    QCOMPARE(dialogs.shown.size(), 0);
 }
 
 QTEST_MAIN(TestDrop)

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QStringList>
 #include <functional>
 
 class Form1;
 class QApplication;
 
-// Starts Clipwend in a running QApplication: the dialogs, the main window and its start-up, then
-// the event loop. onShown runs once the window is shown (tools measure or capture it there).
-int RunClipwend(QApplication& application, const std::function<void(Form1&)>& onShown = {});
+// Starts Clipwend in a running QApplication: the dialogs, the main window and its start-up, the
+// paths it was opened with, then the event loop. openPaths are the files and folders named on the
+// command line (or handed over by a file manager's "Open With"); they reach the list exactly as a
+// drop of them would. onShown runs once the window is shown and filled (tools measure or capture
+// it there).
+int RunClipwend(QApplication& application, const QStringList& openPaths,
+                const std::function<void(Form1&)>& onShown = {});
+inline int RunClipwend(QApplication& application, const std::function<void(Form1&)>& onShown = {})
+{
+    return RunClipwend(application, QStringList(), onShown);
+}

@@ -14,8 +14,7 @@ int main(int argc, char* argv[])
         return CommandLine::AnswerWithoutWindow(command);
 
     // Qt sees only the program name: a file argument such as "-reverse" is a file, not Qt's option.
-    // command.paths are for the list, to be added as a drop of them would add them.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    return RunClipwend(application);
+    return RunClipwend(application, command.paths);
 }
