@@ -42,18 +42,6 @@ private:
     QString m_path;
 };
 
-class UnseenBar final : public ProgressDisplay {
-public:
-    QString progressText() const override { return m_text; }
-    void setProgressText(const QString& text) override { m_text = text; }
-    double progressValue() const override { return m_value; }
-    void setProgressValue(double value) override { m_value = value; }
-
-private:
-    QString m_text;
-    double m_value = 0;
-};
-
 class UnseenPointer final : public BusyPointer {
 public:
     int mousePointer() const override { return m_kind; }
@@ -200,7 +188,7 @@ void BatchConversion::State::convert(int index)
     const QString source = sources.at(index);
     started(index, {}, std::nullopt);
     OneRow rows(source);
-    UnseenBar bar;
+    UnseenProgress bar;
     UnseenPointer pointer;
     CommandLineChoices choices(options);
     bool runningFlag = false;

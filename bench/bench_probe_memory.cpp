@@ -21,18 +21,6 @@ namespace {
 
 constexpr int kBitrate = 1047;
 
-class SilentBar final : public ProgressDisplay {
-public:
-    QString progressText() const override { return m_text; }
-    void setProgressText(const QString& text) override { m_text = text; }
-    double progressValue() const override { return m_value; }
-    void setProgressValue(double value) override { m_value = value; }
-
-private:
-    QString m_text;
-    double m_value = 0;
-};
-
 // One probe of a fake source; prints the process's peak resident kB. A probe that does not read
 // the bitrate ends the benchmark: a probe that gave up early is no measure of one that worked.
 int runCase(const QString& converter, long floodBytes)
@@ -54,7 +42,7 @@ int runCase(const QString& converter, long floodBytes)
     instructions.write("flood=" + QByteArray::number(qlonglong(floodBytes)) + '\n');
     instructions.close();
 
-    SilentBar bar;
+    UnseenProgress bar;
     const qint16 bitrate = Video::GetBitrateOfAVI(source, setup, bar);
     if (bitrate != kBitrate)
         qFatal("the probe read %d kb/s instead of %d", int(bitrate), kBitrate);

@@ -12,3 +12,17 @@ public:
     virtual double progressValue() const = 0;
     virtual void setProgressValue(double value) = 0;
 };
+
+// A bar that nobody sees, for runs without a window: it keeps what it is told, since the run
+// reads its text and value back.
+class UnseenProgress final : public ProgressDisplay {
+public:
+    QString progressText() const override { return m_text; }
+    void setProgressText(const QString& text) override { m_text = text; }
+    double progressValue() const override { return m_value; }
+    void setProgressValue(double value) override { m_value = value; }
+
+private:
+    QString m_text;
+    double m_value = 0;
+};
