@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -80,24 +82,41 @@ bool parse(const QStringList& args, Plan& plan)
     return !plan.output.isEmpty();
 }
 
+// The text and the answering button of a box: a plain message box, or the scrolling one that
+// messages use.
+QString textOf(QWidget* box)
+{
+    if (auto* message = qobject_cast<QMessageBox*>(box))
+        return message->text();
+    auto* label = box->findChild<QLabel*>(QStringLiteral("MessageText"));
+    return label ? label->text() : QString();
+}
+
+QAbstractButton* answerOf(QWidget* box)
+{
+    if (auto* message = qobject_cast<QMessageBox*>(box))
+        return message->button(QMessageBox::No) ? message->button(QMessageBox::No) : message->button(QMessageBox::Ok);
+    auto* buttons = box->findChild<QDialogButtonBox*>();
+    return buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+}
+
 // Looks at the modal box in front every tick: the one wanted (if any) is captured, any other is
 // dismissed, so no box left over from start-up or a step holds the capture up.
 void watchMessageBoxes(const QString& wanted, const QString& output)
 {
     auto* tick = new QTimer(qApp);
     QObject::connect(tick, &QTimer::timeout, [tick, wanted, output] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QWidget* box = QApplication::activeModalWidget();
         if (!box || box->property("clipwendSeen").toBool())
             return;
         box->setProperty("clipwendSeen", true);
-        if (!wanted.isEmpty() && box->text().startsWith(wanted)) {
+        if (!wanted.isEmpty() && textOf(box).startsWith(wanted)) {
             tick->stop();
             QTimer::singleShot(kSettleMs, box, [box, output] { saveOrFail(*box, output); });
             return;
         }
-        std::fprintf(stderr, "dismissed a box: %s\n", qPrintable(box->text()));
-        QAbstractButton* answer = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok);
-        if (answer)
+        std::fprintf(stderr, "dismissed a box: %s\n", qPrintable(textOf(box)));
+        if (QAbstractButton* answer = answerOf(box))
             answer->click();
     });
     tick->start(100);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +23,8 @@ namespace {
 // run can list hundreds of files, and a plain message box then grows taller than the screen and
 // hides its OK button. The text can be selected and copied, so a list of files can be kept.
 class ScrollingMessageBox : public QDialog {
+    static constexpr int kComfortableWidth = 520;
+
 public:
     ScrollingMessageBox(QWidget* owner, const QString& title, const QString& text) : QDialog(owner)
     {
@@ -47,14 +50,22 @@ public:
         layout->addWidget(scroll, 1);
         layout->addWidget(buttons);
 
-        // As large as the text needs, but never beyond what the screen has room for, window
-        // frame included; the scroll bars take over from there.
+        // As wide as a message box would be: long sentences wrap at a comfortable width, but a
+        // long path, which cannot wrap, widens the box up to what the screen has room for. As
+        // high as the text needs, window frame included, and the scroll bar takes over from there.
         const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
         const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
         const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
-        const QSize wanted = label->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width() + 24,
-                                                       buttons->sizeHint().height() + 32);
-        resize(qBound(280, wanted.width(), room.width() * 9 / 10), qMin(wanted.height(), room.height() - frame));
+        const int margins = label->contentsMargins().left() + label->contentsMargins().right();
+        int widestWord = 0;
+        for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widestWord = qMax(widestWord, label->fontMetrics().horizontalAdvance(word));
+        const int textWidth = qMin(qMax(qMin(label->sizeHint().width() - margins, kComfortableWidth), widestWord),
+                                   room.width() * 9 / 10 - margins - 48);
+        label->setWordWrap(true);
+        const int labelHeight = label->heightForWidth(textWidth + margins);
+        const int extra = scroll->verticalScrollBar()->sizeHint().width() + 24;
+        resize(qMax(280, textWidth + margins + extra), qMin(labelHeight + buttons->sizeHint().height() + 32, room.height() - frame));
         setMaximumSize(room.width(), room.height() - frame);
     }
 };
