@@ -19,6 +19,7 @@ private Q_SLOTS:
     void badInput_data();
     void badInput();
     void fullOutputFolder();
+    void missingConverterIsSaidOnce();
     void interruptKeepsFinishedAndRemovesUnfinished();
     void statusLineOnATerminalOnly();
 
@@ -186,6 +187,24 @@ void TestHeadless::fullOutputFolder()
     QVERIFY2(result.lines[0].contains(QStringLiteral("No space left on device")), qPrintable(result.lines[0]));
     QCOMPARE(stray, QStringList{QStringLiteral("clip.mp4")}); // the older file, which is no MP4 of ours
     QCOMPARE(kept, QCryptographicHash::hash("an older result", QCryptographicHash::Sha256));
+}
+
+void TestHeadless::missingConverterIsSaidOnce()
+{
+    // What the window shows in its error dialog is one line on standard error, however many jobs
+    // meet it.
+    QTemporaryDir out;
+    const QString missing = m_temp.filePath(QStringLiteral("no-such-ffmpeg"));
+    const Result result = convert({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(),
+                                   m_clip, m_clip, m_clip},
+                                  missing);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.lines, QStringList(3, QStringLiteral("unreadable\t") + m_clip + QStringLiteral("\t-\tNo converter was found.")));
+    const QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors[0], QStringLiteral("clipwend: The converter program \"") + missing
+                            + QStringLiteral("\" (named by CLIPWEND_FFMPEG) was not found. Please install the Debian package \"ffmpeg\" (sudo apt-get install ffmpeg)."));
+    QVERIFY(errors[1].startsWith(QStringLiteral("clipwend: 0 converted, 3 unreadable, 0 failed in ")));
 }
 
 void TestHeadless::interruptKeepsFinishedAndRemovesUnfinished()
