@@ -5,7 +5,6 @@
 #include "app/TerminalOutput.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
-#include "common/NativeNames.h"
 #include "common/UniqueFd.h"
 #include "convert/ChildProcess.h"
 #include "convert/ConversionRun.h"
@@ -72,18 +71,6 @@ public:
     bool ListContains(const QString& path) const override { return paths.contains(path); }
 };
 
-QString currentFolder()
-{
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? NativeNames::Decode(QByteArrayView(buffer)) : QStringLiteral("/");
-}
-
-// A beside-the-source MP4 is named after the source's folder part, which a bare name lacks.
-QString absolute(const QString& path, const QString& current)
-{
-    return path.startsWith(QLatin1Char('/')) ? path : current + QLatin1Char('/') + path;
-}
-
 // How far an encode has come, from the last lines of its progress file.
 qint64 microsecondsDone(const QString& progressPath)
 {
@@ -110,7 +97,7 @@ public:
     static CommandLine::ConvertOptions withAbsoluteFolder(CommandLine::ConvertOptions options)
     {
         if (!options.outputFolder.isEmpty())
-            options.outputFolder = absolute(options.outputFolder, currentFolder());
+            options.outputFolder = CommandLine::AbsolutePaths({options.outputFolder}).value(0, options.outputFolder);
         return options;
     }
 
@@ -334,15 +321,11 @@ ConvertReport::Totals BatchConversion::run()
 
 QStringList ExpandSources(const QStringList& paths)
 {
-    const QString current = currentFolder();
     CollectedRows rows;
     ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")));
-    for (const QString& given : paths) {
-        QString path = absolute(given, current);
+    for (const QString& path : CommandLine::AbsolutePaths(paths)) {
         struct stat info {};
         if (::stat(Main::NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-                path.chop(1);
             AddFolder::AddFolderTreeFiles(path, QStringLiteral("*.avi"), rows, procedure);
         } else {
             // Whatever it is (missing, a FIFO, not a video), it gets its report line with the reason.

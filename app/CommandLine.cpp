@@ -9,12 +9,37 @@
 #include <QFile>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
 #include <limits>
 #include <optional>
 
 namespace CommandLine {
 
 namespace {
+
+// The current folder as bytes: QDir::currentPath() would lose a folder name that is not UTF-8.
+// Empty when the folder is gone (removed while the shell stood in it).
+QString currentFolder()
+{
+    std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    return folder ? NativeNames::Decode(folder.get()) : QString();
+}
+
+// Joins a relative path onto the current folder and drops the "." and empty parts a shell user
+// types ("./clip.avi", "dir//clip.avi"). A ".." stays: after a linked folder it leads where the
+// link's target lies, which only the file system knows, and the row must name what a user chose.
+QString absoluteFrom(const QString& path, const QString& folder)
+{
+    const QString joined = path.startsWith(QLatin1Char('/')) ? path : folder + QLatin1Char('/') + path;
+    QStringList parts;
+    for (const QString& part : joined.split(QLatin1Char('/')))
+        if (!part.isEmpty() && part != QLatin1String("."))
+            parts.append(part);
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
 
 const QString kProgram = QStringLiteral("clipwend");
 
@@ -340,5 +365,27 @@ int AnswerWithoutWindow(const Parsed& parsed)
     }
     return ExitUsageError;
 }
+
+// The paths as a drop carries them: absolute, a relative one taken against the current folder,
+// names with their exact bytes. An empty argument names nothing and is left out.
+QStringList AbsolutePaths(const QStringList& paths)
+{
+    QStringList absolute;
+    QString current;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        if (!path.startsWith(QLatin1Char('/'))) {
+            if (current.isEmpty())
+                current = currentFolder();
+            // Without a current folder a relative path leads nowhere, and a drop skips such a path.
+            if (current.isEmpty())
+                continue;
+        }
+        absolute.append(absoluteFrom(path, current));
+    }
+    return absolute;
+}
+
 
 } // namespace CommandLine

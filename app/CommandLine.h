@@ -67,6 +67,12 @@ void CheckOutputFolder(Parsed& parsed);
 // ArgumentsOf, ReadDefaults, Parse and CheckOutputFolder in one: what main() acts on.
 Parsed FromProcess(int argc, const char* const argv[]);
 
+// The paths as a drop carries them: absolute, a relative one taken against the current folder
+// (read as bytes, so a folder name that is not UTF-8 survives), "." and empty parts left out. An
+// empty argument, or a relative one when the current folder is gone, names nothing and is left
+// out. A ".." stays: after a linked folder only the file system knows where it leads.
+QStringList AbsolutePaths(const QStringList& paths);
+
 QString HelpText();
 QString VersionText();  // "clipwend 1.0.0"
 // The one line a usage error prints on standard error, without its line end.
