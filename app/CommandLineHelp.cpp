@@ -46,6 +46,7 @@ QString HelpText()
         "  2    usage error: nothing was converted\n"
         "  130  interrupted by Ctrl+C or SIGTERM: finished MP4 files are kept,\n"
         "       unfinished ones removed\n"
+        "  141  standard output was closed (its reader went away): stopped the same way\n"
         "\n"
         "Examples:\n"
         "  clipwend ~/Videos/holiday.avi\n"

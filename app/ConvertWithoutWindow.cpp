@@ -25,6 +25,9 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     ::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A reader that goes away (`| head`) must not kill us before the converters are stopped and
+    // their temporary files removed; a failed write says it instead.
+    std::signal(SIGPIPE, SIG_IGN);
     const UniqueFd signals(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
 
     int qtArgc = 1;
@@ -34,6 +37,11 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     Dialogs::install(&dialogs);
 
     BatchConversion batch(command.convert, ExpandSources(command.paths), output);
+    bool reportClosed = false;
+    output.setOnReportClosed([&] {
+        reportClosed = true;
+        batch.interrupt();
+    });
     QSocketNotifier stopRequests(signals.get(), QSocketNotifier::Read);
     QObject::connect(&stopRequests, &QSocketNotifier::activated, &application, [&] {
         signalfd_siginfo info{};
@@ -47,6 +55,8 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     UnfinishedFiles::RemoveAll();
     output.endStatus();
     output.plainMessage(ConvertReport::SummaryLine(totals));
+    if (reportClosed)
+        return CommandLine::ExitReportClosed;
     if (totals.interrupted)
         return CommandLine::ExitInterrupted;
     return totals.unreadable + totals.failed + totals.notStarted == 0 ? CommandLine::ExitAllConverted

@@ -1,12 +1,14 @@
 #include "app/TerminalOutput.h"
 
 #include <cerrno>
+#include <utility>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
-void writeAll(int fd, const QByteArray& bytes)
+// False when the stream is closed or broken: nothing more can be said there.
+bool writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -14,9 +16,10 @@ void writeAll(int fd, const QByteArray& bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return; // a closed or full stream: nothing more can be said there
+            return false;
         done += written;
     }
+    return true;
 }
 
 const QByteArray kClearLine = "\r\x1b[K";
@@ -37,10 +40,15 @@ int TerminalOutput::statusWidth() const
 
 void TerminalOutput::reportLine(const QByteArray& line)
 {
-    const QMutexLocker locker(&m_lock);
+    QMutexLocker locker(&m_lock);
     clearStatusLocked();
-    writeAll(STDOUT_FILENO, line);
+    const bool written = writeAll(STDOUT_FILENO, line);
     drawStatusLocked();
+    if (!written && m_onReportClosed) {
+        const auto onClosed = std::exchange(m_onReportClosed, nullptr);
+        locker.unlock();
+        onClosed();
+    }
 }
 
 void TerminalOutput::message(const QString& text)

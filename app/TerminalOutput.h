@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 // Where converting without a window writes: report lines on standard output, messages and the
 // live status line on standard error. One lock orders them all, so a line never cuts through the
@@ -20,6 +21,9 @@ public:
 
     // One line of data for scripts, with its line end.
     void reportLine(const QByteArray& line);
+    // Called once, from the writing thread, when standard output turns out to be closed (the
+    // reader of a pipe has gone): nobody reads the report any more.
+    void setOnReportClosed(std::function<void()> onClosed) { m_onReportClosed = std::move(onClosed); }
     // "clipwend: " and the text on standard error. The same message twice is written once: every
     // job meets a missing converter, the user needs to read it once.
     void message(const QString& text);
@@ -39,4 +43,5 @@ private:
     QString m_status;
     bool m_statusDrawn = false;
     QSet<QString> m_messagesWritten;
+    std::function<void()> m_onReportClosed;
 };

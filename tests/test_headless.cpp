@@ -22,6 +22,7 @@ private Q_SLOTS:
     void missingConverterIsSaidOnce();
     void interruptKeepsFinishedAndRemovesUnfinished();
     void statusLineOnATerminalOnly();
+    void readerThatGoesAwayStopsTheRun();
 
 private:
     struct Result {
@@ -257,6 +258,27 @@ void TestHeadless::statusLineOnATerminalOnly()
     terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command + QStringLiteral(" --quiet"), QStringLiteral("/dev/null")});
     QVERIFY(terminal.waitForFinished(120000));
     QVERIFY(!terminal.readAllStandardOutput().contains("done |"));
+}
+
+void TestHeadless::readerThatGoesAwayStopsTheRun()
+{
+    // `clipwend --convert ... | head -1`: once nobody reads the report, converting stops as after
+    // Ctrl+C, and nothing unfinished is left. The reader is gone before the first line.
+    QTemporaryDir folder;
+    QTemporaryDir out;
+    const QString quick = folder.filePath(QStringLiteral("quick.avi"));
+    const QString slow = folder.filePath(QStringLiteral("slow.avi"));
+    const QString report = QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s");
+    VideoFixtures::WriteInstructions(quick, {report, QStringLiteral("encode-write=1")});
+    VideoFixtures::WriteInstructions(slow, {report, QStringLiteral("encode-wait-for=") + folder.filePath(QStringLiteral("never"))});
+    QProcess shell;
+    shell.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("{ sleep 0.5; exec \"$0\" --convert --jobs 2 --output-folder \"$1\" \"$2\" \"$3\"; } | true; "
+                                                                               "echo \"${PIPESTATUS[0]}\""),
+                                         QStringLiteral(CLIPWEND_BINARY), out.path(), slow, quick});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("141"));
+    QCOMPARE(strayFiles(out.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
