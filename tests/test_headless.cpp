@@ -1,6 +1,7 @@
 #include "VideoFixtures.h"
 #include "convert/Mp4Check.h"
 
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +34,9 @@ private:
     Result convert(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"));
     QProcessEnvironment environment(const QString& converter) const;
     QStringList strayFiles(const QString& folder) const;
+    // Sources for the fake converter: one that converts at once, one whose encode never ends by
+    // itself (it has begun to write its output).
+    static void makeQuickAndSlow(const QString& quick, const QString& slow);
 
     QTemporaryDir m_temp;
     QTemporaryDir m_config;
@@ -81,6 +85,14 @@ QStringList TestHeadless::strayFiles(const QString& folder) const
             stray << name;
     stray += QDir(m_temp.filePath(QStringLiteral("clipwend-")) + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden);
     return stray;
+}
+
+void TestHeadless::makeQuickAndSlow(const QString& quick, const QString& slow)
+{
+    const QString report = QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s");
+    VideoFixtures::WriteInstructions(quick, {report, QStringLiteral("encode-write=1")});
+    VideoFixtures::WriteInstructions(slow, {report, QStringLiteral("encode-write=partial"),
+                                            QStringLiteral("encode-wait-for=") + QFileInfo(slow).path() + QStringLiteral("/never")});
 }
 
 void TestHeadless::convertsOnSeveralJobs()
@@ -214,10 +226,7 @@ void TestHeadless::interruptKeepsFinishedAndRemovesUnfinished()
     QTemporaryDir out;
     const QString quick = folder.filePath(QStringLiteral("quick.avi"));
     const QString slow = folder.filePath(QStringLiteral("slow.avi"));
-    const QString report = QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s");
-    VideoFixtures::WriteInstructions(quick, {report, QStringLiteral("encode-write=1")});
-    VideoFixtures::WriteInstructions(slow, {report, QStringLiteral("encode-write=partial"),
-                                            QStringLiteral("encode-wait-for=") + folder.filePath(QStringLiteral("never"))});
+    makeQuickAndSlow(quick, slow);
 
     QProcess program;
     program.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
@@ -268,9 +277,7 @@ void TestHeadless::readerThatGoesAwayStopsTheRun()
     QTemporaryDir out;
     const QString quick = folder.filePath(QStringLiteral("quick.avi"));
     const QString slow = folder.filePath(QStringLiteral("slow.avi"));
-    const QString report = QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s");
-    VideoFixtures::WriteInstructions(quick, {report, QStringLiteral("encode-write=1")});
-    VideoFixtures::WriteInstructions(slow, {report, QStringLiteral("encode-wait-for=") + folder.filePath(QStringLiteral("never"))});
+    makeQuickAndSlow(quick, slow);
     QProcess shell;
     shell.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
     shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("{ sleep 0.5; exec \"$0\" --convert --jobs 2 --output-folder \"$1\" \"$2\" \"$3\"; } | true; "
