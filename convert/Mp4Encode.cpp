@@ -1,7 +1,6 @@
 #include "convert/Mp4Encode.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
 #include "convert/ChildProcess.h"
 #include "convert/ConverterArguments.h"
 #include "convert/ConverterReport.h"
@@ -18,19 +17,7 @@ Mp4Encode::Mp4Encode(QString converter, QString outputPath, qint16 kilobitsPerSe
 
 Mp4Encode::~Mp4Encode() = default;
 
-void Mp4Encode::prepareOutput()
-{
-    try {
-        m_output = std::make_unique<TemporaryOutput>(m_outputPath);
-    } catch (const Failure& failure) {
-        // The temporary name means nothing to the user; the folder does.
-        const QString folder = Main::GetFolderPart(m_outputPath);
-        const QString cause = failure.description().mid(failure.description().lastIndexOf(QStringLiteral(": ")) + 2);
-        throw Failure(failure.number(), QStringLiteral("The MP4 file cannot be written into ")
-                                            + (folder.isEmpty() ? QStringLiteral("the current folder") : folder)
-                                            + QStringLiteral(": ") + cause);
-    }
-}
+void Mp4Encode::prepareOutput() { m_output = std::make_unique<TemporaryOutput>(m_outputPath); }
 
 void Mp4Encode::prepareReport(const QString& workFolder)
 {

@@ -44,9 +44,12 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<Q
 
     // Everything happens relative to the folder opened once, so the file that is checked is the
     // one that is renamed, in the folder that is flushed.
+    // The temporary name means nothing to the user; the folder does.
+    const QString cannotWrite = QStringLiteral("The MP4 file cannot be written into ")
+        + (slash < 0 ? QStringLiteral("the current folder") : finalPath.left(slash + 1));
     m_folder.reset(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.isOpen())
-        throw Failure::fromErrno(errno, folder);
+        throw Failure::fromErrno(errno, cannotWrite);
 
     for (int attempt = 0;; ++attempt) {
         const QString name = temporaryName(finalName, randomPart ? randomPart() : RandomNamePart());
@@ -60,7 +63,7 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<Q
             return;
         }
         if (errno != EEXIST || attempt >= 100)
-            throw Failure::fromErrno(errno, (slash < 0 ? QString() : finalPath.left(slash + 1)) + name);
+            throw Failure::fromErrno(errno, cannotWrite);
     }
 }
 

@@ -15,8 +15,9 @@
 class TemporaryOutput {
 public:
     // Creates ".<final name>.XXXXXXXX.clipwend-part" exclusively in the final path's folder, with
-    // the mode a new file gets there (0666 less the umask). Fails (Failure with the errno text,
-    // e.g. "Permission denied" for a folder we may not write) when it cannot be created.
+    // the mode a new file gets there (0666 less the umask). Fails (Failure naming the folder and
+    // the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot be
+    // created.
     // randomPart gives the varying part of the name; tests pass their own.
     explicit TemporaryOutput(const QString& finalPath, const std::function<QString()>& randomPart = {});
     // Removes the temporary file unless it was published.

@@ -1,4 +1,5 @@
 #include "ScriptedDialogs.h"
+#include "SmallTmpfs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
 #include "app/ui/Form1.h"
@@ -19,7 +20,6 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -605,21 +605,15 @@ void TestConversion::sourceSwappedForAFifoAfterItsProbe()
 
 void TestConversion::fullWorkFolderBlamesNoSource()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a tiny full file system needs root; the probe's own test covers a report that cannot be made");
+    // The probe's own test covers a report that cannot be made where no tmpfs can be mounted.
     QTemporaryDir base;
-    if (::mount("tmpfs", QFile::encodeName(base.path()).constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("tmpfs cannot be mounted here");
+    const SmallTmpfs disk(base.path(), "size=64k");
+    if (!disk.error().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("Full work folder not tried: ") + disk.error()));
     const QByteArray saved = qgetenv("TEMP");
     qputenv("TEMP", base.path().toLocal8Bit());
     const QString work = WorkFolder::Prepare();
-    {
-        QFile filler(base.filePath(QStringLiteral("filler")));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
+    disk.fillUp();
     const QString a = path(QStringLiteral("healthy-a.avi"));
     const QString b = path(QStringLiteral("healthy-b.avi"));
     WriteInstructions(a, {report(600), QStringLiteral("encode-write=1")});
@@ -628,7 +622,6 @@ void TestConversion::fullWorkFolderBlamesNoSource()
     Window window({a, b}, out.path());
     window.startConverting();
     qputenv("TEMP", saved);
-    ::umount(QFile::encodeName(base.path()).constData());
 
     // One dialog, from the step that wrote the report, with the system's words; both sources are
     // listed as not converted for that reason, not as unreadable files.

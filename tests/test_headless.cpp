@@ -1,3 +1,4 @@
+#include "SmallTmpfs.h"
 #include "VideoFixtures.h"
 #include "convert/Mp4Check.h"
 
@@ -6,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,11 +178,10 @@ void TestHeadless::badInput()
 
 void TestHeadless::fullOutputFolder()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a tiny full file system needs root");
     QTemporaryDir out;
-    if (::mount("tmpfs", QFile::encodeName(out.path()).constData(), "tmpfs", 0, "size=48k") != 0)
-        QSKIP("tmpfs cannot be mounted here");
+    const SmallTmpfs disk(out.path(), "size=48k"); // room for the older file, not for the new one
+    if (!disk.error().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("Full output folder not tried: ") + disk.error()));
     // An older MP4 of the same name, which a failed encode must leave as it is.
     const QString older = out.filePath(QStringLiteral("clip.mp4"));
     QFile file(older);
@@ -192,7 +191,6 @@ void TestHeadless::fullOutputFolder()
     const Result result = convert({QStringLiteral("--output-folder"), out.path(), m_clip});
     const QByteArray kept = VideoFixtures::Checksum(older);
     const QStringList stray = strayFiles(out.path());
-    ::umount(QFile::encodeName(out.path()).constData());
 
     QCOMPARE(result.status, 1);
     QCOMPARE(result.lines.size(), 1);

@@ -1,3 +1,4 @@
+#include "SmallTmpfs.h"
 #include "VideoFixtures.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
@@ -77,47 +78,6 @@ QStringList entriesOf(const QString& folder)
 }
 
 QString errnoText(int value) { return QString::fromLocal8Bit(std::strerror(value)); }
-
-// A small tmpfs mounted over a folder for as long as it lives: a full disk or a read-only file
-// system on demand. Only root may mount; error() says why it could not be had.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const QString& folder, const char* options, unsigned long flags = 0) : m_folder(Main::NativePath(folder))
-    {
-        if (::geteuid() != 0)
-            m_error = QStringLiteral("needs root to mount a tmpfs");
-        else if (::mount("clipwend-test", m_folder.constData(), "tmpfs", flags, options) != 0)
-            m_error = QStringLiteral("cannot mount a tmpfs here: ") + errnoText(errno);
-        else
-            m_mounted = true;
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    const QString& error() const { return m_error; }
-
-private:
-    QByteArray m_folder;
-    QString m_error;
-    bool m_mounted = false;
-};
-
-// Fills the file system of folder to the last byte.
-void fillUp(const QString& folder)
-{
-    const UniqueFd filler(::open(Main::NativePath(folder + QStringLiteral("/filler")).constData(),
-                                 O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-    QVERIFY(filler.isOpen());
-    const QByteArray block(4096, 'f');
-    while (::write(filler.get(), block.constData(), size_t(block.size())) > 0) {
-    }
-    QCOMPARE(errno, ENOSPC);
-    // Partial blocks too, so not even a byte is left.
-    while (::write(filler.get(), "f", 1) > 0) {
-    }
-}
 
 // Runs the real converter as the conversion run will, its error stream into the report; kills it
 // with SIGKILL once killWhen() says so.
@@ -402,7 +362,7 @@ void TestResults::fullWorkFolderFailsAtCreation()
     const SmallTmpfs disk(mountPoint.path(), "size=256k,mode=0700");
     if (!disk.error().isEmpty())
         QSKIP(qPrintable(QStringLiteral("Full work folder not tried: ") + disk.error()));
-    fillUp(mountPoint.path());
+    disk.fillUp();
     try {
         ReportFile report(mountPoint.path(), QStringLiteral("probe"));
         QFAIL("a report was created in a full folder");
