@@ -185,8 +185,12 @@ void BatchConversion::State::convert(int index)
     // The run refuses to start when the output folder has gone since the command began; the
     // source still gets its line.
     if (!observer.told())
-        finished(index, {source, SourceResult::Failed, {}, 0,
-                         QStringLiteral("The output folder ") + options.outputFolder + QStringLiteral(" does not exist.")});
+        finished(index,
+                 {source,
+                  SourceResult::Failed,
+                  {},
+                  0,
+                  QStringLiteral("The output folder ") + options.outputFolder + QStringLiteral(" does not exist.")});
 }
 
 void BatchConversion::State::started(int index, const QString& progressPath, std::optional<qint64> duration)
@@ -222,9 +226,7 @@ void BatchConversion::State::finished(int index, SourceResult result)
             ++totals.unreadable;
             outcome = ConvertReport::Outcome::Unreadable;
             break;
-        case SourceResult::Failed:
-            ++totals.failed;
-            break;
+        case SourceResult::Failed: ++totals.failed; break;
         }
     }
     output.reportLine(ConvertReport::ReportLine(outcome, result.source, result.output, detail));
@@ -264,8 +266,7 @@ StatusLine::Snapshot BatchConversion::State::snapshot()
 
 BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, QStringList sources, TerminalOutput& output)
     : m_state(std::make_unique<State>(options, std::move(sources), output))
-{
-}
+{}
 
 BatchConversion::~BatchConversion() = default;
 

@@ -3,17 +3,17 @@
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/NativeNames.h"
-#include "common/TextNumbers.h"
 #include "common/Settings.h"
+#include "common/TextNumbers.h"
 
 #include <QFile>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <unistd.h>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace CommandLine {
 
@@ -39,7 +39,6 @@ QString absoluteFrom(const QString& path, const QString& folder)
             parts.append(part);
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
-
 
 const QString kProgram = QStringLiteral("clipwend");
 
@@ -125,7 +124,7 @@ std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOption
 std::optional<QString> resolveStoredQuality(const Defaults& defaults, ConvertOptions& options)
 {
     const QString problem = QStringLiteral("the stored quality ") + quoted(defaults.slider1)
-                            + QStringLiteral(" is not a whole number from 1 to 100; give --quality PERCENT");
+        + QStringLiteral(" is not a whole number from 1 to 100; give --quality PERCENT");
     try {
         const qint32 quality = TextNumbers::ToInt32(defaults.slider1);
         if (quality < 1 || quality > 100)
@@ -310,7 +309,7 @@ void CheckOutputFolder(Parsed& parsed)
         error = QStringLiteral("no output folder is stored; give --output-folder DIR or --beside-source");
     else
         error = QStringLiteral("the stored output folder ") + quoted(folder)
-                + QStringLiteral(" does not exist; give --output-folder DIR or --beside-source");
+            + QStringLiteral(" does not exist; give --output-folder DIR or --beside-source");
     parsed = usageError(error);
 }
 
@@ -321,10 +320,7 @@ Parsed FromProcess(int argc, const char* const argv[])
     return parsed;
 }
 
-QString VersionText()
-{
-    return kProgram + QLatin1Char(' ') + QStringLiteral(CLIPWEND_VERSION);
-}
+QString VersionText() { return kProgram + QLatin1Char(' ') + QStringLiteral(CLIPWEND_VERSION); }
 
 QString UsageErrorLine(const QString& error)
 {
@@ -347,21 +343,16 @@ bool print(std::FILE* stream, const QString& text)
 int AnswerWithoutWindow(const Parsed& parsed)
 {
     switch (parsed.mode) {
-    case Mode::Help:
-        return print(stdout, HelpText()) ? ExitAllConverted : ExitSomeNotConverted;
-    case Mode::Version:
-        return print(stdout, VersionText() + QLatin1Char('\n')) ? ExitAllConverted : ExitSomeNotConverted;
-    case Mode::UsageError:
-        print(stderr, UsageErrorLine(parsed.error) + QLatin1Char('\n'));
-        return ExitUsageError;
+    case Mode::Help: return print(stdout, HelpText()) ? ExitAllConverted : ExitSomeNotConverted;
+    case Mode::Version: return print(stdout, VersionText() + QLatin1Char('\n')) ? ExitAllConverted : ExitSomeNotConverted;
+    case Mode::UsageError: print(stderr, UsageErrorLine(parsed.error) + QLatin1Char('\n')); return ExitUsageError;
     case Mode::Convert:
         // The scheduler that converts without a window is not part of this build yet; say so
         // rather than report a conversion that never happened.
         print(stderr, kProgram + QStringLiteral(": converting without a window is not available in this build\n"));
         return ExitSomeNotConverted;
     case Mode::Window:
-    case Mode::WindowWithPaths:
-        break;
+    case Mode::WindowWithPaths: break;
     }
     return ExitUsageError;
 }
@@ -386,6 +377,5 @@ QStringList AbsolutePaths(const QStringList& paths)
     }
     return absolute;
 }
-
 
 } // namespace CommandLine

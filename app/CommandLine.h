@@ -12,11 +12,11 @@
 namespace CommandLine {
 
 // Exit statuses scripts can rely on.
-inline constexpr int ExitAllConverted = 0;     // also after --help and --version
+inline constexpr int ExitAllConverted = 0; // also after --help and --version
 inline constexpr int ExitSomeNotConverted = 1;
-inline constexpr int ExitUsageError = 2;       // nothing was converted
-inline constexpr int ExitInterrupted = 130;    // Ctrl+C or SIGTERM, as a shell reports SIGINT
-inline constexpr int ExitReportClosed = 141;   // standard output closed, as a shell reports SIGPIPE
+inline constexpr int ExitUsageError = 2;     // nothing was converted
+inline constexpr int ExitInterrupted = 130;  // Ctrl+C or SIGTERM, as a shell reports SIGINT
+inline constexpr int ExitReportClosed = 141; // standard output closed, as a shell reports SIGPIPE
 
 enum class Mode { Window, WindowWithPaths, Help, Version, Convert, UsageError };
 
@@ -33,21 +33,21 @@ struct Defaults {
 };
 
 struct ConvertOptions {
-    int quality = 100;                         // percent, 1 to 100
+    int quality = 100; // percent, 1 to 100
     SaveChoice save = SaveChoice::OutputFolder;
-    QString outputFolder;                      // with OutputFolder: as given, or the stored "Text1"
-    bool outputFolderGiven = false;            // from --output-folder rather than the stored choice
-    int jobs = 1;                              // conversions at once, at least 1
-    bool quiet = false;                        // no live status line
+    QString outputFolder;           // with OutputFolder: as given, or the stored "Text1"
+    bool outputFolderGiven = false; // from --output-folder rather than the stored choice
+    int jobs = 1;                   // conversions at once, at least 1
+    bool quiet = false;             // no live status line
 };
 
 struct Parsed {
     Mode mode = Mode::Window;
-    ConvertOptions convert;  // with Convert
+    ConvertOptions convert; // with Convert
     // The file and folder arguments in order, decoded so that Main::NativePath gives back each
     // argument's exact bytes, also for a name that is not valid UTF-8.
     QStringList paths;
-    QString error;  // with UsageError: what is wrong, one line without the program name
+    QString error; // with UsageError: what is wrong, one line without the program name
 };
 
 // The arguments after the program name, as the exact bytes the process was given.
@@ -75,7 +75,7 @@ Parsed FromProcess(int argc, const char* const argv[]);
 QStringList AbsolutePaths(const QStringList& paths);
 
 QString HelpText();
-QString VersionText();  // "clipwend 1.0.0"
+QString VersionText(); // "clipwend 1.0.0"
 // The one line a usage error prints on standard error, without its line end.
 QString UsageErrorLine(const QString& error);
 

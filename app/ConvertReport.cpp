@@ -9,12 +9,9 @@ namespace {
 QByteArray outcomeWord(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Converted:
-        return "converted";
-    case Outcome::Unreadable:
-        return "unreadable";
-    case Outcome::Failed:
-        break;
+    case Outcome::Converted: return "converted";
+    case Outcome::Unreadable: return "unreadable";
+    case Outcome::Failed: break;
     }
     return "failed";
 }
@@ -27,20 +24,11 @@ QByteArray EscapeField(const QByteArray& field)
     escaped.reserve(field.size());
     for (const char c : field) {
         switch (c) {
-        case '\\':
-            escaped += "\\\\";
-            break;
-        case '\t':
-            escaped += "\\t";
-            break;
-        case '\r':
-            escaped += "\\r";
-            break;
-        case '\n':
-            escaped += "\\n";
-            break;
-        default:
-            escaped += c;
+        case '\\': escaped += "\\\\"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\r': escaped += "\\r"; break;
+        case '\n': escaped += "\\n"; break;
+        default: escaped += c;
         }
     }
     return escaped;
@@ -48,14 +36,13 @@ QByteArray EscapeField(const QByteArray& field)
 
 QByteArray ReportLine(Outcome outcome, const QByteArray& source, const QByteArray& output, const QString& detail)
 {
-    return outcomeWord(outcome) + '\t' + EscapeField(source) + '\t'
-           + (output.isEmpty() ? QByteArray("-") : EscapeField(output)) + '\t' + EscapeField(detail.toUtf8()) + '\n';
+    return outcomeWord(outcome) + '\t' + EscapeField(source) + '\t' + (output.isEmpty() ? QByteArray("-") : EscapeField(output))
+        + '\t' + EscapeField(detail.toUtf8()) + '\n';
 }
 
 QByteArray ReportLine(Outcome outcome, const QString& source, const QString& output, const QString& detail)
 {
-    return ReportLine(outcome, Main::NativePath(source), output.isEmpty() ? QByteArray() : Main::NativePath(output),
-                      detail);
+    return ReportLine(outcome, Main::NativePath(source), output.isEmpty() ? QByteArray() : Main::NativePath(output), detail);
 }
 
 QString ClockText(qint64 seconds)
@@ -67,7 +54,7 @@ QString ClockText(qint64 seconds)
     if (hours == 0)
         return QString::number(minutes) + QLatin1Char(':') + secondsText;
     return QString::number(hours) + QLatin1Char(':') + QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'))
-           + QLatin1Char(':') + secondsText;
+        + QLatin1Char(':') + secondsText;
 }
 
 QString SummaryLine(const Totals& totals)

@@ -28,7 +28,7 @@ struct Totals {
     int converted = 0;
     int unreadable = 0;
     int failed = 0;
-    int notStarted = 0;      // left over after an interruption
+    int notStarted = 0; // left over after an interruption
     qint64 elapsedMs = 0;
     bool interrupted = false;
 };

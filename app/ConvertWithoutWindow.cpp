@@ -45,8 +45,7 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     QSocketNotifier stopRequests(signals.get(), QSocketNotifier::Read);
     QObject::connect(&stopRequests, &QSocketNotifier::activated, &application, [&] {
         signalfd_siginfo info{};
-        while (::read(signals.get(), &info, sizeof info) == ssize_t(sizeof info)) {
-        }
+        while (::read(signals.get(), &info, sizeof info) == ssize_t(sizeof info)) {}
         batch.interrupt();
     });
     const ConvertReport::Totals totals = batch.run();
@@ -60,5 +59,5 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     if (totals.interrupted)
         return CommandLine::ExitInterrupted;
     return totals.unreadable + totals.failed + totals.notStarted == 0 ? CommandLine::ExitAllConverted
-                                                                       : CommandLine::ExitSomeNotConverted;
+                                                                      : CommandLine::ExitSomeNotConverted;
 }

@@ -1,8 +1,8 @@
 #include "app/OutputOptions.h"
 
-#include "common/TextNumbers.h"
 #include "common/ErrorReport.h"
 #include "common/Settings.h"
+#include "common/TextNumbers.h"
 #include "filelist/FolderPicker.h"
 
 namespace OutputOptions {

@@ -69,7 +69,7 @@ QString Text(const Snapshot& snapshot, int width)
     const QString head = QStringLiteral("%1/%2 done").arg(snapshot.finished).arg(snapshot.total);
     const std::optional<qint64> left = SecondsLeft(snapshot);
     const QString times = ConvertReport::ClockText(snapshot.elapsedMs / 1000) + QStringLiteral(" elapsed, ")
-                          + (left ? ConvertReport::ClockText(*left) : QStringLiteral("--:--")) + QStringLiteral(" left");
+        + (left ? ConvertReport::ClockText(*left) : QStringLiteral("--:--")) + QStringLiteral(" left");
     const qsizetype room = qMax(0, width);
 
     auto line = [&](const QString& running, const QString& tail) {

@@ -8,15 +8,15 @@
 namespace StatusLine {
 
 struct RunningSource {
-    QString path;                // only its file name is shown
-    std::optional<int> percent;  // nothing while its duration or progress is unknown
+    QString path;               // only its file name is shown
+    std::optional<int> percent; // nothing while its duration or progress is unknown
 };
 
 // Everything the line shows, as the converter's scheduler sees it at one moment.
 struct Snapshot {
-    int finished = 0;  // sources with their report line written
+    int finished = 0; // sources with their report line written
     int total = 0;
-    QList<RunningSource> running;  // in the order they started
+    QList<RunningSource> running; // in the order they started
     qint64 elapsedMs = 0;
     // For the estimate of the time left, in source time (microseconds): encoded so far, the
     // summed durations of every source whose duration is known (finished, running or probed),

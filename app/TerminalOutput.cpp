@@ -1,9 +1,9 @@
 #include "app/TerminalOutput.h"
 
 #include <cerrno>
-#include <utility>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // How much the window adds to the converter's own work: a run started in the window as a user
 // would (rows added, "Start Converting" clicked) against a plain shell loop that runs the same
 // probe and encode commands one after the other. Prints one ratio per source set.
-#include "app/ui/Form1.h"
 #include "ScriptedDialogs.h"
+#include "app/ui/Form1.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
 #include "convert/ConverterLocation.h"
@@ -31,7 +31,7 @@ namespace {
 // clock, so a difference in work shows even when the wall times scatter.
 double childCpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -49,11 +49,11 @@ QStringList makeSources(const QString& folder, const QString& stem, int count, i
     QStringList sources;
     const QString first = folder + QStringLiteral("/") + stem + QStringLiteral("-1.avi");
     const QString video = QStringLiteral("testsrc2=s=%1:r=25:d=%2").arg(size).arg(seconds);
-    if (!run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                                        QStringLiteral("lavfi"), QStringLiteral("-i"), video, QStringLiteral("-f"),
-                                        QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=%1").arg(seconds),
-                                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
-                                        QStringLiteral("4"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), first}))
+    if (!run(QStringLiteral("ffmpeg"),
+             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+              QStringLiteral("-i"), video, QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+              QStringLiteral("sine=d=%1").arg(seconds), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
+              QStringLiteral("4"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), first}))
         qFatal("could not make %s", qPrintable(first));
     sources.append(first);
     for (int i = 2; i <= count; ++i) {
@@ -89,20 +89,24 @@ double windowRun(const QStringList& sources, const QString& outFolder)
 // encode at the bitrate that probe gives.
 QString shellLoop(const QStringList& sources, const QString& outFolder, const QString& converter)
 {
-    auto quote = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\''); };
+    auto quote = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    };
     const QString work = WorkFolder::Prepare();
     QString script;
     for (const QString& source : sources) {
         QProcess probe;
         probe.start(converter, {QStringLiteral("-i"), source});
         probe.waitForFinished(-1);
-        const qint16 bitrate = ConversionRules::TargetBitrate(qint16(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
+        const qint16 bitrate =
+            ConversionRules::TargetBitrate(qint16(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
         const QString output = outFolder + QLatin1Char('/') + ConversionRules::MP4Name(source);
-        script += quote(converter) + QStringLiteral(" -i ") + quote(source) + QStringLiteral(" 2> ") + quote(work + QStringLiteral("/out.txt"))
-            + QStringLiteral(" < /dev/null > /dev/null\n");
+        script += quote(converter) + QStringLiteral(" -i ") + quote(source) + QStringLiteral(" 2> ")
+            + quote(work + QStringLiteral("/out.txt")) + QStringLiteral(" < /dev/null > /dev/null\n");
         for (const QString& argument : ConverterArguments::Encode(converter, source, bitrate, output))
             script += quote(argument) + QLatin1Char(' ');
-        script += QStringLiteral("2> ") + quote(work + QStringLiteral("/encode.txt")) + QStringLiteral(" < /dev/null > /dev/null\n");
+        script +=
+            QStringLiteral("2> ") + quote(work + QStringLiteral("/encode.txt")) + QStringLiteral(" < /dev/null > /dev/null\n");
     }
     return script;
 }
@@ -157,15 +161,15 @@ void compare(const char* label, const QStringList& sources, const QString& folde
             timeShell();
         }
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-            std::printf("  round %d: window %.3f s (converter CPU %.3f s), shell loop %.3f s (converter CPU %.3f s)\n",
-                        round + 1, window, windowCpu, shell, shellCpu);
+            std::printf("  round %d: window %.3f s (converter CPU %.3f s), shell loop %.3f s (converter CPU %.3f s)\n", round + 1,
+                        window, windowCpu, shell, shellCpu);
         bestShell = std::min(bestShell, shell);
         bestWindow = std::min(bestWindow, window);
         ratios.push_back(window / shell);
     }
     std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
-                                            : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+    const double median =
+        ratios.size() % 2 ? ratios[ratios.size() / 2] : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     std::printf("%s: ratio %.4f (goal at most %.2f); best times: window %.3f s, shell loop %.3f s\n", label, median, goal,
                 bestWindow, bestShell);
     std::fflush(stdout);
@@ -188,7 +192,8 @@ int main(int argc, char* argv[])
         compare("20 sources of 2 s", sources, folder.path() + QStringLiteral("/short"), rounds, 1.05);
     }
     if (only != QLatin1String("short")) {
-        const QStringList sources = makeSources(folder.path(), QStringLiteral("twenty-seconds"), 3, 20, QStringLiteral("320x240"));
+        const QStringList sources =
+            makeSources(folder.path(), QStringLiteral("twenty-seconds"), 3, 20, QStringLiteral("320x240"));
         compare("3 sources of 20 s", sources, folder.path() + QStringLiteral("/long"), rounds, 1.01);
     }
     return 0;

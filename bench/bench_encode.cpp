@@ -23,7 +23,7 @@ namespace {
 
 double childCpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -74,10 +74,11 @@ int main(int argc, char* argv[])
     // Twenty two-second 320x240 sources as the conversion benchmark makes them.
     QStringList sources;
     const QString first = folder.filePath(QStringLiteral("fine-1.avi"));
-    timed({converter, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-           QStringLiteral("-i"), QStringLiteral("testsrc2=s=320x240:r=25:d=2"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-           QStringLiteral("-i"), QStringLiteral("sine=d=2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
-           QStringLiteral("4"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), first});
+    timed({converter, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=s=320x240:r=25:d=2"), QStringLiteral("-f"),
+           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=2"), QStringLiteral("-c:v"),
+           QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("4"), QStringLiteral("-c:a"),
+           QStringLiteral("libmp3lame"), first});
     sources.append(first);
     for (int i = 2; i <= 20; ++i) {
         sources.append(folder.filePath(QStringLiteral("fine-%1.avi").arg(i)));
@@ -90,7 +91,8 @@ int main(int argc, char* argv[])
         QProcess probe;
         probe.start(converter, ConverterArguments::Probe(converter, source).mid(1));
         probe.waitForFinished(-1);
-        const qint16 bitrate = ConversionRules::TargetBitrate(qint16(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
+        const qint16 bitrate =
+            ConversionRules::TargetBitrate(qint16(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
         if (bitrate < 1)
             qFatal("no bitrate for %s", qPrintable(source));
         const QString name = ConversionRules::MP4Name(source);

@@ -62,7 +62,11 @@ int appendRows()
     QStringList paths;
     paths.reserve(100000);
     for (int i = 0; i < 100000; ++i)
-        paths << QStringLiteral("/home/user/Videos/Season %1/Disc %2/Take %3/clip%4.avi").arg(i % 10).arg(i % 9).arg(i % 110).arg(i);
+        paths << QStringLiteral("/home/user/Videos/Season %1/Disc %2/Take %3/clip%4.avi")
+                     .arg(i % 10)
+                     .arg(i % 9)
+                     .arg(i % 110)
+                     .arg(i);
 
     QElapsedTimer clock;
     clock.start();

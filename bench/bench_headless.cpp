@@ -88,7 +88,8 @@ QString shellLoop(const QString& converter, const QStringList& sources, const QS
         const QString output = out + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
         for (const QString& word : ConverterArguments::Encode(converter, source, 12345, output))
             encode << (word == QLatin1String("12345k") ? QStringLiteral("\"${b}k\"") : quoted(word));
-        script += QStringLiteral("b=$(%1 2>&1 | sed -n 's/.*bitrate: \\([0-9]*\\) kb\\/s.*/\\1/p' | tail -n 1)\n").arg(probe.join(QLatin1Char(' ')));
+        script += QStringLiteral("b=$(%1 2>&1 | sed -n 's/.*bitrate: \\([0-9]*\\) kb\\/s.*/\\1/p' | tail -n 1)\n")
+                      .arg(probe.join(QLatin1Char(' ')));
         script += encode.join(QLatin1Char(' ')) + QStringLiteral(" 2>/dev/null\n");
     }
     return script;
@@ -104,11 +105,12 @@ double median(std::vector<double> values)
 void makeSource(const QString& path)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=s=320x240:r=25:d=2"),
-                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=2"),
-                                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-b:v"), QStringLiteral("800k"),
-                                            QStringLiteral("-c:a"), QStringLiteral("mp3"), QStringLiteral("-shortest"), path});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=s=320x240:r=25:d=2"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=2"),
+                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-b:v"), QStringLiteral("800k"),
+                  QStringLiteral("-c:a"), QStringLiteral("mp3"), QStringLiteral("-shortest"), path});
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
         qFatal("cannot make %s", qPrintable(path));
 }
@@ -149,8 +151,16 @@ int main(int argc, char* argv[])
         file.write(shellLoop(converter, paths, loopOut).toUtf8());
         file.close();
         const QStringList loop{QStringLiteral("/bin/bash"), script};
-        const QStringList ours{clipwend, QStringLiteral("--convert"), QStringLiteral("--quiet"), QStringLiteral("--jobs"), QStringLiteral("2"),
-                               QStringLiteral("--quality"), QStringLiteral("100"), QStringLiteral("--output-folder"), ourOut, sources};
+        const QStringList ours{clipwend,
+                               QStringLiteral("--convert"),
+                               QStringLiteral("--quiet"),
+                               QStringLiteral("--jobs"),
+                               QStringLiteral("2"),
+                               QStringLiteral("--quality"),
+                               QStringLiteral("100"),
+                               QStringLiteral("--output-folder"),
+                               ourOut,
+                               sources};
         // Which side goes first alternates, so neither always meets a warm or a cold cache.
         Timing loopTiming, ourTiming;
         if (round % 2 == 0) {

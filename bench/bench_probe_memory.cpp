@@ -54,8 +54,7 @@ long peakOfCase(const QString& converter, long floodBytes)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--case"), converter, QString::number(floodBytes)});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--case"), converter, QString::number(floodBytes)});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         qFatal("the probe with %ld bytes of converter output failed", floodBytes);
     bool ok = false;

@@ -9,8 +9,8 @@
 
 namespace {
 
-const char* const kNames[] = {"clip.avi", "CAPTURE.AVI", "Holiday.Avi", "notes.txt", "clip.mp4", "poster.jpg",
-                              "clip.avi.bak", "clip.avix", "subtitles.srt", "info.nfo"};
+const char* const kNames[] = {"clip.avi",   "CAPTURE.AVI",  "Holiday.Avi", "notes.txt",     "clip.mp4",
+                              "poster.jpg", "clip.avi.bak", "clip.avix",   "subtitles.srt", "info.nfo"};
 
 bool makeFolderWithFiles(const std::string& folder, int index)
 {

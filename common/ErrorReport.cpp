@@ -5,15 +5,15 @@
 
 QString LocationText(const QString& module, const QString& procedure, const QString& projectWord)
 {
-    return QStringLiteral("in ") + projectWord + QStringLiteral("2021/08/31.") + module + QLatin1Char('.')
-        + procedure + QLatin1Char(' ');
+    return QStringLiteral("in ") + projectWord + QStringLiteral("2021/08/31.") + module + QLatin1Char('.') + procedure
+        + QLatin1Char(' ');
 }
 
 QString ComposeErrorMessage(const QString& description, const QString& location, int line, const QString& extra)
 {
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") + QString::number(line)
-        + QStringLiteral("\r\r") + QStringLiteral("Please email screenshot of this message to ")
-        + AppInfo::SupportEmail() + extra;
+        + QStringLiteral("\r\r") + QStringLiteral("Please email screenshot of this message to ") + AppInfo::SupportEmail()
+        + extra;
 }
 
 void ShowErrorDialog(const QString& description, const QString& location, int line, const QString& extra)

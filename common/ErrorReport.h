@@ -9,17 +9,14 @@
 
 // Where a failure happened, as the error dialog names it: "in " + project word + build date +
 // "." + module + "." + procedure + " ".
-QString LocationText(const QString& module, const QString& procedure,
-                     const QString& projectWord = QStringLiteral("Mivoro"));
+QString LocationText(const QString& module, const QString& procedure, const QString& projectWord = QStringLiteral("Mivoro"));
 
 // The error dialog's text: description, CR LF, location, "at line ", the number, CR CR, the
 // request to e-mail a screenshot, then any extra text.
-QString ComposeErrorMessage(const QString& description, const QString& location, int line,
-                            const QString& extra = {});
+QString ComposeErrorMessage(const QString& description, const QString& location, int line, const QString& extra = {});
 
 // Shows the error dialog through the dialogs seam and returns when it was closed.
-void ShowErrorDialog(const QString& description, const QString& location, int line,
-                     const QString& extra = {});
+void ShowErrorDialog(const QString& description, const QString& location, int line, const QString& extra = {});
 
 // The report-and-continue rule of a user-facing procedure. Each numbered statement runs through
 // step(); a failure in it is reported with the procedure's location and that number, and the

@@ -5,8 +5,7 @@
 
 Failure::Failure(int number, QString description)
     : m_number(number), m_description(std::move(description)), m_utf8(m_description.toUtf8())
-{
-}
+{}
 
 Failure Failure::overflow() { return {Overflow, QStringLiteral("Overflow")}; }
 Failure Failure::typeMismatch() { return {TypeMismatch, QStringLiteral("Type mismatch")}; }

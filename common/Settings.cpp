@@ -8,8 +8,7 @@ namespace {
 
 QSettings openStore()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
-                     QStringLiteral("Clipwend"));
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Veltrane"), QStringLiteral("Clipwend"));
 }
 
 } // namespace
@@ -28,8 +27,7 @@ void SaveSetting(const QString& key, const QString& value)
     store.sync();
     if (store.status() != QSettings::NoError)
         throw Failure(Failure::PathFileAccess,
-                      QStringLiteral("Could not write the setting \"") + key + QStringLiteral("\" to ")
-                          + store.fileName());
+                      QStringLiteral("Could not write the setting \"") + key + QStringLiteral("\" to ") + store.fileName());
 }
 
 QString SettingsFilePath() { return openStore().fileName(); }

@@ -12,8 +12,7 @@ namespace {
 bool parseNumber(const QString& text, double* out)
 {
     // Blanks only around the number, as the runtime trims them; a lone sign or dot is no number.
-    static const QRegularExpression pattern(
-        QStringLiteral("^ *[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)? *$"));
+    static const QRegularExpression pattern(QStringLiteral("^ *[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)? *$"));
     if (!pattern.match(text).hasMatch())
         return false;
     bool ok = false;

@@ -18,9 +18,7 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDis
 {
     ReportingProcedure procedure(LocationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")));
     QString extracted;
-    procedure.setExtraText([&] {
-        return QStringLiteral("\r\n\r\nf: ") + sourcePath + QStringLiteral("\r\nkbps: ") + extracted;
-    });
+    procedure.setExtraText([&] { return QStringLiteral("\r\n\r\nf: ") + sourcePath + QStringLiteral("\r\nkbps: ") + extracted; });
 
     std::optional<OpenedSource> ownSource;
     QStringList arguments;

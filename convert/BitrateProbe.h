@@ -35,7 +35,7 @@ struct ProbeOutcome {
 // source through source when one is given (see OpenedSource); otherwise the probe opens the path
 // itself. Failures are reported with the error dialog (naming the source and the text read so
 // far) and the probe goes on.
-qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDisplay& bar,
-                       const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr);
+qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDisplay& bar, const OpenedSource* source = nullptr,
+                       ProbeOutcome* outcome = nullptr);
 
 } // namespace Video

@@ -3,9 +3,9 @@
 #include "common/MainPaths.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMutex>
 #include <QSet>
-#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 

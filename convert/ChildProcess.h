@@ -11,9 +11,9 @@ class QSocketNotifier;
 
 // One started converter process. It is started from an argument vector, so no shell ever reads
 // a path; stdin and stdout are /dev/null, stderr goes to the file descriptor the caller gives
-// (or /dev/null), and an input the caller opened can be handed over as descriptor kInputFd. The end of the child is signalled through a pidfd, so a waiter can wake the
-// moment it ends. Destroying a process that still runs leaves it running: the program never stops
-// a converter, and the exit status is collected in the background so no zombie is left behind.
+// (or /dev/null), and an input the caller opened can be handed over as descriptor kInputFd. The end of the child is signalled
+// through a pidfd, so a waiter can wake the moment it ends. Destroying a process that still runs leaves it running: the program
+// never stops a converter, and the exit status is collected in the background so no zombie is left behind.
 class ChildProcess {
 public:
     // The result of a start that failed: the base of application-defined error numbers plus errno.

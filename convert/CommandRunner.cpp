@@ -1,10 +1,10 @@
 #include "convert/CommandRunner.h"
 
-#include "common/TextNumbers.h"
 #include "common/EventYield.h"
 #include "common/MainPaths.h"
-#include "convert/ProgressDisplay.h"
+#include "common/TextNumbers.h"
 #include "convert/ChildProcess.h"
+#include "convert/ProgressDisplay.h"
 
 namespace Shell32 {
 namespace {
@@ -76,8 +76,7 @@ int RunAndWait(const Command& command, ProgressDisplay& bar)
     return ended(child, command);
 }
 
-int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const QString& baseText, qint32 startValue,
-                           qint32 count)
+int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const QString& baseText, qint32 startValue, qint32 count)
 {
     ChildProcess child;
     if (const int failure = startChild(child, command))

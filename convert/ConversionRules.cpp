@@ -1,16 +1,16 @@
 #include "convert/ConversionRules.h"
 
 #include "common/AppInfo.h"
-#include "common/TextNumbers.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "common/TextNumbers.h"
 
 #include <limits>
 
 namespace ConversionRules {
 namespace {
 const QString kTwoLineEnds = QStringLiteral("\r\n\r\n");
-}
+} // namespace
 
 qint16 TargetBitrate(qint16 probedBitrate, qint32 quality)
 {

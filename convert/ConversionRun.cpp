@@ -1,25 +1,24 @@
 #include "convert/ConversionRun.h"
 
-#include "common/TextNumbers.h"
+#include "app/BusyPointer.h"
 #include "common/Dialogs.h"
 #include "common/EventYield.h"
 #include "common/MainPaths.h"
-#include "app/BusyPointer.h"
-#include "filelist/FileRows.h"
-#include "convert/ProgressDisplay.h"
+#include "common/TextNumbers.h"
+#include "convert/CommandRunner.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterLocation.h"
-#include "convert/CommandRunner.h"
 #include "convert/Mp4Encode.h"
 #include "convert/OpenedSource.h"
+#include "convert/ProgressDisplay.h"
 #include "convert/WorkFolder.h"
+#include "filelist/FileRows.h"
 
 #include <optional>
 
 ConversionRun::ConversionRun(ConversionWindow window)
     : m_window(window), m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
-{
-}
+{}
 
 void ConversionRun::run()
 {
@@ -35,7 +34,8 @@ void ConversionRun::run()
     } else if (!p.condition(106, [&] {
                    return Main::FolderExists(m_window.choices.outputFolderText()) || m_window.choices.saveBesideSourceChosen();
                })) {
-        p.step(170, [] { Dialogs::current().showMessage(QStringLiteral("Folder does not exist. Please select another folder.")); });
+        p.step(170,
+               [] { Dialogs::current().showMessage(QStringLiteral("Folder does not exist. Please select another folder.")); });
         proceed = false;
     }
 
@@ -123,10 +123,12 @@ void ConversionRun::encode(const QString& sourcePath, const OpenedSource& source
     // The result may replace an older MP4 but never a source (the same name spelt differently, a
     // link, a source that already ends in ".mp4"); such a file is listed, never touched.
     if (p.condition(146, [&] {
-            return m_sources.containsFile(m_outputPath) || (m_window.alsoGuarded && m_window.alsoGuarded->containsFile(m_outputPath));
+            return m_sources.containsFile(m_outputPath)
+                || (m_window.alsoGuarded && m_window.alsoGuarded->containsFile(m_outputPath));
         })) {
         p.step(146, [&] {
-            listUnconverted(sourcePath, QStringLiteral("The output ") + m_outputPath + QStringLiteral(" would replace a source file."));
+            listUnconverted(sourcePath,
+                            QStringLiteral("The output ") + m_outputPath + QStringLiteral(" would replace a source file."));
         });
         return;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/ErrorReport.h"
-#include "convert/SourceFiles.h"
 #include "convert/BitrateProbe.h"
 #include "convert/RunObserver.h"
+#include "convert/SourceFiles.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ public:
     virtual bool saveToFolderChosen() const = 0;     // "Save results to this folder:"
     virtual bool saveBesideSourceChosen() const = 0; // "Save results in folder of original file"
     virtual QString outputFolderText() const = 0;
-    virtual int quality() const = 0;                 // percent, 1 to 100
+    virtual int quality() const = 0; // percent, 1 to 100
 };
 
 // The parts of the main window a conversion run works through.

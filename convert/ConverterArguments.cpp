@@ -38,13 +38,11 @@ QStringList Encode(const QString& converter, const QString& source, qint16 kilob
     // high" only states the ceiling: x264 makes the same stream from 4:2:0 8-bit pictures with
     // or without it, but it would refuse rather than write a profile above it. "+faststart"
     // rewrites the finished file with the index in front, so it plays while it loads.
-    arguments << QStringLiteral("-i") << PathArgument(source) << QStringLiteral("-y")
-              << QStringLiteral("-map") << QStringLiteral("0:V:0?") << QStringLiteral("-map") << QStringLiteral("0:a?")
-              << QStringLiteral("-vf") << PlayableVideoFilter()
-              << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-profile:v") << QStringLiteral("high")
-              << QStringLiteral("-b:v") << QString::number(kilobitsPerSecond) + QLatin1Char('k')
-              << QStringLiteral("-c:a") << QStringLiteral("aac")
-              << QStringLiteral("-movflags") << QStringLiteral("+faststart")
+    arguments << QStringLiteral("-i") << PathArgument(source) << QStringLiteral("-y") << QStringLiteral("-map")
+              << QStringLiteral("0:V:0?") << QStringLiteral("-map") << QStringLiteral("0:a?") << QStringLiteral("-vf")
+              << PlayableVideoFilter() << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-profile:v")
+              << QStringLiteral("high") << QStringLiteral("-b:v") << QString::number(kilobitsPerSecond) + QLatin1Char('k')
+              << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-movflags") << QStringLiteral("+faststart")
               << QStringLiteral("-f") << QStringLiteral("mp4") << PathArgument(output);
     return arguments;
 }

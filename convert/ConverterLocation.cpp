@@ -19,9 +19,10 @@ bool isRunnableFile(const QString& path)
 
 Failure notFound(const QString& what)
 {
-    return Failure(Failure::FileNotFound,
-                   QStringLiteral("The converter program ") + what
-                       + QStringLiteral(" was not found. Please install the Debian package \"ffmpeg\" (sudo apt-get install ffmpeg)."));
+    return Failure(
+        Failure::FileNotFound,
+        QStringLiteral("The converter program ") + what
+            + QStringLiteral(" was not found. Please install the Debian package \"ffmpeg\" (sudo apt-get install ffmpeg)."));
 }
 
 } // namespace

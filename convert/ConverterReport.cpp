@@ -18,8 +18,7 @@ class LineSplitter {
 public:
     explicit LineSplitter(const std::function<void(QByteArrayView)>& onLine, bool skipFirst)
         : m_onLine(onLine), m_skipping(skipFirst)
-    {
-    }
+    {}
 
     void feed(const char* data, qsizetype size)
     {
@@ -263,8 +262,7 @@ QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, M
         return QStringLiteral("The converter was stopped by signal %1 (%2).")
             .arg(exit.code)
             .arg(QString::fromLocal8Bit(::strsignal(exit.code)));
-    case ConverterExit::Exited:
-        break;
+    case ConverterExit::Exited: break;
     }
     if (exit.code != 0) {
         const QString cause = CauseLineOf(reportTail);

@@ -12,8 +12,7 @@
 
 Mp4Encode::Mp4Encode(QString converter, QString outputPath, qint16 kilobitsPerSecond)
     : m_converter(std::move(converter)), m_outputPath(std::move(outputPath)), m_kilobitsPerSecond(kilobitsPerSecond)
-{
-}
+{}
 
 Mp4Encode::~Mp4Encode() = default;
 

@@ -32,8 +32,8 @@ ReportFile::ReportFile(const QString& folder, const QString& kind, const std::fu
     // Another report may hold the name we drew; a name in the way is never opened, even when it is a
     // link, so draw again.
     for (int attempt = 0;; ++attempt) {
-        const QString path = folder + QLatin1Char('/') + kind + QLatin1Char('-')
-            + (randomPart ? randomPart() : RandomNamePart()) + QStringLiteral(".txt");
+        const QString path = folder + QLatin1Char('/') + kind + QLatin1Char('-') + (randomPart ? randomPart() : RandomNamePart())
+            + QStringLiteral(".txt");
         const int fd = ::open(Main::NativePath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_file.reset(fd);

@@ -8,9 +8,9 @@ struct SourceResult {
     enum Outcome { Converted, Unreadable, Failed };
     QString source;
     Outcome outcome = Failed;
-    QString output;      // the MP4 published; empty unless converted
+    QString output; // the MP4 published; empty unless converted
     qint16 kilobitsPerSecond = 0;
-    QString reason;      // why it was not converted; empty when it was
+    QString reason; // why it was not converted; empty when it was
 };
 
 // Follows a run source by source, for a caller that reports more than the final message: the

@@ -34,8 +34,7 @@ int fsyncRetrying(int fd)
 
 } // namespace
 
-TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<QString()>& randomPart)
-    : m_finalPath(finalPath)
+TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<QString()>& randomPart) : m_finalPath(finalPath)
 {
     const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : finalPath.left(slash);
@@ -78,7 +77,8 @@ void TemporaryOutput::publish()
     try {
         // The converter opened the file by its name; make sure that name still leads to our file,
         // so what is renamed is what is checked.
-        struct stat ours {}, named {};
+        struct stat ours {
+        }, named{};
         if (::fstat(m_file.get(), &ours) != 0)
             throw Failure::fromErrno(errno, m_path);
         if (::fstatat(m_folder.get(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
@@ -113,7 +113,8 @@ void TemporaryOutput::discard()
     if (!m_file.isOpen())
         return;
     // Only our own file goes: should the name lead elsewhere by now, that file is not ours.
-    struct stat ours {}, named {};
+    struct stat ours {
+    }, named{};
     const bool same = ::fstat(m_file.get(), &ours) == 0
         && ::fstatat(m_folder.get(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ours.st_dev == named.st_dev
         && ours.st_ino == named.st_ino;

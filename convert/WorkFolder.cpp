@@ -31,11 +31,14 @@ QString Prepare()
     if (::lstat(native.constData(), &info) != 0)
         throw Failure::fromErrno(errno, QStringLiteral("Cannot use the work folder ") + folder);
     if (S_ISLNK(info.st_mode))
-        throw Failure(Failure::PathFileAccess, QStringLiteral("The work folder ") + folder + QStringLiteral(" is a symbolic link; it is not used."));
+        throw Failure(Failure::PathFileAccess,
+                      QStringLiteral("The work folder ") + folder + QStringLiteral(" is a symbolic link; it is not used."));
     if (!S_ISDIR(info.st_mode))
-        throw Failure(Failure::PathFileAccess, QStringLiteral("The work folder ") + folder + QStringLiteral(" is not a folder; it is not used."));
+        throw Failure(Failure::PathFileAccess,
+                      QStringLiteral("The work folder ") + folder + QStringLiteral(" is not a folder; it is not used."));
     if (info.st_uid != ::getuid())
-        throw Failure(Failure::PermissionDenied, QStringLiteral("The work folder ") + folder + QStringLiteral(" belongs to another user; it is not used."));
+        throw Failure(Failure::PermissionDenied,
+                      QStringLiteral("The work folder ") + folder + QStringLiteral(" belongs to another user; it is not used."));
     if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
         throw Failure::fromErrno(errno, QStringLiteral("Cannot make the work folder private: ") + folder);
     return folder;

@@ -15,8 +15,7 @@ constexpr long kBufferSize = 8 * 1024;
 
 } // namespace
 
-DirectoryEntries::DirectoryEntries(const QString& folder, int parentFd, const QByteArray& nameInParent)
-    : m_folder(folder)
+DirectoryEntries::DirectoryEntries(const QString& folder, int parentFd, const QByteArray& nameInParent) : m_folder(folder)
 {
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
     m_fd.reset(parentFd >= 0 ? ::openat(parentFd, nameInParent.constData(), flags)
@@ -79,7 +78,10 @@ bool DirectoryEntries::statusOf(const char* name, bool followLinks, struct stat&
     return m_fd.isOpen() && ::fstatat(m_fd.get(), name, &status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool DirectoryEntries::opensAsRegularFile(const char* name) const { return m_fd.isOpen() && OpensAsRegularFileAt(m_fd.get(), name); }
+bool DirectoryEntries::opensAsRegularFile(const char* name) const
+{
+    return m_fd.isOpen() && OpensAsRegularFileAt(m_fd.get(), name);
+}
 
 bool OpensAsRegularFileAt(int dirFd, const char* path)
 {

@@ -49,7 +49,8 @@ void AddFilesFromDialog(FileRows& rows)
         tooManyFiles = result.size() + (picked.size() > 1 ? 2 : 1) > kResultCapacity;
     });
     if (tooManyFiles) {
-        Dialogs::current().showMessage(QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
+        Dialogs::current().showMessage(
+            QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
         return;
     }
     if (procedure.condition(114, [&] { return result.isEmpty(); }))

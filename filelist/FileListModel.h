@@ -4,8 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 
 // The rows of the file list. A row is its path text and nothing else; the order is the order of
 // adding as changed by the user. Kept as a plain string list so that very long lists stay cheap.

@@ -114,7 +114,8 @@ void FolderReading::read(const QString& pattern, QStringList* subfolderNames)
 
 void FolderReading::sortFound()
 {
-    std::sort(m_found.begin(), m_found.end(), [](const FoundFile& a, const FoundFile& b) { return NtfsNameLess(a.name, b.name); });
+    std::sort(m_found.begin(), m_found.end(),
+              [](const FoundFile& a, const FoundFile& b) { return NtfsNameLess(a.name, b.name); });
 }
 
 const std::vector<FolderReading::FoundFile>& FolderReading::searchResult() const

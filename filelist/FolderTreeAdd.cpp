@@ -1,9 +1,9 @@
 #include "filelist/FolderTreeAdd.h"
 
+#include "app/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/Settings.h"
-#include "app/BusyPointer.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderPicker.h"
@@ -30,9 +30,8 @@ void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows&
                 continue;
             QString path;
             procedure.step(130, [&] { path = entry + file.name; });
-            if (procedure.condition(132, [&] {
-                    return reading.fileIsAccessible(file) && !reading.hasExactly(file, Archive | Hidden);
-                }))
+            if (procedure.condition(
+                    132, [&] { return reading.fileIsAccessible(file) && !reading.hasExactly(file, Archive | Hidden); }))
                 procedure.step(134, [&] { rows.AddFileRow(doubled ? Main::CollapseBackslashes(path) : path); });
         }
     });

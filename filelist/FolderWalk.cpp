@@ -73,8 +73,8 @@ private:
     QString m_pattern;
     FolderVisit m_visit;
     OpenParent m_parent;
-    ReportingProcedure m_standard{LocationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
-                                               QStringLiteral("Pellworth"))};
+    ReportingProcedure m_standard{
+        LocationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"), QStringLiteral("Pellworth"))};
     QSet<QPair<quint64, quint64>> m_reached;
 };
 

@@ -1,7 +1,7 @@
 #include "filelist/ListEditing.h"
 
-#include "common/ErrorReport.h"
 #include "app/BusyPointer.h"
+#include "common/ErrorReport.h"
 #include "filelist/FileListModel.h"
 
 namespace ListEditing {

@@ -1,11 +1,11 @@
 #include "filelist/Samples.h"
 
 #include "common/AppInfo.h"
-#include "common/TextNumbers.h"
 #include "common/Dialogs.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/Settings.h"
+#include "common/TextNumbers.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/Scrambler.h"

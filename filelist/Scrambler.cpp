@@ -1,7 +1,7 @@
 #include "filelist/Scrambler.h"
 
-#include "common/Failure.h"
 #include "common/EventYield.h"
+#include "common/Failure.h"
 
 #include <QByteArray>
 

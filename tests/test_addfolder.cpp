@@ -1,8 +1,8 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
-#include "common/ErrorReport.h"
 #include "app/BusyPointer.h"
+#include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/NativeNames.h"
 #include "filelist/FileRows.h"
@@ -127,21 +127,33 @@ void TestAddFolder::wildcards_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("lower") << "clip.avi" << "*.avi" << true;
-    QTest::newRow("upper") << "CLIP.AVI" << "*.avi" << true;
-    QTest::newRow("mixed") << "Clip.Avi" << "*.avi" << true;
-    QTest::newRow("bare extension") << ".avi" << "*.avi" << true;
-    QTest::newRow("two dots") << "a.b.avi" << "*.avi" << true;
-    QTest::newRow("longer extension") << "clip.avix" << "*.avi" << false;
-    QTest::newRow("other extension") << "clip.avi.txt" << "*.avi" << false;
-    QTest::newRow("no extension") << "avi" << "*.avi" << false;
-    QTest::newRow("star dot star without dot") << "README" << "*.*" << true;
-    QTest::newRow("question mark") << "a1.avi" << "a?.avi" << true;
-    QTest::newRow("question mark needs one") << "a.avi" << "a?.avi" << false;
+    QTest::newRow("lower") << "clip.avi"
+                           << "*.avi" << true;
+    QTest::newRow("upper") << "CLIP.AVI"
+                           << "*.avi" << true;
+    QTest::newRow("mixed") << "Clip.Avi"
+                           << "*.avi" << true;
+    QTest::newRow("bare extension") << ".avi"
+                                    << "*.avi" << true;
+    QTest::newRow("two dots") << "a.b.avi"
+                              << "*.avi" << true;
+    QTest::newRow("longer extension") << "clip.avix"
+                                      << "*.avi" << false;
+    QTest::newRow("other extension") << "clip.avi.txt"
+                                     << "*.avi" << false;
+    QTest::newRow("no extension") << "avi"
+                                  << "*.avi" << false;
+    QTest::newRow("star dot star without dot") << "README"
+                                               << "*.*" << true;
+    QTest::newRow("question mark") << "a1.avi"
+                                   << "a?.avi" << true;
+    QTest::newRow("question mark needs one") << "a.avi"
+                                             << "a?.avi" << false;
     QTest::newRow("non-ascii case") << QStringLiteral("\u00c9t\u00e9.avi") << QStringLiteral("\u00e9t\u00e9.*") << true;
     QTest::newRow("folds to ascii") << QStringLiteral("clip.\u212Avi") << "*.kvi" << true; // Kelvin sign
     QTest::newRow("non-ascii, other ending") << QStringLiteral("\u00e9t\u00e9.mp4") << "*.avi" << false;
-    QTest::newRow("empty pattern") << "clip.avi" << "" << false;
+    QTest::newRow("empty pattern") << "clip.avi"
+                                   << "" << false;
 }
 
 void TestAddFolder::wildcards()
@@ -181,8 +193,8 @@ void TestAddFolder::walkGoesLevelByLevel()
 void TestAddFolder::fileRules()
 {
     TempTree tree;
-    tree.make({"x.avi", "~tmp.avi", ".hidden.avi", ".avi", "UPPER.AVI", "Mixed.Avi", "notes.txt", "clip.avix",
-               "~folder/t.avi", ".dotfolder/d.avi"});
+    tree.make({"x.avi", "~tmp.avi", ".hidden.avi", ".avi", "UPPER.AVI", "Mixed.Avi", "notes.txt", "clip.avix", "~folder/t.avi",
+               ".dotfolder/d.avi"});
     RecordingRows rows;
     // Tilde and dot-files are left out; folders named so are walked like any other.
     QCOMPARE(addTree(tree, tree.root(), "*.avi", rows),
@@ -250,7 +262,7 @@ void TestAddFolder::oddFileNames()
 {
     TempTree tree;
     const QStringList names{"new\nline.avi", "q\"uote.avi", "100%.avi", "-lead.avi", QStringLiteral("\u65e5\u672c.avi"),
-                            "what?.avi", "it's.avi"};
+                            "what?.avi",     "it's.avi"};
     for (const QString& name : names)
         tree.make({"in/" + name});
     tree.makeRawFile("in/bad\xfe.avi"); // not UTF-8: listed all the same, and its bytes survive

@@ -74,8 +74,8 @@ void TestCommandLine::arguments_data()
     const int folder = int(SaveChoice::OutputFolder);
     const int beside = int(SaveChoice::BesideSource);
     auto window = [](const char* name, const QByteArrayList& arguments, const QStringList& paths) {
-        QTest::newRow(name) << arguments << int(paths.isEmpty() ? Mode::Window : Mode::WindowWithPaths) << paths << 0
-                            << 0 << QString() << 0 << false << QString();
+        QTest::newRow(name) << arguments << int(paths.isEmpty() ? Mode::Window : Mode::WindowWithPaths) << paths << 0 << 0
+                            << QString() << 0 << false << QString();
     };
     window("no arguments", {}, {});
     window("files and folders", {"a.avi", "some folder"}, {"a.avi", "some folder"});
@@ -90,31 +90,29 @@ void TestCommandLine::arguments_data()
     answer("--version", {"--version"}, Mode::Version);
     answer("--help wins over what follows", {"--convert", "--help", "--bogus"}, Mode::Help);
 
-    auto convert = [](const char* name, const QByteArrayList& arguments, const QStringList& paths, int quality,
-                      int save, const QString& folder, int jobs, bool quiet) {
+    auto convert = [](const char* name, const QByteArrayList& arguments, const QStringList& paths, int quality, int save,
+                      const QString& folder, int jobs, bool quiet) {
         QTest::newRow(name) << arguments << int(Mode::Convert) << paths << quality << save << folder << jobs << quiet
                             << QString();
     };
     convert("stored choices and every core", {"--convert", "a.avi"}, {"a.avi"}, 70, folder, "/stored/", 3, false);
     convert("every option", {"--convert", "--quality", "50", "--output-folder", "/out", "--jobs", "2", "--quiet", "a", "b"},
             {"a", "b"}, 50, folder, "/out", 2, true);
-    convert("--opt=value forms", {"--convert", "--quality=1", "--output-folder=/o=p", "--jobs=1", "a"}, {"a"}, 1,
-            folder, "/o=p", 1, false);
-    convert("options after the paths", {"a", "--convert", "b", "--quality", "100"}, {"a", "b"}, 100, folder,
-            "/stored/", 3, false);
+    convert("--opt=value forms", {"--convert", "--quality=1", "--output-folder=/o=p", "--jobs=1", "a"}, {"a"}, 1, folder, "/o=p",
+            1, false);
+    convert("options after the paths", {"a", "--convert", "b", "--quality", "100"}, {"a", "b"}, 100, folder, "/stored/", 3,
+            false);
     convert("--beside-source", {"--convert", "--beside-source", "a"}, {"a"}, 70, beside, QString(), 3, false);
-    convert("the last of a repeated option wins", {"--convert", "--quality", "10", "--quality", "20", "a"}, {"a"}, 20,
-            folder, "/stored/", 3, false);
-    convert("an option's value may begin with -", {"--convert", "--output-folder", "-out", "a"}, {"a"}, 70, folder,
-            "-out", 3, false);
-    convert("options end at --", {"--convert", "--", "--quality", "-x"}, {"--quality", "-x"}, 70, folder, "/stored/",
-            3, false);
-    convert("leading zeros are still whole numbers", {"--convert", "--quality", "007", "a"}, {"a"}, 7, folder,
+    convert("the last of a repeated option wins", {"--convert", "--quality", "10", "--quality", "20", "a"}, {"a"}, 20, folder,
             "/stored/", 3, false);
+    convert("an option's value may begin with -", {"--convert", "--output-folder", "-out", "a"}, {"a"}, 70, folder, "-out", 3,
+            false);
+    convert("options end at --", {"--convert", "--", "--quality", "-x"}, {"--quality", "-x"}, 70, folder, "/stored/", 3, false);
+    convert("leading zeros are still whole numbers", {"--convert", "--quality", "007", "a"}, {"a"}, 7, folder, "/stored/", 3,
+            false);
 
     auto error = [](const char* name, const QByteArrayList& arguments, const QString& error) {
-        QTest::newRow(name) << arguments << int(Mode::UsageError) << QStringList() << 0 << 0 << QString() << 0 << false
-                            << error;
+        QTest::newRow(name) << arguments << int(Mode::UsageError) << QStringList() << 0 << 0 << QString() << 0 << false << error;
     };
     error("unknown option", {"--convert", "--qualty", "5", "a"}, usage("unknown option \"--qualty\""));
     error("unknown short option", {"-x"}, usage("unknown option \"-x\""));
@@ -176,7 +174,7 @@ void TestCommandLine::storedChoicesFillTheGaps_data()
     QTest::addColumn<QString>("option2");
     QTest::addColumn<int>("cores");
     QTest::addColumn<QByteArrayList>("options");
-    QTest::addColumn<int>("quality");  // 0 with an error
+    QTest::addColumn<int>("quality"); // 0 with an error
     QTest::addColumn<int>("save");
     QTest::addColumn<int>("jobs");
     QTest::addColumn<QString>("error");
@@ -185,19 +183,47 @@ void TestCommandLine::storedChoicesFillTheGaps_data()
     const int beside = int(SaveChoice::BesideSource);
     const QString badQuality = usage("the stored quality \"abc\" is not a whole number from 1 to 100; give --quality PERCENT");
     const QString noChoice = usage("no save choice is stored; give --output-folder DIR or --beside-source");
-    QTest::newRow("the window's first-run defaults") << "100" << "1" << "0" << 2 << QByteArrayList{} << 100 << folder << 2 << QString();
-    QTest::newRow("halves round to even, as the window reads them") << "49.5" << "True" << "False" << 2 << QByteArrayList{} << 50 << folder << 2 << QString();
-    QTest::newRow("beside the source stored") << "70" << "False" << "True" << 2 << QByteArrayList{} << 70 << beside << 2 << QString();
-    QTest::newRow("both stored true: the second wins, as in the window") << "70" << "True" << "True" << 2 << QByteArrayList{} << 70 << beside << 2 << QString();
-    QTest::newRow("no core count known: one job") << "70" << "True" << "False" << 0 << QByteArrayList{} << 70 << folder << 1 << QString();
-    QTest::newRow("unreadable stored quality") << "abc" << "True" << "False" << 2 << QByteArrayList{} << 0 << 0 << 0 << badQuality;
-    QTest::newRow("stored quality out of range") << "150" << "True" << "False" << 2 << QByteArrayList{} << 0 << 0 << 0
-                                                 << usage("the stored quality \"150\" is not a whole number from 1 to 100; give --quality PERCENT");
-    QTest::newRow("--quality overrides an unreadable one") << "abc" << "True" << "False" << 2 << QByteArrayList{"--quality", "40"} << 40 << folder << 2 << QString();
-    QTest::newRow("neither save choice stored") << "70" << "False" << "False" << 2 << QByteArrayList{} << 0 << 0 << 0 << noChoice;
-    QTest::newRow("--beside-source overrides a missing choice") << "70" << "False" << "False" << 2 << QByteArrayList{"--beside-source"} << 70 << beside << 2 << QString();
-    QTest::newRow("unreadable save choice") << "70" << "maybe" << "False" << 2 << QByteArrayList{} << 0 << 0 << 0
-                                            << usage("the stored save choice cannot be read (Type mismatch); give --output-folder DIR or --beside-source");
+    QTest::newRow("the window's first-run defaults") << "100"
+                                                     << "1"
+                                                     << "0" << 2 << QByteArrayList{} << 100 << folder << 2 << QString();
+    QTest::newRow("halves round to even, as the window reads them")
+        << "49.5"
+        << "True"
+        << "False" << 2 << QByteArrayList{} << 50 << folder << 2 << QString();
+    QTest::newRow("beside the source stored") << "70"
+                                              << "False"
+                                              << "True" << 2 << QByteArrayList{} << 70 << beside << 2 << QString();
+    QTest::newRow("both stored true: the second wins, as in the window")
+        << "70"
+        << "True"
+        << "True" << 2 << QByteArrayList{} << 70 << beside << 2 << QString();
+    QTest::newRow("no core count known: one job") << "70"
+                                                  << "True"
+                                                  << "False" << 0 << QByteArrayList{} << 70 << folder << 1 << QString();
+    QTest::newRow("unreadable stored quality") << "abc"
+                                               << "True"
+                                               << "False" << 2 << QByteArrayList{} << 0 << 0 << 0 << badQuality;
+    QTest::newRow("stored quality out of range")
+        << "150"
+        << "True"
+        << "False" << 2 << QByteArrayList{} << 0 << 0 << 0
+        << usage("the stored quality \"150\" is not a whole number from 1 to 100; give --quality PERCENT");
+    QTest::newRow("--quality overrides an unreadable one")
+        << "abc"
+        << "True"
+        << "False" << 2 << QByteArrayList{"--quality", "40"} << 40 << folder << 2 << QString();
+    QTest::newRow("neither save choice stored") << "70"
+                                                << "False"
+                                                << "False" << 2 << QByteArrayList{} << 0 << 0 << 0 << noChoice;
+    QTest::newRow("--beside-source overrides a missing choice")
+        << "70"
+        << "False"
+        << "False" << 2 << QByteArrayList{"--beside-source"} << 70 << beside << 2 << QString();
+    QTest::newRow("unreadable save choice")
+        << "70"
+        << "maybe"
+        << "False" << 2 << QByteArrayList{} << 0 << 0 << 0
+        << usage("the stored save choice cannot be read (Type mismatch); give --output-folder DIR or --beside-source");
 }
 
 void TestCommandLine::storedChoicesFillTheGaps()
@@ -238,18 +264,19 @@ void TestCommandLine::nameThatIsNotUtf8KeepsItsBytes()
 void TestCommandLine::outputFolderMustExist_data()
 {
     QTest::addColumn<QByteArrayList>("options");
-    QTest::addColumn<QString>("stored");   // "@" stands for the existing temporary folder
-    QTest::addColumn<QString>("error");    // the same
+    QTest::addColumn<QString>("stored"); // "@" stands for the existing temporary folder
+    QTest::addColumn<QString>("error");  // the same
 
     QTest::newRow("given and there") << QByteArrayList{"--output-folder", "@"} << "/missing/" << QString();
     QTest::newRow("stored and there") << QByteArrayList{} << "@/" << QString();
     QTest::newRow("beside the source: no folder needed") << QByteArrayList{"--beside-source"} << "/missing/" << QString();
     QTest::newRow("given and missing") << QByteArrayList{"--output-folder", "@/none"} << "@/"
                                        << usage("the output folder \"@/none\" does not exist");
-    QTest::newRow("given a file, not a folder") << QByteArrayList{"--output-folder", "@/file"} << "@/"
-                                                << usage("the output folder \"@/file\" does not exist");
-    QTest::newRow("stored and missing") << QByteArrayList{} << "/missing/"
-                                        << usage("the stored output folder \"/missing/\" does not exist; give --output-folder DIR or --beside-source");
+    QTest::newRow("given a file, not a folder")
+        << QByteArrayList{"--output-folder", "@/file"} << "@/" << usage("the output folder \"@/file\" does not exist");
+    QTest::newRow("stored and missing")
+        << QByteArrayList{} << "/missing/"
+        << usage("the stored output folder \"/missing/\" does not exist; give --output-folder DIR or --beside-source");
     QTest::newRow("stored empty") << QByteArrayList{} << ""
                                   << usage("no output folder is stored; give --output-folder DIR or --beside-source");
 }
@@ -307,22 +334,24 @@ void TestCommandLine::reportLine_data()
 
     QTest::newRow("converted") << int(Outcome::Converted) << QByteArray("/v/a.avi") << QByteArray("/o/a.mp4") << "785"
                                << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n");
-    QTest::newRow("unreadable has no output") << int(Outcome::Unreadable) << QByteArray("/v/b.avi") << QByteArray()
-                                              << "the bitrate could not be read" << QByteArray("unreadable\t/v/b.avi\t-\tthe bitrate could not be read\n");
+    QTest::newRow("unreadable has no output")
+        << int(Outcome::Unreadable) << QByteArray("/v/b.avi") << QByteArray() << "the bitrate could not be read"
+        << QByteArray("unreadable\t/v/b.avi\t-\tthe bitrate could not be read\n");
     QTest::newRow("failed") << int(Outcome::Failed) << QByteArray("/v/c.avi") << QByteArray("/o/c.mp4")
                             << QString::fromUtf8("ffmpeg ended with status 1: No space left on device")
                             << QByteArray("failed\t/v/c.avi\t/o/c.mp4\tffmpeg ended with status 1: No space left on device\n");
-    QTest::newRow("tab, line ends and backslash in names") << int(Outcome::Converted) << QByteArray("/v/a\tb\nc\rd\\e.avi")
-                                                           << QByteArray("/o/a\tb\nc\rd\\e.mp4") << "1"
-                                                           << QByteArray("converted\t/v/a\\tb\\nc\\rd\\\\e.avi\t/o/a\\tb\\nc\\rd\\\\e.mp4\t1\n");
-    QTest::newRow("a reason over two lines stays one") << int(Outcome::Failed) << QByteArray("/v/d.avi") << QByteArray()
-                                                       << "first\r\nsecond" << QByteArray("failed\t/v/d.avi\t-\tfirst\\r\\nsecond\n");
-    QTest::newRow("bytes that are not UTF-8 pass unchanged") << int(Outcome::Converted) << QByteArray("/v/\xff\xfe.avi")
-                                                             << QByteArray("/o/\xff\xfe.mp4") << QString::fromUtf8("12")
-                                                             << QByteArray("converted\t/v/\xff\xfe.avi\t/o/\xff\xfe.mp4\t12\n");
-    QTest::newRow("quotes, $(...) and a leading dash are plain bytes") << int(Outcome::Converted) << QByteArray("-\"$(x)\".avi")
-                                                                       << QByteArray("/o/-\"$(x)\".mp4") << "9"
-                                                                       << QByteArray("converted\t-\"$(x)\".avi\t/o/-\"$(x)\".mp4\t9\n");
+    QTest::newRow("tab, line ends and backslash in names")
+        << int(Outcome::Converted) << QByteArray("/v/a\tb\nc\rd\\e.avi") << QByteArray("/o/a\tb\nc\rd\\e.mp4") << "1"
+        << QByteArray("converted\t/v/a\\tb\\nc\\rd\\\\e.avi\t/o/a\\tb\\nc\\rd\\\\e.mp4\t1\n");
+    QTest::newRow("a reason over two lines stays one")
+        << int(Outcome::Failed) << QByteArray("/v/d.avi") << QByteArray() << "first\r\nsecond"
+        << QByteArray("failed\t/v/d.avi\t-\tfirst\\r\\nsecond\n");
+    QTest::newRow("bytes that are not UTF-8 pass unchanged")
+        << int(Outcome::Converted) << QByteArray("/v/\xff\xfe.avi") << QByteArray("/o/\xff\xfe.mp4") << QString::fromUtf8("12")
+        << QByteArray("converted\t/v/\xff\xfe.avi\t/o/\xff\xfe.mp4\t12\n");
+    QTest::newRow("quotes, $(...) and a leading dash are plain bytes")
+        << int(Outcome::Converted) << QByteArray("-\"$(x)\".avi") << QByteArray("/o/-\"$(x)\".mp4") << "9"
+        << QByteArray("converted\t-\"$(x)\".avi\t/o/-\"$(x)\".mp4\t9\n");
 }
 
 void TestCommandLine::reportLine()
@@ -348,17 +377,19 @@ void TestCommandLine::converterProgress_data()
                              "speed=4x\nprogress=continue\n";
     QTest::newRow("nothing yet") << QByteArrayList{} << qint64(0) << false;
     QTest::newRow("one block") << QByteArrayList{block} << qint64(2000000) << false;
-    QTest::newRow("a line split between reads") << QByteArrayList{"out_time_us=12", "34567\npro", "gress=end\n"}
-                                                << qint64(1234567) << true;
+    QTest::newRow("a line split between reads")
+        << QByteArrayList{"out_time_us=12", "34567\npro", "gress=end\n"} << qint64(1234567) << true;
     QTest::newRow("an unfinished line waits") << QByteArrayList{"out_time_us=5000000\nout_time_us=6"} << qint64(5000000) << false;
     QTest::newRow("CR LF line ends") << QByteArrayList{"out_time_us=700\r\nprogress=end\r\n"} << qint64(700) << true;
     QTest::newRow("only out_time_ms, in microseconds") << QByteArrayList{"out_time_ms=3500000\n"} << qint64(3500000) << false;
     QTest::newRow("only out_time") << QByteArrayList{"out_time=01:02:03.5\n"} << qint64(3723500000) << false;
-    QTest::newRow("N/A and negative times before the first frame") << QByteArrayList{"out_time_us=800\nout_time_us=N/A\nout_time=-577014:32:22.775808\nout_time_ms=-9223372036854775807\n"}
-                                                                   << qint64(800) << false;
-    QTest::newRow("the latest block counts") << QByteArrayList{block, "out_time_us=2500000\nprogress=continue\n"}
-                                             << qint64(2500000) << false;
-    QTest::newRow("a runaway line is dropped") << QByteArrayList{QByteArray(5000, 'x'), "\nout_time_us=42\n"} << qint64(42) << false;
+    QTest::newRow("N/A and negative times before the first frame")
+        << QByteArrayList{"out_time_us=800\nout_time_us=N/A\nout_time=-577014:32:22.775808\nout_time_ms=-9223372036854775807\n"}
+        << qint64(800) << false;
+    QTest::newRow("the latest block counts")
+        << QByteArrayList{block, "out_time_us=2500000\nprogress=continue\n"} << qint64(2500000) << false;
+    QTest::newRow("a runaway line is dropped")
+        << QByteArrayList{QByteArray(5000, 'x'), "\nout_time_us=42\n"} << qint64(42) << false;
 }
 
 void TestCommandLine::converterProgress()
@@ -376,7 +407,7 @@ void TestCommandLine::duration_data()
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<qint64>("duration"); // -1: unknown
     QTest::addColumn<qint64>("done");
-    QTest::addColumn<int>("percent");     // -1: unknown
+    QTest::addColumn<int>("percent"); // -1: unknown
 
     const QByteArray head = "Input #0, avi, from 'a.avi':\n  Metadata:\n    software        : Lavf59\n";
     QTest::newRow("the probe's line") << head + "  Duration: 00:01:23.40, start: 0.000000, bitrate: 1047 kb/s\n"
@@ -384,12 +415,13 @@ void TestCommandLine::duration_data()
     QTest::newRow("CR line ends, hours") << QByteArray("x\r  Duration: 12:00:00.00, start: 0.0, bitrate: 5 kb/s\r")
                                          << qint64(43200000000) << qint64(43200000000 / 3) << 33;
     QTest::newRow("N/A") << head + "  Duration: N/A, start: 0.000000, bitrate: N/A\n" << qint64(-1) << qint64(5) << -1;
-    QTest::newRow("no such line") << QByteArray("a.avi: Invalid data found when processing input\n") << qint64(-1)
-                                  << qint64(5) << -1;
-    QTest::newRow("zero length") << QByteArray("  Duration: 00:00:00.00, start: 0.0, bitrate: N/A\n") << qint64(-1)
-                                 << qint64(0) << -1;
-    QTest::newRow("a tag named DURATION is not the line") << QByteArray("    DURATION        : 00:00:09.000000000\n  Duration: 00:00:02.00, start: 0\n")
-                                                          << qint64(2000000) << qint64(3000000) << 100;
+    QTest::newRow("no such line") << QByteArray("a.avi: Invalid data found when processing input\n") << qint64(-1) << qint64(5)
+                                  << -1;
+    QTest::newRow("zero length") << QByteArray("  Duration: 00:00:00.00, start: 0.0, bitrate: N/A\n") << qint64(-1) << qint64(0)
+                                 << -1;
+    QTest::newRow("a tag named DURATION is not the line")
+        << QByteArray("    DURATION        : 00:00:09.000000000\n  Duration: 00:00:02.00, start: 0\n") << qint64(2000000)
+        << qint64(3000000) << 100;
 }
 
 void TestCommandLine::duration()
@@ -423,10 +455,10 @@ void TestCommandLine::statusLine_data()
     busy.sourceTimeKnown = 30'000'000;
     busy.sourcesKnown = 3;
     busy.sourcesUnknown = 15;
-    QTest::newRow("running, with an estimate") << busy << 80
-                                               << "3/20 done | clip1.avi 45%, clip2.avi --% | 0:42 elapsed, 12:03 left";
-    QTest::newRow("narrow: the others are counted") << busy << 61
-                                                    << "3/20 done | clip1.avi 45%, +1 more | 0:42 elapsed, 12:03 left";
+    QTest::newRow("running, with an estimate")
+        << busy << 80 << "3/20 done | clip1.avi 45%, clip2.avi --% | 0:42 elapsed, 12:03 left";
+    QTest::newRow("narrow: the others are counted")
+        << busy << 61 << "3/20 done | clip1.avi 45%, +1 more | 0:42 elapsed, 12:03 left";
     QTest::newRow("narrower: all are counted") << busy << 50 << "3/20 done | +2 more | 0:42 elapsed, 12:03 left";
     QTest::newRow("no room for a count: the times stay") << busy << 40 << "3/20 done | 0:42 elapsed, 12:03 left";
     QTest::newRow("no room for the times: the count of running ones") << busy << 30 << "3/20 done | +2 more";
@@ -484,16 +516,17 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("out");  // the start of standard output
-    QTest::addColumn<QString>("err");  // the whole of standard error
+    QTest::addColumn<QString>("out"); // the start of standard output
+    QTest::addColumn<QString>("err"); // the whole of standard error
 
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: clipwend [FILE_OR_FOLDER...]\n" << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "clipwend 1.0.0\n" << QString();
-    QTest::newRow("bad quality") << QStringList{"--convert", "--quality", "abc", "a.avi"} << 2 << QString()
-                                 << "clipwend: --quality must be a whole number from 1 to 100, not \"abc\". Try 'clipwend --help'.\n";
-    QTest::newRow("missing output folder") << QStringList{"--convert", "--output-folder", "/no/such/folder", "a.avi"} << 2
-                                           << QString()
-                                           << "clipwend: the output folder \"/no/such/folder\" does not exist. Try 'clipwend --help'.\n";
+    QTest::newRow("bad quality")
+        << QStringList{"--convert", "--quality", "abc", "a.avi"} << 2 << QString()
+        << "clipwend: --quality must be a whole number from 1 to 100, not \"abc\". Try 'clipwend --help'.\n";
+    QTest::newRow("missing output folder") << QStringList{
+        "--convert", "--output-folder", "/no/such/folder",
+        "a.avi"} << 2 << QString() << "clipwend: the output folder \"/no/such/folder\" does not exist. Try 'clipwend --help'.\n";
 }
 
 void TestCommandLine::binaryAnswersWithoutDisplay()

@@ -4,11 +4,11 @@
 #include "VideoFixtures.h"
 #include "app/ui/Form1.h"
 #include "common/Failure.h"
+#include "common/NativeNames.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
 #include "convert/Mp4Check.h"
 #include "convert/WorkFolder.h"
-#include "common/NativeNames.h"
 #include "filelist/FileListModel.h"
 
 #include <QLineEdit>
@@ -146,13 +146,20 @@ void TestConversion::outputPath_data()
     QTest::addColumn<int>("option"); // 1: to the folder, 2: beside the source, 0: neither
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("beside the source") << "/videos/clip.avi" << 2 << "/out" << "/videos/clip.mp4";
-    QTest::newRow("to a folder") << "/videos/clip.avi" << 1 << "/out" << "/out/clip.mp4";
-    QTest::newRow("folder with trailing slash") << "/videos/clip.avi" << 1 << "/out/" << "/out/clip.mp4";
-    QTest::newRow("root folder") << "/videos/clip.avi" << 1 << "/" << "/clip.mp4";
-    QTest::newRow("dot in a folder name") << "/my.videos/clip" << 2 << "" << "/my.videos/my.mp4";
-    QTest::newRow("two dots") << "/v/a.b.avi" << 2 << "" << "/v/a.b.mp4";
-    QTest::newRow("neither keeps the previous") << "/videos/clip.avi" << 0 << "/out" << "/previous.mp4";
+    QTest::newRow("beside the source") << "/videos/clip.avi" << 2 << "/out"
+                                       << "/videos/clip.mp4";
+    QTest::newRow("to a folder") << "/videos/clip.avi" << 1 << "/out"
+                                 << "/out/clip.mp4";
+    QTest::newRow("folder with trailing slash") << "/videos/clip.avi" << 1 << "/out/"
+                                                << "/out/clip.mp4";
+    QTest::newRow("root folder") << "/videos/clip.avi" << 1 << "/"
+                                 << "/clip.mp4";
+    QTest::newRow("dot in a folder name") << "/my.videos/clip" << 2 << ""
+                                          << "/my.videos/my.mp4";
+    QTest::newRow("two dots") << "/v/a.b.avi" << 2 << ""
+                              << "/v/a.b.mp4";
+    QTest::newRow("neither keeps the previous") << "/videos/clip.avi" << 0 << "/out"
+                                                << "/previous.mp4";
 }
 
 void TestConversion::outputPath()
@@ -168,9 +175,12 @@ void TestConversion::pathArguments_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("argument");
-    QTest::newRow("absolute") << "/v/-y.avi" << "/v/-y.avi";
-    QTest::newRow("relative with leading dash") << "-y.avi" << "./-y.avi";
-    QTest::newRow("relative with a protocol-like name") << "concat:a.avi" << "./concat:a.avi";
+    QTest::newRow("absolute") << "/v/-y.avi"
+                              << "/v/-y.avi";
+    QTest::newRow("relative with leading dash") << "-y.avi"
+                                                << "./-y.avi";
+    QTest::newRow("relative with a protocol-like name") << "concat:a.avi"
+                                                        << "./concat:a.avi";
 }
 
 void TestConversion::pathArguments()
@@ -179,14 +189,31 @@ void TestConversion::pathArguments()
     QFETCH(QString, argument);
     QCOMPARE(ConverterArguments::PathArgument(path), argument);
     QCOMPARE(ConverterArguments::Encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4")),
-             (QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-nostats"), QStringLiteral("-loglevel"),
-                          QStringLiteral("level+warning"), QStringLiteral("-i"), argument, QStringLiteral("-y"),
-                          QStringLiteral("-map"), QStringLiteral("0:V:0?"), QStringLiteral("-map"), QStringLiteral("0:a?"),
+             (QStringList{QStringLiteral("/usr/bin/ffmpeg"),
+                          QStringLiteral("-nostats"),
+                          QStringLiteral("-loglevel"),
+                          QStringLiteral("level+warning"),
+                          QStringLiteral("-i"),
+                          argument,
+                          QStringLiteral("-y"),
+                          QStringLiteral("-map"),
+                          QStringLiteral("0:V:0?"),
+                          QStringLiteral("-map"),
+                          QStringLiteral("0:a?"),
                           QStringLiteral("-vf"),
                           QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced"),
-                          QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-profile:v"), QStringLiteral("high"),
-                          QStringLiteral("-b:v"), QStringLiteral("785k"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                          QStringLiteral("-movflags"), QStringLiteral("+faststart"), QStringLiteral("-f"), QStringLiteral("mp4"),
+                          QStringLiteral("-c:v"),
+                          QStringLiteral("libx264"),
+                          QStringLiteral("-profile:v"),
+                          QStringLiteral("high"),
+                          QStringLiteral("-b:v"),
+                          QStringLiteral("785k"),
+                          QStringLiteral("-c:a"),
+                          QStringLiteral("aac"),
+                          QStringLiteral("-movflags"),
+                          QStringLiteral("+faststart"),
+                          QStringLiteral("-f"),
+                          QStringLiteral("mp4"),
                           argument + QStringLiteral(".mp4")}));
 }
 
@@ -199,8 +226,9 @@ void TestConversion::finalMessage()
              QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest);
     const QString failed = ListEntry(QStringLiteral("/c.avi"), QStringLiteral("Conversion failed!"));
     QCOMPARE(FinalMessage({}, failed), QStringLiteral("Done.Could not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
-    QCOMPARE(FinalMessage(two, failed), QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi")
-                                            + kRequest + QStringLiteral("\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
+    QCOMPARE(FinalMessage(two, failed),
+             QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest
+                 + QStringLiteral("\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
 }
 
 void TestConversion::refusedRunsChangeNothing_data()
@@ -248,8 +276,9 @@ void TestConversion::missingConverterListsEveryFileAsUnreadable()
     QVERIFY(error.contains(QStringLiteral("no-such-ffmpeg")));
     QVERIFY(error.contains(QStringLiteral("Debian package \"ffmpeg\"")));
     QVERIFY(error.contains(QStringLiteral("\r\nin Mivoro2021/08/31.Form1.PushButton2_Click at line 112\r\r")));
-    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + noiseAvi()
-                                                    + QStringLiteral("\r\n\r\n") + path(QStringLiteral("second.avi")) + kRequest});
+    QCOMPARE(window.dialogs.messages(),
+             QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + noiseAvi()
+                         + QStringLiteral("\r\n\r\n") + path(QStringLiteral("second.avi")) + kRequest});
 }
 
 void TestConversion::refusedWorkFolderIsReportedOnce()
@@ -269,8 +298,9 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
     QCOMPARE(window.dialogs.errors().size(), 1);
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("symbolic link")));
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("PushButton2_Click at line 114")));
-    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + source
-                                                    + QStringLiteral("\r\n\r\n") + source + kRequest});
+    QCOMPARE(window.dialogs.messages(),
+             QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + source + QStringLiteral("\r\n\r\n")
+                         + source + kRequest});
     QVERIFY(QDir(elsewhere).isEmpty());
 }
 
@@ -279,7 +309,8 @@ void TestConversion::failedEncodesAreListed_data()
     QTest::addColumn<QStringList>("instructions");
     QTest::addColumn<QString>("reason"); // empty: converted
     QTest::newRow("success") << QStringList{QStringLiteral("encode-write=1")} << QString();
-    QTest::newRow("non-zero exit") << QStringList{QStringLiteral("encode-exit=1"), QStringLiteral("encode-error=Conversion failed!")}
+    QTest::newRow("non-zero exit") << QStringList{QStringLiteral("encode-exit=1"),
+                                                  QStringLiteral("encode-error=Conversion failed!")}
                                    << "Conversion failed!";
     QTest::newRow("non-zero exit after writing output")
         << QStringList{QStringLiteral("encode-write=1"), QStringLiteral("encode-exit=2"),
@@ -323,15 +354,18 @@ void TestConversion::failedEncodesAreListed()
     QCOMPARE(window.dialogs.errors(), QStringList());
     QCOMPARE(window.dialogs.messages(),
              QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + unreadable + kRequest
-                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\nCould not convert files: ") + unconverted(bad, reason))});
+                         + (reason.isEmpty() ? QString()
+                                             : QStringLiteral("\r\n\r\nCould not convert files: ") + unconverted(bad, reason))});
     if (reason.isEmpty())
         QVERIFY(VideoFixtures::Checksum(older) != olderChecksum);
     else
         QCOMPARE(VideoFixtures::Checksum(older), olderChecksum);
     // No temporary or partial file is left anywhere.
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("bad.mp4"), QStringLiteral("good.mp4")}));
-    QCOMPARE(QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
-             QStringList());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("bad.mp4"), QStringLiteral("good.mp4")}));
+    QCOMPARE(
+        QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 void TestConversion::sourceThatIsItsOwnOutputIsNeverTouched_data()
@@ -359,10 +393,13 @@ void TestConversion::sourceThatIsItsOwnOutputIsNeverTouched()
     const QByteArray before = VideoFixtures::Checksum(source);
     Window window({listed}, QString());
     window.startConverting();
-    QCOMPARE(window.dialogs.messages(),
-             QStringList{QStringLiteral("Done.Could not convert files: ")
-                         + unconverted(listed, QStringLiteral("The output ") + (kind == QLatin1String("link") ? folder.filePath(QStringLiteral("clip.mp4")) : listed)
-                                                   + QStringLiteral(" would replace a source file."))});
+    QCOMPARE(
+        window.dialogs.messages(),
+        QStringList{QStringLiteral("Done.Could not convert files: ")
+                    + unconverted(listed,
+                                  QStringLiteral("The output ")
+                                      + (kind == QLatin1String("link") ? folder.filePath(QStringLiteral("clip.mp4")) : listed)
+                                      + QStringLiteral(" would replace a source file."))});
     QCOMPARE(VideoFixtures::Checksum(source), before);
     QCOMPARE(FakeCalls(m_log).size(), 1); // probed, never encoded
 }
@@ -411,8 +448,9 @@ void TestConversion::windowDuringARun()
     sampler.stop();
 
     QCOMPARE(pointers, (QList<int>{int(Hourglass), int(Hourglass)}));
-    QCOMPARE(window.form.fileList().paths(), (QStringList{first, second, late, more.filePath(QStringLiteral("more.avi")),
-                                                          more.filePath(QStringLiteral("most.avi"))}));
+    QCOMPARE(
+        window.form.fileList().paths(),
+        (QStringList{first, second, late, more.filePath(QStringLiteral("more.avi")), more.filePath(QStringLiteral("most.avi"))}));
     QCOMPARE(window.form.mousePointer(), int(DefaultPointer));
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QVERIFY(barTexts.contains(QStringLiteral("Processing: 100% first.avi")));
@@ -431,7 +469,8 @@ void TestConversion::windowDuringARun()
     QCOMPARE(calls[1].mid(0, encode.size() - 1), encode.mid(0, encode.size() - 1));
     QVERIFY(calls[1].last().startsWith(out.filePath(QStringLiteral(".100% first.mp4."))));
     QVERIFY(calls[1].last().endsWith(QStringLiteral(".clipwend-part")));
-    QCOMPARE(calls[3].mid(calls[3].indexOf(QStringLiteral("-b:v")), 2), (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
+    QCOMPARE(calls[3].mid(calls[3].indexOf(QStringLiteral("-b:v")), 2),
+             (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
     QCOMPARE(calls[2], (QStringList{QStringLiteral("-i"), QStringLiteral("/dev/fd/3")}));
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("late.mp4"))));
 }
@@ -457,11 +496,13 @@ void TestConversion::realConverterEndToEnd()
         QCOMPARE(window.dialogs.errors(), QStringList());
         QCOMPARE(window.dialogs.messages(), QStringList{unreadableText});
     }
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")}));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")}));
     // Nothing but the outputs was written: the reports are gone once read.
     QCOMPARE(QDir(sources.path()).entryList(QDir::Files).size(), 3);
-    QCOMPARE(QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
-             QStringList());
+    QCOMPARE(
+        QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
+        QStringList());
     // The noise needs every bit it gets, so its video bitrate shows the target: half of the source's.
     const auto noise = VideoFixtures::Describe(out.filePath(QStringLiteral("noise.mp4")));
     QVERIFY(noise.value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
@@ -469,7 +510,9 @@ void TestConversion::realConverterEndToEnd()
     const double target = 1725 / 2.0; // kb/s
     const double actual = noise.value(QStringLiteral("bit_rate")).toDouble() / 1000;
     QVERIFY2(actual > 0.5 * target && actual < 1.5 * target, qPrintable(QString::number(actual)));
-    QVERIFY(VideoFixtures::Describe(out.filePath(QStringLiteral("pattern with audio.mp4"))).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QVERIFY(VideoFixtures::Describe(out.filePath(QStringLiteral("pattern with audio.mp4")))
+                .value(QStringLiteral("format_name"))
+                .contains(QStringLiteral("mp4")));
 
     // Beside the sources; an MP4 source would be its own output and is left alone.
     const QString mp4Source = sources.filePath(QStringLiteral("earlier.mp4"));
@@ -479,11 +522,14 @@ void TestConversion::realConverterEndToEnd()
         Window window({a, empty, b, mp4Source}, QString(), 50);
         window.startConverting();
         QCOMPARE(window.dialogs.messages(),
-                 QStringList{unreadableText + QStringLiteral("\r\n\r\nCould not convert files: ")
-                             + unconverted(mp4Source, QStringLiteral("The output ") + mp4Source + QStringLiteral(" would replace a source file."))});
+                 QStringList{
+                     unreadableText + QStringLiteral("\r\n\r\nCould not convert files: ")
+                     + unconverted(mp4Source,
+                                   QStringLiteral("The output ") + mp4Source + QStringLiteral(" would replace a source file."))});
     }
     for (const QString& name : {QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")})
-        QVERIFY(VideoFixtures::Describe(sources.filePath(name)).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+        QVERIFY(
+            VideoFixtures::Describe(sources.filePath(name)).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
     QCOMPARE(VideoFixtures::Checksum(a), checksumA);
     QCOMPARE(VideoFixtures::Checksum(b), checksumB);
     QCOMPARE(VideoFixtures::Checksum(mp4Source), checksumMp4);
@@ -494,9 +540,12 @@ void TestConversion::outputFolderTroubleIsListed_data()
 {
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<QString>("reasonEnd");
-    QTest::newRow("deleted during the run") << "deleted" << ": No such file or directory";
-    QTest::newRow("read-only") << "read-only" << ": Permission denied";
-    QTest::newRow("output name taken by a folder") << "folder" << ": Is a directory";
+    QTest::newRow("deleted during the run") << "deleted"
+                                            << ": No such file or directory";
+    QTest::newRow("read-only") << "read-only"
+                               << ": Permission denied";
+    QTest::newRow("output name taken by a folder") << "folder"
+                                                   << ": Is a directory";
 }
 
 void TestConversion::outputFolderTroubleIsListed()
@@ -531,10 +580,14 @@ void TestConversion::awkwardNamesConvert()
 {
     qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
     QTemporaryDir folder;
-    const QStringList names{QStringLiteral("my holiday.avi"), QStringLiteral("say \"hi\" it's.avi"),
-                            QStringLiteral("$(touch pwned).avi"), QStringLiteral("`touch pwned`.avi"),
-                            QStringLiteral("a; touch pwned.avi"), QStringLiteral("100% %d.avi"),
-                            QStringLiteral("-y.avi"), QStringLiteral("Überraschung 東京.avi")};
+    const QStringList names{QStringLiteral("my holiday.avi"),
+                            QStringLiteral("say \"hi\" it's.avi"),
+                            QStringLiteral("$(touch pwned).avi"),
+                            QStringLiteral("`touch pwned`.avi"),
+                            QStringLiteral("a; touch pwned.avi"),
+                            QStringLiteral("100% %d.avi"),
+                            QStringLiteral("-y.avi"),
+                            QStringLiteral("Überraschung 東京.avi")};
     QStringList sources;
     for (const QString& name : names) {
         sources.append(folder.filePath(name));
@@ -627,9 +680,11 @@ void TestConversion::fullWorkFolderBlamesNoSource()
     // listed as not converted for that reason, not as unreadable files.
     QCOMPARE(window.dialogs.errors().size(), 1);
     QVERIFY(window.dialogs.errors().first().startsWith(work + QStringLiteral("/probe-")));
-    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No space left on device\r\nin Mivoro2021/08/31.Video.GetBitrateOfAVI at line 104")));
+    QVERIFY(window.dialogs.errors().first().contains(
+        QStringLiteral(": No space left on device\r\nin Mivoro2021/08/31.Video.GetBitrateOfAVI at line 104")));
     const QString message = window.dialogs.messages().value(0);
-    QVERIFY2(message.startsWith(QStringLiteral("Done.Could not convert files: \r\n\r\n") + a + QStringLiteral("\r\n") + work), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Done.Could not convert files: \r\n\r\n") + a + QStringLiteral("\r\n") + work),
+             qPrintable(message));
     QVERIFY(message.contains(QStringLiteral("\r\n\r\n") + b + QStringLiteral("\r\n") + work));
     QVERIFY(message.endsWith(QStringLiteral(": No space left on device")));
     QVERIFY(!message.contains(QStringLiteral("Could not read bitrate")));
@@ -660,10 +715,12 @@ void TestConversion::damagedSourcesAreNamedOrConverted()
     window.startConverting();
     QCOMPARE(window.dialogs.errors(), QStringList());
     // A truncated file still has a readable header: the converter makes what it can of it.
-    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + text
-                                                    + QStringLiteral("\r\n\r\n") + directory + QStringLiteral("\r\n\r\n")
-                                                    + missing + kRequest});
-    QVERIFY(VideoFixtures::Describe(folder.filePath(QStringLiteral("truncated.mp4"))).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QCOMPARE(window.dialogs.messages(),
+             QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + text + QStringLiteral("\r\n\r\n")
+                         + directory + QStringLiteral("\r\n\r\n") + missing + kRequest});
+    QVERIFY(VideoFixtures::Describe(folder.filePath(QStringLiteral("truncated.mp4")))
+                .value(QStringLiteral("format_name"))
+                .contains(QStringLiteral("mp4")));
     QCOMPARE(VideoFixtures::Checksum(truncated), before);
 }
 

@@ -96,10 +96,9 @@ void TestDrop::droppedItems_data()
     QTest::newRow("two folders, each once, in order")
         << QStringList{"G", "F"} << QStringList{"G/g.mp4", "F/a.avi", "F/notes.txt", "F/sub/b.avi"};
     QTest::newRow("file, folder, file keep the dropped order")
-        << QStringList{"loose/readme.txt", "G", "loose/~tmp.avi"}
-        << QStringList{"loose/readme.txt", "G/g.mp4", "loose/~tmp.avi"};
-    QTest::newRow("a vanished path is skipped") << QStringList{"!gone.avi", "loose/readme.txt"}
-                                                << QStringList{"loose/readme.txt"};
+        << QStringList{"loose/readme.txt", "G", "loose/~tmp.avi"} << QStringList{"loose/readme.txt", "G/g.mp4", "loose/~tmp.avi"};
+    QTest::newRow("a vanished path is skipped")
+        << QStringList{"!gone.avi", "loose/readme.txt"} << QStringList{"loose/readme.txt"};
     QTest::newRow("the same file twice") << QStringList{"F/a.avi", "F/a.avi"} << QStringList{"F/a.avi", "F/a.avi"};
 }
 
@@ -111,8 +110,8 @@ void TestDrop::droppedItems()
     TempSettings settings;
     ScriptedDialogs dialogs;
     TempTree tree;
-    tree.make({"loose/readme.txt", "loose/~tmp.avi", "loose/.hidden.avi", "F/a.avi", "F/~tmp.avi", "F/.dot.avi",
-               "F/notes.txt", "F/sub/b.avi", "G/g.mp4"});
+    tree.make({"loose/readme.txt", "loose/~tmp.avi", "loose/.hidden.avi", "F/a.avi", "F/~tmp.avi", "F/.dot.avi", "F/notes.txt",
+               "F/sub/b.avi", "G/g.mp4"});
     Form1 form;
     form.show();
     form.fileList().AddFileRow("/already/there.avi");
@@ -164,13 +163,12 @@ void TestDrop::openedFromCommandLine_data()
 
     QTest::newRow("a file and a folder") << QByteArrayList{"ROOT/loose/readme.txt", "ROOT/F"}
                                          << QByteArrayList{"loose/readme.txt", "F"} << 4;
-    QTest::newRow("relative paths as a shell passes them")
-        << QByteArrayList{"loose/readme.txt", "./F", "G/", "--", "-odd.avi"}
-        << QByteArrayList{"loose/readme.txt", "F", "G", "-odd.avi"} << 6;
+    QTest::newRow("relative paths as a shell passes them") << QByteArrayList{"loose/readme.txt", "./F", "G/", "--", "-odd.avi"}
+                                                           << QByteArrayList{"loose/readme.txt", "F", "G", "-odd.avi"} << 6;
     QTest::newRow("a missing path and an empty argument are skipped")
         << QByteArrayList{"ROOT/gone.avi", "", "gone/", "ROOT/G"} << QByteArrayList{"gone.avi", "gone", "G"} << 1;
-    QTest::newRow("names that are not UTF-8") << QByteArrayList{"caf\xe9.avi", "ROOT/raw"}
-                                              << QByteArrayList{"caf\xe9.avi", "raw"} << 2;
+    QTest::newRow("names that are not UTF-8")
+        << QByteArrayList{"caf\xe9.avi", "ROOT/raw"} << QByteArrayList{"caf\xe9.avi", "raw"} << 2;
 }
 
 // `clipwend PATH...` opens the real window, started as the program starts it, with the list a drop

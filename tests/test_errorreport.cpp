@@ -97,10 +97,11 @@ void TestErrorReport::applicationTitle_data()
 {
     QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("short title whole") << "Clipwend" << "Clipwend";
+    QTest::newRow("short title whole") << "Clipwend"
+                                       << "Clipwend";
     QTest::newRow("exactly 40") << QString(40, QLatin1Char('x')) << QString(40, QLatin1Char('x'));
-    QTest::newRow("cut at last blanks until it fits")
-        << "Clipwend the batch video converter for everyone at home" << "Clipwend the batch video converter for";
+    QTest::newRow("cut at last blanks until it fits") << "Clipwend the batch video converter for everyone at home"
+                                                      << "Clipwend the batch video converter for";
     QTest::newRow("long without blanks stays") << QString(45, QLatin1Char('y')) << QString(45, QLatin1Char('y'));
 }
 

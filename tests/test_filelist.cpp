@@ -2,8 +2,8 @@
 #include "TempSettings.h"
 #include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
-#include "filelist/ui/FileListView.h"
 #include "filelist/RowReorder.h"
+#include "filelist/ui/FileListView.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -116,8 +116,8 @@ void TestFileList::removal_data()
     QTest::newRow("delete") << abc << 2 << int(Qt::Key_Delete) << 0 << false << QStringList{"/a.avi", "/c.avi"};
     QTest::newRow("shift+delete") << abc << 3 << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << false
                                   << QStringList{"/a.avi", "/b.avi"};
-    QTest::newRow("ctrl+alt+delete") << abc << 1 << int(Qt::Key_Delete) << int(Qt::ControlModifier | Qt::AltModifier)
-                                     << false << QStringList{"/b.avi", "/c.avi"};
+    QTest::newRow("ctrl+alt+delete") << abc << 1 << int(Qt::Key_Delete) << int(Qt::ControlModifier | Qt::AltModifier) << false
+                                     << QStringList{"/b.avi", "/c.avi"};
     QTest::newRow("backspace does nothing") << abc << 2 << int(Qt::Key_Backspace) << 0 << false << abc;
     QTest::newRow("no selection") << abc << 0 << int(Qt::Key_Delete) << 0 << false << abc;
     QTest::newRow("empty list") << QStringList() << 0 << int(Qt::Key_Delete) << 0 << false << QStringList();
@@ -191,7 +191,8 @@ void TestFileList::reorder_data()
     QTest::newRow("jump swaps the two") << abc << 1 << QList<int>{3} << QStringList{"C", "B", "A"} << 3;
     QTest::newRow("up again") << abc << 3 << QList<int>{2, 1} << QStringList{"C", "A", "B"} << 1;
     QTest::newRow("there and back") << abc << 1 << QList<int>{2, 1} << abc << 1;
-    QTest::newRow("same text changes nothing") << QStringList{"A", "A", "C"} << 1 << QList<int>{2} << QStringList{"A", "A", "C"} << 1;
+    QTest::newRow("same text changes nothing")
+        << QStringList{"A", "A", "C"} << 1 << QList<int>{2} << QStringList{"A", "A", "C"} << 1;
 }
 
 void TestFileList::reorder()

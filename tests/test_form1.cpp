@@ -21,8 +21,8 @@ const QString kSupport = QStringLiteral("\r\rPlease email screenshot of this mes
 
 void moveMouseOver(QWidget* widget)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
 }
 
@@ -94,10 +94,18 @@ void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<int>("line");
 
-    QTest::newRow("slider not a number") << "Slider1" << "abc" << "Type mismatch" << 132;
-    QTest::newRow("slider out of range") << "Slider1" << "250" << "Invalid property value" << 132;
-    QTest::newRow("slider zero") << "Slider1" << "0" << "Invalid property value" << 132;
-    QTest::newRow("option not a truth value") << "Option1" << "maybe" << "Type mismatch" << 140;
+    QTest::newRow("slider not a number") << "Slider1"
+                                         << "abc"
+                                         << "Type mismatch" << 132;
+    QTest::newRow("slider out of range") << "Slider1"
+                                         << "250"
+                                         << "Invalid property value" << 132;
+    QTest::newRow("slider zero") << "Slider1"
+                                 << "0"
+                                 << "Invalid property value" << 132;
+    QTest::newRow("option not a truth value") << "Option1"
+                                              << "maybe"
+                                              << "Type mismatch" << 140;
 }
 
 void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn()
@@ -114,8 +122,9 @@ void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn()
     Form1 form;
     form.Form_Load();
 
-    QCOMPARE(dialogs.errors(), QStringList{description + QStringLiteral("\r\nin Mivoro2021/08/31.Form1.Form_Load at line ")
-                                           + QString::number(line) + kSupport});
+    QCOMPARE(dialogs.errors(),
+             QStringList{description + QStringLiteral("\r\nin Mivoro2021/08/31.Form1.Form_Load at line ") + QString::number(line)
+                         + kSupport});
     // The failed control keeps its initial state and later steps still ran.
     QCOMPARE(form.Slider1->value(), 100);
     QVERIFY(form.Option1->isChecked());
@@ -207,9 +216,15 @@ void TestForm1::browseForOutputFolder_data()
     QTest::addColumn<QString>("expectedText");
     QTest::addColumn<QString>("expectedLastFolderDot");
 
-    QTest::newRow("folder gets a trailing slash") << "/home/u/out" << "/home/u/out/" << "/home/u/out";
-    QTest::newRow("root stays as it is") << "/" << "/" << "/";
-    QTest::newRow("cancel changes nothing") << "" << "/before/" << "/remembered";
+    QTest::newRow("folder gets a trailing slash") << "/home/u/out"
+                                                  << "/home/u/out/"
+                                                  << "/home/u/out";
+    QTest::newRow("root stays as it is") << "/"
+                                         << "/"
+                                         << "/";
+    QTest::newRow("cancel changes nothing") << ""
+                                            << "/before/"
+                                            << "/remembered";
 }
 
 void TestForm1::browseForOutputFolder()

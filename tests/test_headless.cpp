@@ -83,7 +83,8 @@ QStringList TestHeadless::strayFiles(const QString& folder) const
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (!name.endsWith(QLatin1String(".mp4")) || !Mp4Check::IsCompleteMp4(QDir(folder).filePath(name)))
             stray << name;
-    stray += QDir(m_temp.filePath(QStringLiteral("clipwend-")) + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden);
+    stray +=
+        QDir(m_temp.filePath(QStringLiteral("clipwend-")) + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden);
     return stray;
 }
 
@@ -91,8 +92,9 @@ void TestHeadless::makeQuickAndSlow(const QString& quick, const QString& slow)
 {
     const QString report = QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s");
     VideoFixtures::WriteInstructions(quick, {report, QStringLiteral("encode-write=1")});
-    VideoFixtures::WriteInstructions(slow, {report, QStringLiteral("encode-write=partial"),
-                                            QStringLiteral("encode-wait-for=") + QFileInfo(slow).path() + QStringLiteral("/never")});
+    VideoFixtures::WriteInstructions(slow,
+                                     {report, QStringLiteral("encode-write=partial"),
+                                      QStringLiteral("encode-wait-for=") + QFileInfo(slow).path() + QStringLiteral("/never")});
 }
 
 void TestHeadless::convertsOnSeveralJobs()
@@ -115,16 +117,20 @@ void TestHeadless::convertsOnSeveralJobs()
                                    QStringLiteral("50"), QStringLiteral("--output-folder"), out.path(), sources.path()});
     QCOMPARE(result.status, 1);
     QCOMPARE(result.lines.size(), 3);
-    QVERIFY(result.lines[0].startsWith(QStringLiteral("converted\t") + a + QLatin1Char('\t') + out.filePath(QStringLiteral("a.mp4")) + QLatin1Char('\t')));
-    QVERIFY(result.lines[1].startsWith(QStringLiteral("converted\t") + b + QLatin1Char('\t') + out.filePath(QStringLiteral("b.mp4")) + QLatin1Char('\t')));
-    QCOMPARE(result.lines[2], QStringLiteral("unreadable\t") + notes + QStringLiteral("\t-\tThe converter found no bitrate in it."));
+    QVERIFY(result.lines[0].startsWith(QStringLiteral("converted\t") + a + QLatin1Char('\t')
+                                       + out.filePath(QStringLiteral("a.mp4")) + QLatin1Char('\t')));
+    QVERIFY(result.lines[1].startsWith(QStringLiteral("converted\t") + b + QLatin1Char('\t')
+                                       + out.filePath(QStringLiteral("b.mp4")) + QLatin1Char('\t')));
+    QCOMPARE(result.lines[2],
+             QStringLiteral("unreadable\t") + notes + QStringLiteral("\t-\tThe converter found no bitrate in it."));
     // The target is the probed bitrate at half quality, the same number the window would use.
     const int kbps = result.lines[0].section(QLatin1Char('\t'), 3).toInt();
     QVERIFY(kbps > 0);
     QCOMPARE(result.lines[1].section(QLatin1Char('\t'), 3).toInt(), kbps);
     for (const QString& name : {QStringLiteral("a.mp4"), QStringLiteral("b.mp4")})
         QCOMPARE(VideoFixtures::Describe(out.filePath(name)).value(QStringLiteral("codec_name")), QStringLiteral("h264"));
-    QVERIFY2(result.errors.startsWith(QStringLiteral("clipwend: 2 converted, 1 unreadable, 0 failed in ")), qPrintable(result.errors));
+    QVERIFY2(result.errors.startsWith(QStringLiteral("clipwend: 2 converted, 1 unreadable, 0 failed in ")),
+             qPrintable(result.errors));
     QCOMPARE(result.errors.count(QLatin1Char('\n')), 1); // no status line: standard error is no terminal
     QCOMPARE(strayFiles(out.path()), QStringList());
     QVERIFY2(QDir(m_config.path()).isEmpty(), "the command line wrote a setting");
@@ -136,13 +142,27 @@ void TestHeadless::badInput_data()
     QTest::addColumn<QString>("kind"); // "copy", "missing", "fifo", "text"
     QTest::addColumn<QString>("line"); // the expected line after the source; OUT stands for the output folder
 
-    QTest::newRow("missing") << "gone.avi" << "missing" << "unreadable\t-\tNo such file or directory";
-    QTest::newRow("FIFO") << "stream.avi" << "fifo" << "unreadable\t-\tNot a regular file";
-    QTest::newRow("not a video") << "notes.avi" << "text" << "unreadable\t-\tThe converter found no bitrate in it.";
-    QTest::newRow("quotes") << "say \"hi\" it's.avi" << "copy" << "converted\tOUT/say \"hi\" it's.mp4";
-    QTest::newRow("command substitution") << "$(touch pwned).avi" << "copy" << "converted\tOUT/$(touch pwned).mp4";
-    QTest::newRow("leading dash") << "-y.avi" << "copy" << "converted\tOUT/-y.mp4";
-    QTest::newRow("line break") << "two\nlines.avi" << "copy" << "converted\tOUT/two\\nlines.mp4";
+    QTest::newRow("missing") << "gone.avi"
+                             << "missing"
+                             << "unreadable\t-\tNo such file or directory";
+    QTest::newRow("FIFO") << "stream.avi"
+                          << "fifo"
+                          << "unreadable\t-\tNot a regular file";
+    QTest::newRow("not a video") << "notes.avi"
+                                 << "text"
+                                 << "unreadable\t-\tThe converter found no bitrate in it.";
+    QTest::newRow("quotes") << "say \"hi\" it's.avi"
+                            << "copy"
+                            << "converted\tOUT/say \"hi\" it's.mp4";
+    QTest::newRow("command substitution") << "$(touch pwned).avi"
+                                          << "copy"
+                                          << "converted\tOUT/$(touch pwned).mp4";
+    QTest::newRow("leading dash") << "-y.avi"
+                                  << "copy"
+                                  << "converted\tOUT/-y.mp4";
+    QTest::newRow("line break") << "two\nlines.avi"
+                                << "copy"
+                                << "converted\tOUT/two\\nlines.mp4";
 }
 
 void TestHeadless::badInput()
@@ -169,7 +189,8 @@ void TestHeadless::badInput()
     const QString outcome = expected.section(QLatin1Char('\t'), 0, 0);
     QCOMPARE(result.lines[0].section(QLatin1Char('\t'), 0, 0), outcome);
     QCOMPARE(result.lines[0].section(QLatin1Char('\t'), 1, 1), escaped);
-    QVERIFY2(result.lines[0].startsWith(outcome + QLatin1Char('\t') + escaped + QLatin1Char('\t') + expected.section(QLatin1Char('\t'), 1)),
+    QVERIFY2(result.lines[0].startsWith(outcome + QLatin1Char('\t') + escaped + QLatin1Char('\t')
+                                        + expected.section(QLatin1Char('\t'), 1)),
              qPrintable(result.lines[0]));
     QCOMPARE(result.status, outcome == QLatin1String("converted") ? 0 : 1);
     QCOMPARE(strayFiles(out.path()), QStringList());
@@ -194,7 +215,8 @@ void TestHeadless::fullOutputFolder()
 
     QCOMPARE(result.status, 1);
     QCOMPARE(result.lines.size(), 1);
-    QVERIFY2(result.lines[0].startsWith(QStringLiteral("failed\t") + m_clip + QStringLiteral("\t-\t")), qPrintable(result.lines[0]));
+    QVERIFY2(result.lines[0].startsWith(QStringLiteral("failed\t") + m_clip + QStringLiteral("\t-\t")),
+             qPrintable(result.lines[0]));
     QVERIFY2(result.lines[0].contains(QStringLiteral("No space left on device")), qPrintable(result.lines[0]));
     QCOMPARE(stray, QStringList{QStringLiteral("clip.mp4")}); // the older file, which is no MP4 of ours
     QCOMPARE(kept, QCryptographicHash::hash("an older result", QCryptographicHash::Sha256));
@@ -206,15 +228,18 @@ void TestHeadless::missingConverterIsSaidOnce()
     // meet it.
     QTemporaryDir out;
     const QString missing = m_temp.filePath(QStringLiteral("no-such-ffmpeg"));
-    const Result result = convert({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(),
-                                   m_clip, m_clip, m_clip},
-                                  missing);
+    const Result result = convert(
+        {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(), m_clip, m_clip, m_clip},
+        missing);
     QCOMPARE(result.status, 1);
-    QCOMPARE(result.lines, QStringList(3, QStringLiteral("unreadable\t") + m_clip + QStringLiteral("\t-\tNo converter was found.")));
+    QCOMPARE(result.lines,
+             QStringList(3, QStringLiteral("unreadable\t") + m_clip + QStringLiteral("\t-\tNo converter was found.")));
     const QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(errors.size(), 2);
-    QCOMPARE(errors[0], QStringLiteral("clipwend: The converter program \"") + missing
-                            + QStringLiteral("\" (named by CLIPWEND_FFMPEG) was not found. Please install the Debian package \"ffmpeg\" (sudo apt-get install ffmpeg)."));
+    QCOMPARE(errors[0],
+             QStringLiteral("clipwend: The converter program \"") + missing
+                 + QStringLiteral("\" (named by CLIPWEND_FFMPEG) was not found. Please install the Debian package \"ffmpeg\" "
+                                  "(sudo apt-get install ffmpeg)."));
     QVERIFY(errors[1].startsWith(QStringLiteral("clipwend: 0 converted, 3 unreadable, 0 failed in ")));
 }
 
@@ -228,18 +253,22 @@ void TestHeadless::interruptKeepsFinishedAndRemovesUnfinished()
 
     QProcess program;
     program.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
-    program.start(QStringLiteral(CLIPWEND_BINARY), {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"),
-                                                    QStringLiteral("--output-folder"), out.path(), quick, slow});
+    program.start(QStringLiteral(CLIPWEND_BINARY),
+                  {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--output-folder"),
+                   out.path(), quick, slow});
     QVERIFY(program.waitForStarted());
     // Interrupted while the slow source's encode writes into its temporary file.
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(out.path()).entryList({QStringLiteral("*.clipwend-part")}, QDir::Files | QDir::Hidden).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QDir(out.path()).entryList({QStringLiteral("*.clipwend-part")}, QDir::Files | QDir::Hidden).isEmpty(), 60000);
     ::kill(pid_t(program.processId()), SIGINT);
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 130);
     const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines, (QStringList{QStringLiteral("converted\t") + quick + QLatin1Char('\t') + out.filePath(QStringLiteral("quick.mp4")) + QStringLiteral("\t600"),
-                                 QStringLiteral("failed\t") + slow + QStringLiteral("\t-\tInterrupted before it was converted.")}));
+    QCOMPARE(lines,
+             (QStringList{QStringLiteral("converted\t") + quick + QLatin1Char('\t') + out.filePath(QStringLiteral("quick.mp4"))
+                              + QStringLiteral("\t600"),
+                          QStringLiteral("failed\t") + slow + QStringLiteral("\t-\tInterrupted before it was converted.")}));
     const QString errors = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(errors.startsWith(QStringLiteral("clipwend: 1 converted, 0 unreadable, 1 failed")), qPrintable(errors));
     QVERIFY(errors.contains(QStringLiteral("(interrupted)")));
@@ -253,7 +282,8 @@ void TestHeadless::statusLineOnATerminalOnly()
     QTemporaryDir out;
     QProcess terminal;
     terminal.setProcessEnvironment(environment(QStringLiteral("/usr/bin/ffmpeg")));
-    const QString command = QStringLiteral("'%1' --convert --output-folder '%2' '%3'").arg(QStringLiteral(CLIPWEND_BINARY), out.path(), m_clip);
+    const QString command =
+        QStringLiteral("'%1' --convert --output-folder '%2' '%3'").arg(QStringLiteral(CLIPWEND_BINARY), out.path(), m_clip);
     terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
     QVERIFY(terminal.waitForFinished(120000));
     QCOMPARE(terminal.exitCode(), 0);
@@ -262,7 +292,8 @@ void TestHeadless::statusLineOnATerminalOnly()
     QVERIFY(seen.contains("clipwend: 1 converted, 0 unreadable, 0 failed in "));
 
     // With --quiet, or when standard error is not a terminal, there is none.
-    terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command + QStringLiteral(" --quiet"), QStringLiteral("/dev/null")});
+    terminal.start(QStringLiteral("script"),
+                   {QStringLiteral("-qefc"), command + QStringLiteral(" --quiet"), QStringLiteral("/dev/null")});
     QVERIFY(terminal.waitForFinished(120000));
     QVERIFY(!terminal.readAllStandardOutput().contains("done |"));
 }
@@ -278,9 +309,11 @@ void TestHeadless::readerThatGoesAwayStopsTheRun()
     makeQuickAndSlow(quick, slow);
     QProcess shell;
     shell.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
-    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("{ sleep 0.5; exec \"$0\" --convert --jobs 2 --output-folder \"$1\" \"$2\" \"$3\"; } | true; "
-                                                                               "echo \"${PIPESTATUS[0]}\""),
-                                         QStringLiteral(CLIPWEND_BINARY), out.path(), slow, quick});
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("{ sleep 0.5; exec \"$0\" --convert --jobs 2 --output-folder \"$1\" \"$2\" \"$3\"; } | true; "
+                                "echo \"${PIPESTATUS[0]}\""),
+                 QStringLiteral(CLIPWEND_BINARY), out.path(), slow, quick});
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("141"));
     QCOMPARE(strayFiles(out.path()), QStringList());

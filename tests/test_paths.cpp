@@ -26,24 +26,60 @@ void TestPaths::textRoutines_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("folder of a file") << "folder" << "/videos/clip.avi" << "/videos/";
-    QTest::newRow("folder of a bare name") << "folder" << "clip.avi" << "";
-    QTest::newRow("folder of the root") << "folder" << "/" << "/";
-    QTest::newRow("name of a file") << "name" << "/videos/clip.avi" << "clip.avi";
-    QTest::newRow("name of a folder path") << "name" << "/videos/" << "";
-    QTest::newRow("name of a bare name") << "name" << "clip.avi" << "clip.avi";
-    QTest::newRow("strip empty") << "strip" << "" << "";
-    QTest::newRow("strip extension") << "strip" << "/videos/clip.avi" << "/videos/clip";
-    QTest::newRow("strip only the last of two dots") << "strip" << "/v/clip.old.avi" << "/v/clip.old";
-    QTest::newRow("strip keeps a leading-dot name") << "strip" << ".hidden" << ".hidden";
-    QTest::newRow("strip without a dot") << "strip" << "/videos/clip" << "/videos/clip";
-    QTest::newRow("strip cuts at a folder's dot") << "strip" << "/my.videos/clip" << "/my";
-    QTest::newRow("collapse a pair") << "collapse" << "/out//clip.mp4" << "/out/clip.mp4";
-    QTest::newRow("collapse three to two") << "collapse" << "a///b" << "a//b";
-    QTest::newRow("collapse four to two") << "collapse" << "a////b" << "a//b";
-    QTest::newRow("collapse leading run") << "collapse" << "///srv//x" << "/srv/x";
-    QTest::newRow("collapse root join") << "collapse" << "//a.avi" << "/a.avi";
-    QTest::newRow("collapse nothing to do") << "collapse" << "rel/a.avi" << "rel/a.avi";
+    QTest::newRow("folder of a file") << "folder"
+                                      << "/videos/clip.avi"
+                                      << "/videos/";
+    QTest::newRow("folder of a bare name") << "folder"
+                                           << "clip.avi"
+                                           << "";
+    QTest::newRow("folder of the root") << "folder"
+                                        << "/"
+                                        << "/";
+    QTest::newRow("name of a file") << "name"
+                                    << "/videos/clip.avi"
+                                    << "clip.avi";
+    QTest::newRow("name of a folder path") << "name"
+                                           << "/videos/"
+                                           << "";
+    QTest::newRow("name of a bare name") << "name"
+                                         << "clip.avi"
+                                         << "clip.avi";
+    QTest::newRow("strip empty") << "strip"
+                                 << ""
+                                 << "";
+    QTest::newRow("strip extension") << "strip"
+                                     << "/videos/clip.avi"
+                                     << "/videos/clip";
+    QTest::newRow("strip only the last of two dots") << "strip"
+                                                     << "/v/clip.old.avi"
+                                                     << "/v/clip.old";
+    QTest::newRow("strip keeps a leading-dot name") << "strip"
+                                                    << ".hidden"
+                                                    << ".hidden";
+    QTest::newRow("strip without a dot") << "strip"
+                                         << "/videos/clip"
+                                         << "/videos/clip";
+    QTest::newRow("strip cuts at a folder's dot") << "strip"
+                                                  << "/my.videos/clip"
+                                                  << "/my";
+    QTest::newRow("collapse a pair") << "collapse"
+                                     << "/out//clip.mp4"
+                                     << "/out/clip.mp4";
+    QTest::newRow("collapse three to two") << "collapse"
+                                           << "a///b"
+                                           << "a//b";
+    QTest::newRow("collapse four to two") << "collapse"
+                                          << "a////b"
+                                          << "a//b";
+    QTest::newRow("collapse leading run") << "collapse"
+                                          << "///srv//x"
+                                          << "/srv/x";
+    QTest::newRow("collapse root join") << "collapse"
+                                        << "//a.avi"
+                                        << "/a.avi";
+    QTest::newRow("collapse nothing to do") << "collapse"
+                                            << "rel/a.avi"
+                                            << "rel/a.avi";
 }
 
 void TestPaths::textRoutines()

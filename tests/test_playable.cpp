@@ -37,7 +37,8 @@ QStringList picture(const QString& size, const QString& source = QStringLiteral(
 
 QStringList tone(int sampleRate = 44100)
 {
-    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1:sample_rate=%1").arg(sampleRate)};
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=d=1:sample_rate=%1").arg(sampleRate)};
 }
 
 QStringList options(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
@@ -71,8 +72,9 @@ const QList<Kind>& kinds()
         {"MS Video 1", picture(QStringLiteral("64x48")) + options("-c:v msvideo1"), small, square, noAudio},
         {"Cinepak", picture(QStringLiteral("64x48")) + options("-c:v cinepak"), small, square, noAudio},
         // The plain command refused a 4:2:0 picture of odd height and made no MP4 at all.
-        {"odd size 100x75, 4:2:0", picture(QStringLiteral("100x75"), QStringLiteral("testsrc")) + options("-c:v rawvideo -pix_fmt yuv420p"),
-         QSize(100, 74), square, noAudio},
+        {"odd size 100x75, 4:2:0",
+         picture(QStringLiteral("100x75"), QStringLiteral("testsrc")) + options("-c:v rawvideo -pix_fmt yuv420p"), QSize(100, 74),
+         square, noAudio},
         {"odd size 321x241, 4:4:4, 4:3 pixels",
          picture(QStringLiteral("321x241"), QStringLiteral("testsrc")) + options("-vf setsar=4/3 -c:v ffv1 -pix_fmt yuv444p"),
          QSize(320, 240), QStringLiteral("4:3"), noAudio},
@@ -81,15 +83,21 @@ const QList<Kind>& kinds()
          picture(QStringLiteral("720x576"), QStringLiteral("testsrc2"), 50) + tone(48000)
              + options("-vf tinterlace=interleave_bottom,setfield=bff,setsar=16/15 -c:v dvvideo -pix_fmt yuv420p -flags +ildct "
                        "-c:a pcm_s16le"),
-         QSize(720, 576), QStringLiteral("16:15"), {QStringLiteral("48000")}, Deinterlaced},
+         QSize(720, 576),
+         QStringLiteral("16:15"),
+         {QStringLiteral("48000")},
+         Deinterlaced},
         {"two audio tracks",
          picture(QStringLiteral("64x48")) + tone() + tone(22050)
              + options("-map 0 -map 1 -map 2 -c:v mpeg4 -c:a:0 libmp3lame -c:a:1 pcm_s16le"),
-         small, square, {QStringLiteral("44100"), QStringLiteral("22050")}},
+         small,
+         square,
+         {QStringLiteral("44100"), QStringLiteral("22050")}},
         {"no audio", picture(QStringLiteral("64x48")) + options("-c:v mpeg4"), small, square, noAudio},
         {"audio only", tone() + options("-c:a libmp3lame"), QSize(), QString(), oneTrack},
-        {"already fine: MPEG-4 4:2:0 with MP3", picture(QStringLiteral("160x120")) + tone() + options("-c:v mpeg4 -c:a libmp3lame"),
-         QSize(160, 120), square, oneTrack, SamePacketsAsBefore},
+        {"already fine: MPEG-4 4:2:0 with MP3",
+         picture(QStringLiteral("160x120")) + tone() + options("-c:v mpeg4 -c:a libmp3lame"), QSize(160, 120), square, oneTrack,
+         SamePacketsAsBefore},
     };
     return list;
 }
@@ -165,8 +173,8 @@ int interlacedFrames(const QString& converter, const QString& path)
 QByteArray packetChecksums(const QString& converter, const QString& path)
 {
     return run({converter, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("framemd5"),
-                QStringLiteral("-")})
+                QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                QStringLiteral("framemd5"), QStringLiteral("-")})
         .out;
 }
 
@@ -197,8 +205,8 @@ void TestPlayable::initTestCase()
     m_converter = ConverterLocation::Locate();
     QList<QStringList> make, encode, probe;
     for (int kind = 0; kind < kinds().size(); ++kind) {
-        make.append(QStringList{m_converter, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + kinds()[kind].make
-                    + QStringList{source(kind)});
+        make.append(QStringList{m_converter, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                    + kinds()[kind].make + QStringList{source(kind)});
         encode.append(ConverterArguments::Encode(m_converter, source(kind), 200, output(kind)));
         probe.append({QStringLiteral("ffprobe"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                       QStringLiteral("stream=codec_type,codec_name,profile,pix_fmt,width,height,sample_aspect_ratio,sample_rate"
@@ -242,7 +250,8 @@ void TestPlayable::everySourceGivesAPlayableMp4()
                           .contains(profile)),
                      qPrintable(profile));
             QCOMPARE(stream.value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv420p"));
-            QCOMPARE(QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt()), expected.size);
+            QCOMPARE(QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt()),
+                     expected.size);
             QCOMPARE(stream.value(QStringLiteral("sample_aspect_ratio")).toString(), expected.aspect);
         } else if (type == QLatin1String("audio")) {
             QCOMPARE(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));

@@ -1,8 +1,8 @@
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
 #include "common/Failure.h"
-#include "convert/ConverterLocation.h"
 #include "convert/BitrateProbe.h"
+#include "convert/ConverterLocation.h"
 #include "convert/WorkFolder.h"
 
 #include <QTemporaryDir>
@@ -26,9 +26,9 @@ QString durationLine(const QString& bitrate)
 int reportedKilobits(const QString& path)
 {
     QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                              QStringLiteral("format=bit_rate"), QStringLiteral("-of"),
-                                              QStringLiteral("csv=p=0"), path});
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                   QStringLiteral("format=bit_rate"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     ffprobe.waitForFinished(60000);
     return int(ffprobe.readAllStandardOutput().trimmed().toLongLong() / 1000);
 }
@@ -85,20 +85,21 @@ void TestProbe::reportsOfTheFake_data()
     QTest::addColumn<QString>("dialogLastLine"); // empty: no dialog
 
     const QString plain = QStringLiteral("clip.avi");
-    QTest::newRow("worked example") << QStringList{QStringLiteral("Input #0, avi, from 'x':"), kDuration1047, kStream}
-                                    << false << plain << 1047 << QString();
+    QTest::newRow("worked example") << QStringList{QStringLiteral("Input #0, avi, from 'x':"), kDuration1047, kStream} << false
+                                    << plain << 1047 << QString();
     QTest::newRow("CR LF line ends") << QStringList{kDuration1047, kStream} << true << plain << 1047 << QString();
     QTest::newRow("not available") << QStringList{QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")} << false
                                    << plain << 0 << QString();
-    QTest::newRow("largest 16-bit") << QStringList{durationLine(QStringLiteral("32767 kb/s"))} << false << plain << 32767 << QString();
+    QTest::newRow("largest 16-bit") << QStringList{durationLine(QStringLiteral("32767 kb/s"))} << false << plain << 32767
+                                    << QString();
     QTest::newRow("overflow") << QStringList{durationLine(QStringLiteral("40000 kb/s"))} << false << plain << 0
                               << QStringLiteral("kbps: 40000 ");
     QTest::newRow("six digits do not fit") << QStringList{durationLine(QStringLiteral("184320 kb/s"))} << false << plain << 0
                                            << QString();
     QTest::newRow("no duration line") << QStringList{QStringLiteral("x: Invalid data found when processing input")} << false
                                       << plain << 0 << QString();
-    QTest::newRow("last matching line decides") << QStringList{durationLine(QStringLiteral("300 kb/s")), kDuration1047}
-                                                << false << plain << 1047 << QString();
+    QTest::newRow("last matching line decides")
+        << QStringList{durationLine(QStringLiteral("300 kb/s")), kDuration1047} << false << plain << 1047 << QString();
     QTest::newRow("word without colon") << QStringList{QStringLiteral("Xbitrate 512")} << false << plain << 512 << QString();
     QTest::newRow("source named bitrate, duration decides")
         << QStringList{QStringLiteral("Input #0, avi, from '/v/bitrate.avi':"), kDuration1047} << false
@@ -199,7 +200,8 @@ void TestProbe::realConverterOnSmallFiles()
     QFETCH(QByteArray, damage);
     QFETCH(bool, readable);
 
-    const QString source = path(codec + (audio ? QStringLiteral("-audio") : QString()) + QString::fromLatin1(damage) + QStringLiteral(".avi"));
+    const QString source =
+        path(codec + (audio ? QStringLiteral("-audio") : QString()) + QString::fromLatin1(damage) + QStringLiteral(".avi"));
     QVERIFY(VideoFixtures::MakeAvi(source, codec, audio));
     if (!damage.isEmpty()) {
         QFile file(source);
@@ -326,10 +328,18 @@ void TestProbe::converterIsLocated_data()
     QTest::addColumn<QString>("pathList"); // PATH
     QTest::addColumn<QString>("expected"); // empty: not found
     QTest::newRow("chosen by the variable") << VideoFixtures::FakeConverter() << "/usr/bin" << VideoFixtures::FakeConverter();
-    QTest::newRow("found on PATH") << "-" << "/nonexistent:/usr/bin" << "/usr/bin/ffmpeg";
-    QTest::newRow("variable names a missing file") << "/nonexistent/ffmpeg" << "/usr/bin" << "";
-    QTest::newRow("not on PATH") << "-" << "/nonexistent" << "";
-    QTest::newRow("relative PATH entries are not used") << "-" << ".:" << "";
+    QTest::newRow("found on PATH") << "-"
+                                   << "/nonexistent:/usr/bin"
+                                   << "/usr/bin/ffmpeg";
+    QTest::newRow("variable names a missing file") << "/nonexistent/ffmpeg"
+                                                   << "/usr/bin"
+                                                   << "";
+    QTest::newRow("not on PATH") << "-"
+                                 << "/nonexistent"
+                                 << "";
+    QTest::newRow("relative PATH entries are not used") << "-"
+                                                        << ".:"
+                                                        << "";
 }
 
 void TestProbe::converterIsLocated()

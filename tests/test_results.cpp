@@ -29,7 +29,6 @@
 
 using Mp4Check::Mp4State;
 
-
 Q_DECLARE_METATYPE(Mp4State)
 
 namespace {
@@ -170,13 +169,13 @@ void TestResults::boxSequences_data()
     QTest::newRow("no mdat") << kFtyp + moov << Mp4State::Incomplete;
     QTest::newRow("size 0 last") << kFtyp + moov + boxHeader("mdat", 0) + QByteArray(300, 'd') << Mp4State::Complete;
     // Size 0 reaches to the end, so the index after it is only payload.
-    QTest::newRow("size 0 swallows the index") << kFtyp + boxHeader("mdat", 0) + QByteArray(30, 'd') + moov
-                                               << Mp4State::Incomplete;
+    QTest::newRow("size 0 swallows the index")
+        << kFtyp + boxHeader("mdat", 0) + QByteArray(30, 'd') + moov << Mp4State::Incomplete;
     QTest::newRow("64-bit size") << kFtyp + boxHeader("mdat", 1, 16 + 200) + QByteArray(200, 'd') + moov << Mp4State::Complete;
-    QTest::newRow("64-bit size past the end") << kFtyp + moov + boxHeader("mdat", 1, 16 + 201) + QByteArray(200, 'd')
-                                              << Mp4State::Incomplete;
-    QTest::newRow("64-bit size below its header") << kFtyp + moov + boxHeader("mdat", 1, 12) + QByteArray(200, 'd')
-                                                  << Mp4State::Incomplete;
+    QTest::newRow("64-bit size past the end")
+        << kFtyp + moov + boxHeader("mdat", 1, 16 + 201) + QByteArray(200, 'd') << Mp4State::Incomplete;
+    QTest::newRow("64-bit size below its header")
+        << kFtyp + moov + boxHeader("mdat", 1, 12) + QByteArray(200, 'd') << Mp4State::Incomplete;
     QTest::newRow("size below the header") << kFtyp + boxHeader("mdat", 4) + moov << Mp4State::Incomplete;
     QTest::newRow("size past the end") << kFtyp + moov + boxHeader("mdat", 0xffffffffu) + QByteArray(100, 'd')
                                        << Mp4State::Incomplete;
@@ -199,9 +198,10 @@ void TestResults::realMp4()
     // Written as an encode writes it: a name that does not say MP4, the format given.
     const QString written = path(QStringLiteral("real.part"));
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"), QStringLiteral("testsrc2=s=64x48:r=10:d=1"), QStringLiteral("-f"),
-                                            QStringLiteral("mp4"), QStringLiteral("-y"), written});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("testsrc2=s=64x48:r=10:d=1"), QStringLiteral("-f"), QStringLiteral("mp4"),
+                  QStringLiteral("-y"), written});
     QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
     QVERIFY(Mp4Check::IsCompleteMp4(written));
 
@@ -222,15 +222,21 @@ void TestResults::bitrateTextAsTheProbeReadsIt_data()
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("worked example") << lines({QStringLiteral("Input #0, avi, from 'x':"), kDuration1047, kStream}) << QStringLiteral("1047 ");
+    QTest::newRow("worked example") << lines({QStringLiteral("Input #0, avi, from 'x':"), kDuration1047, kStream})
+                                    << QStringLiteral("1047 ");
     QTest::newRow("CR LF line ends") << lines({kDuration1047, kStream}, "\r\n") << QStringLiteral("1047 ");
-    QTest::newRow("CR line ends") << lines({kDuration1047, kStream, durationLine(QStringLiteral("9 kb/s"))}, "\r") << QStringLiteral("9 ");
-    QTest::newRow("not available") << lines({QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")}) << QStringLiteral("N/A");
+    QTest::newRow("CR line ends") << lines({kDuration1047, kStream, durationLine(QStringLiteral("9 kb/s"))}, "\r")
+                                  << QStringLiteral("9 ");
+    QTest::newRow("not available") << lines({QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")})
+                                   << QStringLiteral("N/A");
     QTest::newRow("largest 16-bit") << lines({durationLine(QStringLiteral("32767 kb/s"))}) << QStringLiteral("32767 ");
     QTest::newRow("overflow") << lines({durationLine(QStringLiteral("40000 kb/s"))}) << QStringLiteral("40000 ");
-    QTest::newRow("six digits do not fit") << lines({durationLine(QStringLiteral("184320 kb/s"))}) << QStringLiteral("184320 kb/");
-    QTest::newRow("no duration line") << lines({QStringLiteral("x: Invalid data found when processing input")}) << QStringLiteral("");
-    QTest::newRow("last matching line decides") << lines({durationLine(QStringLiteral("300 kb/s")), kDuration1047}) << QStringLiteral("1047 ");
+    QTest::newRow("six digits do not fit") << lines({durationLine(QStringLiteral("184320 kb/s"))})
+                                           << QStringLiteral("184320 kb/");
+    QTest::newRow("no duration line") << lines({QStringLiteral("x: Invalid data found when processing input")})
+                                      << QStringLiteral("");
+    QTest::newRow("last matching line decides")
+        << lines({durationLine(QStringLiteral("300 kb/s")), kDuration1047}) << QStringLiteral("1047 ");
     QTest::newRow("word without colon") << lines({QStringLiteral("Xbitrate 512")}) << QStringLiteral("512");
     QTest::newRow("source named bitrate, duration decides")
         << lines({QStringLiteral("Input #0, avi, from '/v/bitrate.avi':"), kDuration1047}) << QStringLiteral("1047 ");
@@ -239,12 +245,13 @@ void TestResults::bitrateTextAsTheProbeReadsIt_data()
     QTest::newRow("empty report") << QByteArray() << QStringLiteral("");
     QTest::newRow("no line end at the end") << kDuration1047.toUtf8() << QStringLiteral("1047 ");
     QTest::newRow("CR CR LF") << kDuration1047.toUtf8() + "\r\r\nXbitrate 77\r\n" << QStringLiteral("77");
-    QTest::newRow("characters, not bytes") << QStringLiteral("Xbitrate éé12345678901").toUtf8() + '\n' << QStringLiteral("éé1234567");
+    QTest::newRow("characters, not bytes") << QStringLiteral("Xbitrate éé12345678901").toUtf8() + '\n'
+                                           << QStringLiteral("éé1234567");
     // The reader takes the report in 64 KiB pieces: a CR LF across two of them is one line end.
     QByteArray split(64 * 1024 - 1 - kDuration1047.size(), ' ');
     QTest::newRow("CR LF across a read") << split + kDuration1047.toUtf8() + "\r\nXbitrate 66\n" << QStringLiteral("66");
-    QTest::newRow("long line, label in its first part")
-        << durationLine(QStringLiteral("880 kb/s")).toUtf8() + QByteArray(100 * 1024, 'x') + '\n' << QStringLiteral("880 xx");
+    QTest::newRow("long line, label in its first part") << durationLine(QStringLiteral("880 kb/s")).toUtf8()
+            + QByteArray(100 * 1024, 'x') + '\n' << QStringLiteral("880 xx");
 }
 
 void TestResults::bitrateTextAsTheProbeReadsIt()
@@ -267,11 +274,11 @@ void TestResults::hugeReports_data()
 
     QTest::newRow("100 MB without a line end") << QByteArray() << QByteArray("x") << QByteArray() << QString();
     QTest::newRow("duration line first, 100 MB after")
-        << kDuration1047.toUtf8() + '\n' << QByteArray("[error] Error while decoding stream #0:0: 220 kb/s\n") << QByteArray()
-        << QStringLiteral("1047 ");
+        << kDuration1047.toUtf8() + '\n'
+        << QByteArray("[error] Error while decoding stream #0:0: 220 kb/s\n") << QByteArray() << QStringLiteral("1047 ");
     // Past the line cap a line is not read on: its "bitrate" is not seen.
-    QTest::newRow("label after the line cap") << kDuration1047.toUtf8() + '\n' << QByteArray("x")
-                                              << QByteArray(" bitrate: 99 kb/s\n") << QStringLiteral("1047 ");
+    QTest::newRow("label after the line cap") << kDuration1047.toUtf8() + '\n'
+                                              << QByteArray("x") << QByteArray(" bitrate: 99 kb/s\n") << QStringLiteral("1047 ");
 }
 
 void TestResults::hugeReports()
@@ -351,7 +358,8 @@ void TestResults::reportNeverFollowsALink()
     QCOMPARE(readFile(target), QByteArray("keep me\n"));
     QVERIFY(QFileInfo(trap).isSymLink());
     QCOMPARE(readFile(occupied), QByteArray("another window's report\n"));
-    QCOMPARE(entriesOf(m_work.path()), (QStringList{QStringLiteral("encode-taken000.txt"), QStringLiteral("encode-taken111.txt")}));
+    QCOMPARE(entriesOf(m_work.path()),
+             (QStringList{QStringLiteral("encode-taken000.txt"), QStringLiteral("encode-taken111.txt")}));
     QFile::remove(trap);
     QFile::remove(occupied);
 }
@@ -385,12 +393,14 @@ void TestResults::failureReasons_data()
 
     const QByteArray progress = "frame=   12 fps=0.0 q=-1.0 size=       0kB time=00:00:00.40 bitrate=   0.0kbits/s speed=0.8x\r"
                                 "frame=   25 fps= 24 q=31.0 size=      48kB time=00:00:00.92 bitrate= 427.1kbits/s speed=0.9x\r";
-    const QByteArray statistics = "video:120kB audio:16kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 1.2%\n";
+    const QByteArray statistics =
+        "video:120kB audio:16kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 1.2%\n";
     const int exited = ConverterExit::Exited;
 
     QTest::newRow("success") << exited << 0 << QByteArray("[warning] deprecated pixel format used\n") << Mp4State::Complete
                              << QString();
-    QTest::newRow("error line") << exited << 1 << QByteArray("[warning] something odd\n[error] /v/a.avi: No such file or directory\n")
+    QTest::newRow("error line") << exited << 1
+                                << QByteArray("[warning] something odd\n[error] /v/a.avi: No such file or directory\n")
                                 << Mp4State::Empty << QStringLiteral("/v/a.avi: No such file or directory");
     QTest::newRow("fatal line") << exited << 1 << QByteArray("[error] a consequence\n[fatal] Unknown encoder 'nonsuch'\n")
                                 << Mp4State::Empty << QStringLiteral("Unknown encoder 'nonsuch'");
@@ -408,21 +418,24 @@ void TestResults::failureReasons_data()
                                                   << Mp4State::Incomplete << QStringLiteral("Something went wrong here");
     QTest::newRow("killed") << int(ConverterExit::Signalled) << 9 << progress << Mp4State::Incomplete
                             << QStringLiteral("The converter was stopped by signal 9 (Killed).");
-    QTest::newRow("killed, error line before") << int(ConverterExit::Signalled) << 15 << QByteArray("[error] x\n")
-                                               << Mp4State::Incomplete << QStringLiteral("The converter was stopped by signal 15 (Terminated).");
+    QTest::newRow("killed, error line before")
+        << int(ConverterExit::Signalled) << 15 << QByteArray("[error] x\n") << Mp4State::Incomplete
+        << QStringLiteral("The converter was stopped by signal 15 (Terminated).");
     QTest::newRow("start failure") << int(ConverterExit::NotStarted) << ENOENT << QByteArray() << Mp4State::Empty
                                    << QStringLiteral("The converter could not be started: ") + errnoText(ENOENT);
     QTest::newRow("exit code only") << exited << 137 << QByteArray() << Mp4State::Empty
                                     << QStringLiteral("The converter ended with code 137.");
-    QTest::newRow("non-zero exit, complete file") << exited << 3 << QByteArray() << Mp4State::Complete
-                                                  << QStringLiteral("The converter ended with code 3.");
+    QTest::newRow("non-zero exit, complete file")
+        << exited << 3 << QByteArray() << Mp4State::Complete << QStringLiteral("The converter ended with code 3.");
     QTest::newRow("incomplete output, disk full")
         << exited << 0
         << "[error] Error writing trailer of /o/.c.mp4.x.clipwend-part: No space left on device\n"
-           "[error] Error closing file /o/.c.mp4.x.clipwend-part: No space left on device\n" + statistics
+           "[error] Error closing file /o/.c.mp4.x.clipwend-part: No space left on device\n"
+            + statistics
         << Mp4State::Incomplete
-        << QStringLiteral("The converter did not complete the MP4 file: Error writing trailer of /o/.c.mp4.x.clipwend-part: No space "
-                          "left on device");
+        << QStringLiteral(
+               "The converter did not complete the MP4 file: Error writing trailer of /o/.c.mp4.x.clipwend-part: No space "
+               "left on device");
     QTest::newRow("incomplete output, no error line") << exited << 0 << "[warning] odd\n" + statistics << Mp4State::Incomplete
                                                       << QStringLiteral("The converter did not complete the MP4 file.");
     QTest::newRow("no output at all") << exited << 0 << QByteArray() << Mp4State::Empty
@@ -451,11 +464,12 @@ void TestResults::temporaryOutput_data()
     const QByteArray complete = kFtyp + box("mdat", 64) + box("moov", 32);
     QTest::newRow("complete replaces the older file") << QByteArray("older mp4") << complete << true << QString();
     QTest::newRow("complete, no older file") << QByteArray() << complete << true << QString();
-    QTest::newRow("incomplete keeps the older file") << QByteArray("older mp4") << complete.chopped(1) << true
-                                                     << QStringLiteral(" is not a complete MP4 file.");
-    QTest::newRow("empty keeps the older file") << QByteArray("older mp4") << QByteArray() << true
-                                                << QStringLiteral(" is not a complete MP4 file.");
-    QTest::newRow("empty, no older file") << QByteArray() << QByteArray() << true << QStringLiteral(" is not a complete MP4 file.");
+    QTest::newRow("incomplete keeps the older file")
+        << QByteArray("older mp4") << complete.chopped(1) << true << QStringLiteral(" is not a complete MP4 file.");
+    QTest::newRow("empty keeps the older file")
+        << QByteArray("older mp4") << QByteArray() << true << QStringLiteral(" is not a complete MP4 file.");
+    QTest::newRow("empty, no older file") << QByteArray() << QByteArray() << true
+                                          << QStringLiteral(" is not a complete MP4 file.");
     QTest::newRow("never published") << QByteArray("older mp4") << complete << false << QString();
 }
 
@@ -490,8 +504,7 @@ void TestResults::temporaryOutput()
     }
     const bool published = publish && failure.isEmpty();
     QCOMPARE(readFile(finalPath), published ? written : older);
-    QCOMPARE(entriesOf(folder.path()),
-             published || !older.isEmpty() ? QStringList{QStringLiteral("clip.mp4")} : QStringList());
+    QCOMPARE(entriesOf(folder.path()), published || !older.isEmpty() ? QStringList{QStringLiteral("clip.mp4")} : QStringList());
 }
 
 void TestResults::temporaryNameIsHiddenAndFits()
@@ -549,14 +562,16 @@ void TestResults::realConverterOutcomes_data()
     QTest::newRow("converted") << QStringList{QStringLiteral("-i"), source} << false << false << QString();
     QTest::newRow("missing source") << QStringList{QStringLiteral("-i"), missing} << false << false
                                     << missing + QStringLiteral(": No such file or directory");
-    QTest::newRow("unknown encoder") << QStringList{QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("nonsuch")}
+    QTest::newRow("unknown encoder") << QStringList{QStringLiteral("-i"), source, QStringLiteral("-c:v"),
+                                                    QStringLiteral("nonsuch")}
                                      << false << false << QStringLiteral("Unknown encoder 'nonsuch'");
     QTest::newRow("killed mid-encode") << QStringList{QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"),
                                                       QStringLiteral("-i"), QStringLiteral("testsrc2=s=320x240:r=25:d=60")}
                                        << true << false << QStringLiteral("The converter was stopped by signal 9 (Killed).");
     QTest::newRow("disk full") << QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                               QStringLiteral("testsrc2=s=320x240:r=25:d=3")}
-                               << false << true << QStringLiteral("The converter did not complete the MP4 file: Error writing trailer of ");
+                               << false << true
+                               << QStringLiteral("The converter did not complete the MP4 file: Error writing trailer of ");
 }
 
 void TestResults::realConverterOutcomes()
@@ -581,8 +596,8 @@ void TestResults::realConverterOutcomes()
     {
         ReportFile report(m_work.path(), QStringLiteral("encode"));
         TemporaryOutput output(finalPath);
-        const QStringList arguments = QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-nostats"), QStringLiteral("-loglevel"),
-                                                  QStringLiteral("level+warning")}
+        const QStringList arguments = QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-nostats"),
+                                                  QStringLiteral("-loglevel"), QStringLiteral("level+warning")}
             + input + QStringList{QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"), output.path()};
         QElapsedTimer clock;
         clock.start();

@@ -99,7 +99,8 @@ void TestRunner::quickProcessShowsOneCounterThenProgressBar()
     QVERIFY(bar.texts.size() >= 2);
     QCOMPARE(bar.texts.first(), QStringLiteral("Please wait.. 0"));
     QCOMPARE(bar.texts.last(), QStringLiteral("Progress Bar"));
-    QCOMPARE(bar.texts.mid(0, bar.texts.size() - 1), consecutiveCounters(QStringLiteral("Please wait.. "), 0, int(bar.texts.size()) - 2));
+    QCOMPARE(bar.texts.mid(0, bar.texts.size() - 1),
+             consecutiveCounters(QStringLiteral("Please wait.. "), 0, int(bar.texts.size()) - 2));
 
     // An encode that ends before the counter starts shows no counter and leaves the value alone.
     RecordingBar encodeBar;
@@ -163,8 +164,8 @@ void TestRunner::counterAndCreepingValue()
             QFile(release).open(QIODevice::WriteOnly);
     };
 
-    QCOMPARE(Shell32::RunAndWaitWithProgress({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}, &bar,
-                                             baseText, startValue, count),
+    QCOMPARE(Shell32::RunAndWaitWithProgress({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}, &bar, baseText,
+                                             startValue, count),
              0);
     QCOMPARE(bar.texts.last(), baseText.isEmpty() ? QStringLiteral("Progress Bar") : baseText);
     const QStringList counters = bar.texts.mid(0, bar.texts.size() - 1);

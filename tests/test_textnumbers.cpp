@@ -1,5 +1,5 @@
-#include "common/TextNumbers.h"
 #include "common/Failure.h"
+#include "common/TextNumbers.h"
 
 #include <QtTest>
 

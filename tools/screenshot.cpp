@@ -14,9 +14,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLineEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kSettleMs = 500;          // fonts and style settle before a capture
+constexpr int kSettleMs = 500;            // fonts and style settle before a capture
 constexpr int kMessageTimeoutMs = 120000; // a run over the samples ends well before this
 
 using Step = std::function<void(Form1&)>;
@@ -135,7 +135,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     Plan plan;
     if (!parse(QCoreApplication::arguments(), plan)) {
-        std::fprintf(stderr, "usage: %s [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START] OUTPUT.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START] OUTPUT.png\n",
+                     argv[0]);
         return 2;
     }
     // Armed before start-up, so a box that the window's load step shows is seen too.

@@ -11,8 +11,7 @@ class QApplication;
 // command line (or handed over by a file manager's "Open With"); they reach the list exactly as a
 // drop of them would. onShown runs once the window is shown and filled (tools measure or capture
 // it there).
-int RunClipwend(QApplication& application, const QStringList& openPaths,
-                const std::function<void(Form1&)>& onShown = {});
+int RunClipwend(QApplication& application, const QStringList& openPaths, const std::function<void(Form1&)>& onShown = {});
 inline int RunClipwend(QApplication& application, const std::function<void(Form1&)>& onShown = {})
 {
     return RunClipwend(application, QStringList(), onShown);

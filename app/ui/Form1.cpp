@@ -1,8 +1,8 @@
 #include "app/ui/Form1.h"
 
 #include "app/Help.h"
-#include "app/ui/LiteralProgressBar.h"
 #include "app/OutputOptions.h"
+#include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerRules.h"
 #include "app/ui/Twips.h"
 #include "common/AppInfo.h"
@@ -11,12 +11,12 @@
 #include "filelist/ui/FileListView.h"
 
 #include <QButtonGroup>
-#include <QPalette>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>

@@ -26,10 +26,7 @@ private:
 
 } // namespace
 
-void Form1::connectConvertEvents()
-{
-    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
-}
+void Form1::connectConvertEvents() { connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click); }
 
 void Form1::PushButton2_Click()
 {

@@ -4,11 +4,11 @@
 #include "filelist/DropHandling.h"
 #include "filelist/FileDialogAdd.h"
 #include "filelist/FileListModel.h"
-#include "filelist/ui/FileListView.h"
 #include "filelist/FolderTreeAdd.h"
 #include "filelist/ListEditing.h"
 #include "filelist/RowReorder.h"
 #include "filelist/Samples.h"
+#include "filelist/ui/FileListView.h"
 
 #include <QDropEvent>
 #include <QPushButton>

@@ -4,12 +4,12 @@
 
 #include "app/ui/AppIcon.h"
 #include "common/AppInfo.h"
-#include "common/TextNumbers.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/Settings.h"
-#include "filelist/ui/FileListView.h"
+#include "common/TextNumbers.h"
 #include "filelist/Samples.h"
+#include "filelist/ui/FileListView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -63,12 +63,10 @@ void Form1::Form_Load()
         Text1->setText(folder);
         Text1_Change();
     });
-    procedure.step(140, [this] {
-        setOptionValue(Option1, TextNumbers::ToBool(GetSetting(SettingKeys::Option1, QStringLiteral("1"))));
-    });
-    procedure.step(142, [this] {
-        setOptionValue(Option2, TextNumbers::ToBool(GetSetting(SettingKeys::Option2, QStringLiteral("0"))));
-    });
+    procedure.step(
+        140, [this] { setOptionValue(Option1, TextNumbers::ToBool(GetSetting(SettingKeys::Option1, QStringLiteral("1")))); });
+    procedure.step(
+        142, [this] { setOptionValue(Option2, TextNumbers::ToBool(GetSetting(SettingKeys::Option2, QStringLiteral("0")))); });
     if (procedure.condition(144, [this] { return Option1->isChecked(); }))
         procedure.step(146, [this] { Frame2->setEnabled(true); });
     else

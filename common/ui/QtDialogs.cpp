@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,7 +14,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QGuiApplication>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -65,13 +65,14 @@ public:
         label->setWordWrap(true);
         const int labelHeight = label->heightForWidth(textWidth + margins);
         const int extra = scroll->verticalScrollBar()->sizeHint().width() + 24;
-        resize(qMax(280, textWidth + margins + extra), qMin(labelHeight + buttons->sizeHint().height() + 32, room.height() - frame));
+        resize(qMax(280, textWidth + margins + extra),
+               qMin(labelHeight + buttons->sizeHint().height() + 32, room.height() - frame));
         setMaximumSize(room.width(), room.height() - frame);
     }
 };
 
-QMessageBox::StandardButton runBox(QWidget* owner, QMessageBox::Icon icon, const QString& title,
-                                   const QString& text, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton runBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                   QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, title, QtDialogs::DisplayText(text), buttons, owner);
     box.setTextFormat(Qt::PlainText); // paths may hold "<" and "&"
@@ -101,8 +102,7 @@ void QtDialogs::showError(const QString& text)
 
 bool QtDialogs::askYesNo(const QString& text)
 {
-    return runBox(m_owner, QMessageBox::NoIcon, AppInfo::ApplicationTitle(), text,
-                  QMessageBox::Yes | QMessageBox::No)
+    return runBox(m_owner, QMessageBox::NoIcon, AppInfo::ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
 

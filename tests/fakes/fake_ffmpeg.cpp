@@ -25,8 +25,8 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -127,12 +127,24 @@ int main(int argc, char** argv)
 
     // Top-level boxes: "ftyp", an empty "moov" and an "mdat" of four bytes. The partial file stops
     // inside "mdat", which claims more than follows.
-    static const char kMp4[] = "\0\0\0\x10" "ftypisom\0\0\x02\0" "\0\0\0\x08" "moov" "\0\0\0\x0c" "mdat" "data";
+    static const char kMp4[] = "\0\0\0\x10"
+                               "ftypisom\0\0\x02\0"
+                               "\0\0\0\x08"
+                               "moov"
+                               "\0\0\0\x0c"
+                               "mdat"
+                               "data";
     const std::string write = value(in, "encode-write");
     if (write == "1")
         std::ofstream(output, std::ios::binary).write(kMp4, sizeof kMp4 - 1);
     else if (write == "partial")
-        std::ofstream(output, std::ios::binary).write("\0\0\0\x10" "ftypisom\0\0\x02\0" "\0\0\x10\0" "mdat" "da", 26);
+        std::ofstream(output, std::ios::binary)
+            .write("\0\0\0\x10"
+                   "ftypisom\0\0\x02\0"
+                   "\0\0\x10\0"
+                   "mdat"
+                   "da",
+                   26);
     const std::string encodeWait = value(in, "encode-wait-for");
     if (!encodeWait.empty())
         waitFor(encodeWait);

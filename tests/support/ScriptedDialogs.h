@@ -11,7 +11,7 @@ class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
         enum Kind { Message, Error, Question, Files, Folder, Url } kind;
-        QString text; // message text, or the dialog's title
+        QString text;   // message text, or the dialog's title
         QString detail; // filter, initial folder or address
     };
 

@@ -41,12 +41,10 @@ public:
         const UniqueFd filler(::open((m_folder + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
         QVERIFY(filler.isOpen());
         const QByteArray block(4096, 'f');
-        while (::write(filler.get(), block.constData(), size_t(block.size())) > 0) {
-        }
+        while (::write(filler.get(), block.constData(), size_t(block.size())) > 0) {}
         QCOMPARE(errno, ENOSPC);
         // Partial blocks too, so not even a byte is left.
-        while (::write(filler.get(), "f", 1) > 0) {
-        }
+        while (::write(filler.get(), "f", 1) > 0) {}
     }
 
 private:

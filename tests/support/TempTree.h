@@ -23,8 +23,9 @@ public:
     // Names that are not UTF-8 do not survive Qt's own removal, so the tree goes byte by byte.
     ~TempTree()
     {
-        ::nftw(QFile::encodeName(m_dir.path()).constData(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); },
-               16, FTW_DEPTH | FTW_PHYS);
+        ::nftw(
+            QFile::encodeName(m_dir.path()).constData(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); },
+            16, FTW_DEPTH | FTW_PHYS);
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;

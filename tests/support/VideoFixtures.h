@@ -19,14 +19,19 @@ inline QString FakeConverter() { return QStringLiteral(FAKE_FFMPEG_PATH); }
 
 // Makes a small AVI: codec "mpeg4", "mjpeg", "msmpeg4v2" ...; noise needs many bits, so the
 // encoder's bitrate control shows in the result.
-inline bool MakeAvi(const QString& path, const QString& codec = QStringLiteral("mpeg4"), bool withAudio = false,
-                    int seconds = 1, const QString& size = QStringLiteral("160x120"), bool noise = false)
+inline bool MakeAvi(const QString& path, const QString& codec = QStringLiteral("mpeg4"), bool withAudio = false, int seconds = 1,
+                    const QString& size = QStringLiteral("160x120"), bool noise = false)
 {
     const QString video = noise
         ? QStringLiteral("nullsrc=s=%1:r=25:d=%2,geq=lum='random(1)*255':cb=128:cr=128").arg(size).arg(seconds)
         : QStringLiteral("testsrc2=s=%1:r=25:d=%2").arg(size).arg(seconds);
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"), video};
+    QStringList args{QStringLiteral("-v"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     video};
     if (withAudio)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=d=%1").arg(seconds) << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
