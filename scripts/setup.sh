@@ -15,6 +15,8 @@ packages=(
 packages+=(dpkg-dev file lintian desktop-file-utils appstream x11-utils)
 # Several command-line conversions spread by GNU parallel, as the README shows.
 packages+=(parallel)
+# The suite checks that the code keeps the house style.
+packages+=(clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
