@@ -1,6 +1,6 @@
 #include "convert/ConversionRun.h"
 
-#include "app/BusyPointer.h"
+#include "common/BusyPointer.h"
 #include "common/Dialogs.h"
 #include "common/EventYield.h"
 #include "common/MainPaths.h"

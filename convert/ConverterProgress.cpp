@@ -1,7 +1,5 @@
 #include "convert/ConverterProgress.h"
 
-#include "convert/ConverterReport.h"
-
 #include <QRegularExpression>
 
 namespace {
@@ -90,13 +88,6 @@ void DurationRule::take(QByteArrayView line)
     const std::optional<qint64> parsed = ClockToMicroseconds((comma < 0 ? rest : rest.first(comma)).toByteArray());
     if (parsed && *parsed > 0)
         duration = parsed;
-}
-
-std::optional<qint64> DurationOf(const QByteArray& probeReport)
-{
-    DurationRule rule;
-    ConverterReport::ForEachLineOf(probeReport, [&](QByteArrayView line) { rule.take(line); });
-    return rule.duration;
 }
 
 std::optional<int> PercentDone(qint64 microsecondsDone, std::optional<qint64> duration)

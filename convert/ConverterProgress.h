@@ -29,11 +29,6 @@ private:
 
 namespace ConverterTimes {
 
-// The source's duration in microseconds from the probe's report line
-// "  Duration: 00:01:23.40, start: 0.000000, bitrate: 1047 kb/s"; nothing when there is no such
-// line, it says N/A, or the duration is zero. Lines end in CR LF, LF or CR.
-std::optional<qint64> DurationOf(const QByteArray& probeReport);
-
 // The same, one line at a time, for a reader that goes through a report once for several facts.
 struct DurationRule {
     std::optional<qint64> duration;

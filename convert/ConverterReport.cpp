@@ -278,4 +278,11 @@ QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, M
     return cause.isEmpty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + cause;
 }
 
+std::optional<qint64> DurationOf(const QByteArray& probeReport)
+{
+    ConverterTimes::DurationRule rule;
+    ForEachLineOf(probeReport, [&](QByteArrayView line) { rule.take(line); });
+    return rule.duration;
+}
+
 } // namespace ConverterReport

@@ -1,6 +1,6 @@
 #include "filelist/FolderTreeAdd.h"
 
-#include "app/BusyPointer.h"
+#include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/Settings.h"

@@ -1,6 +1,6 @@
 #include "filelist/ListEditing.h"
 
-#include "app/BusyPointer.h"
+#include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "filelist/FileListModel.h"
 

@@ -1,6 +1,6 @@
 #include "filelist/RowReorder.h"
 
-#include "app/BusyPointer.h"
+#include "common/BusyPointer.h"
 #include "filelist/FileListModel.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
-#include "app/BusyPointer.h"
+#include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/NativeNames.h"

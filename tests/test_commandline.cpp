@@ -1,9 +1,10 @@
 #include "TempSettings.h"
-#include "app/CommandLine.h"
-#include "app/ConvertReport.h"
-#include "app/StatusLine.h"
+#include "cli/CommandLine.h"
+#include "cli/ConvertReport.h"
+#include "cli/StatusLine.h"
 #include "common/MainPaths.h"
 #include "convert/ConverterProgress.h"
+#include "convert/ConverterReport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -430,7 +431,7 @@ void TestCommandLine::duration()
     QFETCH(qint64, duration);
     QFETCH(qint64, done);
     QFETCH(int, percent);
-    const std::optional<qint64> parsed = ConverterTimes::DurationOf(report);
+    const std::optional<qint64> parsed = ConverterReport::DurationOf(report);
     QCOMPARE(parsed.value_or(-1), duration);
     QCOMPARE(ConverterTimes::PercentDone(done, parsed).value_or(-1), percent);
 }

@@ -1,7 +1,7 @@
 #include "app/ui/Application.h"
 
-#include "app/CommandLine.h"
 #include "app/ui/Form1.h"
+#include "cli/CommandLine.h"
 #include "common/ui/QtDialogs.h"
 #include "convert/UnfinishedFiles.h"
 #include "filelist/DropHandling.h"

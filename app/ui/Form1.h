@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BusyPointer.h"
+#include "common/BusyPointer.h"
 #include "convert/ProgressDisplay.h"
 
 #include <QCursor>

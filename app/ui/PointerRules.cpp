@@ -1,6 +1,6 @@
 #include "app/ui/PointerRules.h"
 
-#include "app/BusyPointer.h"
+#include "common/BusyPointer.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "app/CommandLine.h"
-#include "app/ConvertWithoutWindow.h"
 #include "app/ui/Application.h"
+#include "cli/CommandLine.h"
+#include "cli/ConvertWithoutWindow.h"
 
 #include <QApplication>
 

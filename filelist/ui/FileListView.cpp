@@ -1,7 +1,7 @@
 #include "filelist/ui/FileListView.h"
 
-#include "app/BusyPointer.h"
 #include "common/AppInfo.h"
+#include "common/BusyPointer.h"
 #include "filelist/FileListModel.h"
 
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "app/ConvertReport.h"
+#include "cli/ConvertReport.h"
 
 #include "common/MainPaths.h"
 

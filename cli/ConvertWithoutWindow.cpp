@@ -1,8 +1,8 @@
-#include "app/ConvertWithoutWindow.h"
+#include "cli/ConvertWithoutWindow.h"
 
-#include "app/BatchConversion.h"
-#include "app/StderrDialogs.h"
-#include "app/TerminalOutput.h"
+#include "cli/BatchConversion.h"
+#include "cli/StderrDialogs.h"
+#include "cli/TerminalOutput.h"
 #include "common/UniqueFd.h"
 #include "convert/UnfinishedFiles.h"
 

@@ -1,8 +1,8 @@
-#include "app/BatchConversion.h"
+#include "cli/BatchConversion.h"
 
-#include "app/BusyPointer.h"
-#include "app/StatusLine.h"
-#include "app/TerminalOutput.h"
+#include "cli/StatusLine.h"
+#include "cli/TerminalOutput.h"
+#include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"

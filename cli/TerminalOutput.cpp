@@ -1,4 +1,4 @@
-#include "app/TerminalOutput.h"
+#include "cli/TerminalOutput.h"
 
 #include <cerrno>
 #include <sys/ioctl.h>

@@ -1,6 +1,6 @@
 // The text of `clipwend --help`, kept apart so the parser stays short. The options and the report
 // format here are what scripts rely on; change them together with the parser and the report.
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace CommandLine {
 

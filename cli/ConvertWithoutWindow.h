@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 // `clipwend --convert`: converts without a window, several sources at once, with one report line
 // per source on standard output and messages on standard error. Needs no display. Returns the

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandLine.h"
-#include "app/ConvertReport.h"
+#include "cli/CommandLine.h"
+#include "cli/ConvertReport.h"
 
 #include <QStringList>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "app/StatusLine.h"
+#include "cli/StatusLine.h"
 
-#include "app/ConvertReport.h"
+#include "cli/ConvertReport.h"
 #include "common/MainPaths.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "app/StderrDialogs.h"
+#include "cli/StderrDialogs.h"
 
-#include "app/TerminalOutput.h"
+#include "cli/TerminalOutput.h"
 
 void StderrDialogs::showMessage(const QString& text) { (void)text; }
 
