@@ -7,6 +7,7 @@
 // are separate and the first case's heap does not hide the second's.
 #include "PeakMemory.h"
 #include "convert/BitrateProbe.h"
+#include "convert/ConversionSetup.h"
 #include "convert/ProgressDisplay.h"
 #include "convert/WorkFolder.h"
 
@@ -29,7 +30,7 @@ int runCase(const QString& converter, long floodBytes)
     if (!temp.isValid())
         qFatal("no temporary folder");
     qputenv("TEMP", QFile::encodeName(temp.path()));
-    Video::ProbeSetup setup{converter, WorkFolder::Prepare(), {}};
+    ConversionSetup setup{converter, WorkFolder::Prepare()};
 
     // The fake converter's instructions are its "source".
     const QString source = temp.path() + QStringLiteral("/clip.avi");

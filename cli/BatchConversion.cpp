@@ -2,15 +2,18 @@
 
 #include "cli/StatusLine.h"
 #include "cli/TerminalOutput.h"
-#include "common/BusyPointer.h"
-#include "common/ErrorReport.h"
+#include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"
 #include "convert/ChildProcess.h"
-#include "convert/ConversionRun.h"
+#include "convert/ConversionRules.h"
+#include "convert/ConversionSetup.h"
+#include "convert/ConverterLocation.h"
 #include "convert/ConverterProgress.h"
-#include "convert/ProgressDisplay.h"
-#include "convert/SourceFiles.h"
+#include "convert/ConverterReport.h"
+#include "convert/ConverterWait.h"
+#include "convert/SourceConverter.h"
+#include "convert/WorkFolder.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderTreeAdd.h"
 
@@ -20,47 +23,13 @@
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// The parts of a window that a run over one source works through; nobody looks at them.
-class OneRow final : public FileRows {
-public:
-    explicit OneRow(QString path) : m_path(std::move(path)) {}
-    int rowCount() const override { return 1; }
-    QString rowText(int position) const override { return position == 1 ? m_path : QString(); }
-    void AddFileRow(const QString&) override {}
-    bool ListContains(const QString& path) const override { return path == m_path; }
-
-private:
-    QString m_path;
-};
-
-class UnseenPointer final : public BusyPointer {
-public:
-    int mousePointer() const override { return m_kind; }
-    void setMousePointer(int kind) override { m_kind = kind; }
-
-private:
-    int m_kind = DefaultPointer;
-};
-
-class CommandLineChoices final : public RunChoices {
-public:
-    explicit CommandLineChoices(const CommandLine::ConvertOptions& options) : m_options(options) {}
-    bool saveToFolderChosen() const override { return m_options.save == CommandLine::SaveChoice::OutputFolder; }
-    bool saveBesideSourceChosen() const override { return m_options.save == CommandLine::SaveChoice::BesideSource; }
-    QString outputFolderText() const override { return m_options.outputFolder; }
-    int quality() const override { return m_options.quality; }
-
-private:
-    const CommandLine::ConvertOptions& m_options;
-};
 
 class CollectedRows final : public FileRows {
 public:
@@ -75,17 +44,14 @@ public:
 qint64 microsecondsDone(const QString& progressPath)
 {
     const UniqueFd file(::open(Main::NativePath(progressPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0)
+    if (!file.isOpen())
         return 0;
-    QByteArray tail(qsizetype(qMin<off_t>(info.st_size, 4096)), Qt::Uninitialized);
-    const ssize_t got = ::pread(file.get(), tail.data(), size_t(tail.size()), info.st_size - tail.size());
-    tail.resize(got > 0 ? qsizetype(got) : 0);
-    // A line cut by the start of the tail could read as another key; begin after it.
-    if (tail.size() < info.st_size)
-        tail.remove(0, tail.indexOf('\n') + 1);
     ConverterProgress progress;
-    progress.feed(tail);
+    try {
+        progress.feed(ConverterReport::TailOf(file.get(), progressPath, 4096));
+    } catch (const Failure&) {
+        return 0;
+    }
     return progress.microsecondsDone();
 }
 
@@ -105,25 +71,38 @@ public:
         : options(withAbsoluteFolder(given)), sources(std::move(sources)), output(output)
     {
         for (const QString& source : this->sources)
-            guarded.add(source);
+            setup.sources.add(source);
+        setup.wantProgress = output.showsStatus();
     }
 
-    void work()
+    // The converter and the work folder, looked up once for every source. Without them the sources
+    // still get their report lines, which say why.
+    void prepare()
     {
-        for (;;) {
-            const int index = next.fetch_add(1);
-            if (index >= sources.size() || interrupted)
-                return;
-            convert(index);
+        try {
+            setup.converter = ConverterLocation::Locate();
+        } catch (const Failure& failure) {
+            output.message(failure.description());
+        }
+        try {
+            setup.workFolder = WorkFolder::Prepare();
+        } catch (const Failure& failure) {
+            output.message(failure.description());
         }
     }
 
-    void convert(int index);
+    void work();
+    QString outputPathOf(const QString& source) const
+    {
+        const bool toFolder = options.save == CommandLine::SaveChoice::OutputFolder;
+        return ConversionRules::OutputPath(source, toFolder, !toFolder, options.outputFolder, {});
+    }
     void started(int index, const QString& progressPath, std::optional<qint64> duration);
     void finished(int index, SourceResult result);
     StatusLine::Snapshot snapshot();
 
     struct Running {
+        int index = 0;
         QString source;
         QString progressPath;
         std::optional<qint64> duration;
@@ -132,114 +111,86 @@ public:
     const CommandLine::ConvertOptions options;
     const QStringList sources;
     TerminalOutput& output;
-    SourceFiles guarded;
+    ConversionSetup setup;
     std::atomic<int> next{0};
     std::atomic<bool> interrupted{false};
     QElapsedTimer clock;
 
-    QMutex lock; // guards what follows
-    QMap<int, Running> running;
+    QMutex lock;                  // guards what follows
+    std::vector<Running> running; // in the order they started
     ConvertReport::Totals totals;
     qint64 finishedSourceTime = 0; // summed durations of finished sources that had one
     int finishedWithDuration = 0;
 };
 
-namespace {
-
-// Hands what one source's run tells on to the batch.
-class JobObserver final : public RunObserver {
-public:
-    JobObserver(BatchConversion::State& state, int index) : m_state(state), m_index(index) {}
-    bool wantsProgress() const override { return m_state.output.showsStatus(); }
-    void encodeStarting(const QString&, const QString& progressPath, std::optional<qint64> durationUs) override
-    {
-        m_state.started(m_index, progressPath, durationUs);
-    }
-    void sourceFinished(const SourceResult& result) override
-    {
-        m_told = true;
-        m_state.finished(m_index, result);
-    }
-    bool told() const { return m_told; }
-
-private:
-    BatchConversion::State& m_state;
-    int m_index;
-    bool m_told = false;
-};
-
-} // namespace
-
-void BatchConversion::State::convert(int index)
+void BatchConversion::State::work()
 {
-    const QString source = sources.at(index);
-    started(index, {}, std::nullopt);
-    OneRow rows(source);
-    UnseenProgress bar;
-    UnseenPointer pointer;
-    CommandLineChoices choices(options);
-    bool runningFlag = false;
-    JobObserver observer(*this, index);
-    ConversionRun run({rows, bar, pointer, choices, runningFlag, &observer, &guarded});
-    run.run();
-    // The run refuses to start when the output folder has gone since the command began; the
-    // source still gets its line.
-    if (!observer.told())
-        finished(index,
-                 {source,
-                  SourceResult::Failed,
-                  {},
-                  0,
-                  QStringLiteral("The output folder ") + options.outputFolder + QStringLiteral(" does not exist.")});
+    // Each worker waits for its own converters; a failed step is said on standard error with the
+    // source it concerns, and the source's line gives the reason.
+    BlockingWait wait;
+    QString current;
+    const FailureSink say = [&](const QString& description) { output.message(current + QStringLiteral(": ") + description); };
+    ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")), say);
+    SourceConverter converter(setup, wait, procedure, say);
+    for (;;) {
+        const int index = next.fetch_add(1);
+        if (index >= sources.size() || interrupted)
+            return;
+        current = sources.at(index);
+        started(index, {}, std::nullopt);
+        converter.setEncodeStarting([&, index](const QString& progressPath, std::optional<qint64> durationUs) {
+            started(index, progressPath, durationUs);
+        });
+        finished(index, converter.convert(current, outputPathOf(current), [&] { return qint32(options.quality); }));
+    }
 }
 
 void BatchConversion::State::started(int index, const QString& progressPath, std::optional<qint64> duration)
 {
     const QMutexLocker locker(&lock);
-    running.insert(index, {sources.at(index), progressPath, duration});
+    for (Running& job : running) {
+        if (job.index == index) {
+            job = {index, sources.at(index), progressPath, duration};
+            return;
+        }
+    }
+    running.push_back({index, sources.at(index), progressPath, duration});
 }
 
 void BatchConversion::State::finished(int index, SourceResult result)
 {
     // A source cut short by an interruption failed for that reason, whatever its converter said
     // as it was stopped.
-    if (interrupted && result.outcome != SourceResult::Converted) {
-        result.outcome = SourceResult::Failed;
+    if (interrupted && !result.converted()) {
+        result.status = SourceResult::Status::Failed;
         result.reason = QStringLiteral("Interrupted before it was converted.");
     }
-    ConvertReport::Outcome outcome = ConvertReport::Outcome::Failed;
-    QString detail = result.reason;
     {
         const QMutexLocker locker(&lock);
-        const Running was = running.take(index);
-        if (was.duration) {
-            finishedSourceTime += *was.duration;
-            ++finishedWithDuration;
-        }
-        switch (result.outcome) {
-        case SourceResult::Converted:
-            ++totals.converted;
-            outcome = ConvertReport::Outcome::Converted;
-            detail = QString::number(result.kilobitsPerSecond);
+        for (auto job = running.begin(); job != running.end(); ++job) {
+            if (job->index != index)
+                continue;
+            if (job->duration) {
+                finishedSourceTime += *job->duration;
+                ++finishedWithDuration;
+            }
+            running.erase(job);
             break;
-        case SourceResult::Unreadable:
-            ++totals.unreadable;
-            outcome = ConvertReport::Outcome::Unreadable;
-            break;
-        case SourceResult::Failed: ++totals.failed; break;
         }
+        totals.count(result.status);
     }
-    output.reportLine(ConvertReport::ReportLine(outcome, result.source, result.output, detail));
+    output.reportLine(ConvertReport::ReportLine(result));
 }
 
 StatusLine::Snapshot BatchConversion::State::snapshot()
 {
-    QMap<int, Running> now;
+    std::vector<Running> now;
     StatusLine::Snapshot snapshot;
     {
+        // A deep copy under the lock: the workers change the list while the line is drawn.
         const QMutexLocker locker(&lock);
         now = running;
-        snapshot.finished = totals.converted + totals.unreadable + totals.failed;
+        snapshot.finished = totals.finished();
         snapshot.sourceTimeDone = finishedSourceTime;
         snapshot.sourceTimeKnown = finishedSourceTime;
         snapshot.sourcesKnown = finishedWithDuration;
@@ -248,7 +199,7 @@ StatusLine::Snapshot BatchConversion::State::snapshot()
     snapshot.elapsedMs = clock.elapsed();
     // Sources not started yet, and running ones still in their probe, have no known duration.
     snapshot.sourcesUnknown = int(sources.size()) - snapshot.finished - int(now.size());
-    for (const Running& job : std::as_const(now)) {
+    for (const Running& job : now) {
         StatusLine::RunningSource shown{job.source, std::nullopt};
         if (job.duration) {
             const qint64 done = job.progressPath.isEmpty() ? 0 : qMin(microsecondsDone(job.progressPath), *job.duration);
@@ -280,6 +231,7 @@ ConvertReport::Totals BatchConversion::run()
 {
     State& state = *m_state;
     state.clock.start();
+    state.prepare();
     const int workers = int(qMin<qsizetype>(qMax(1, state.options.jobs), state.sources.size()));
 
     QEventLoop loop;
@@ -316,14 +268,14 @@ ConvertReport::Totals BatchConversion::run()
     ConvertReport::Totals totals = state.totals;
     totals.elapsedMs = state.clock.elapsed();
     totals.interrupted = state.interrupted;
-    totals.notStarted = int(state.sources.size()) - totals.converted - totals.unreadable - totals.failed;
+    totals.notStarted = int(state.sources.size()) - totals.finished();
     return totals;
 }
 
-QStringList ExpandSources(const QStringList& paths)
+QStringList ExpandSources(const QStringList& paths, const FailureSink& onFailure)
 {
     CollectedRows rows;
-    ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")));
+    ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")), onFailure);
     for (const QString& path : CommandLine::AbsolutePaths(paths)) {
         struct stat info {};
         if (::stat(Main::NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {

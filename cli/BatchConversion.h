@@ -2,17 +2,17 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConvertReport.h"
+#include "common/ErrorReport.h"
 
 #include <QStringList>
-#include <atomic>
 #include <memory>
 
 class TerminalOutput;
 
 // Converting without a window: the sources are shared out among worker threads, and each worker
-// converts one source at a time with the very run the window uses (the same probe, quality rule,
-// output naming, same-file guard, temporary output and encode). A line per source goes to
-// standard output as it finishes; on a terminal a status line shows the progress.
+// converts one source at a time with the conversion the window's run uses (the same probe,
+// quality rule, output naming, same-file guard, temporary output and encode). A line per source
+// goes to standard output as it finishes; on a terminal a status line shows the progress.
 class BatchConversion {
 public:
     BatchConversion(const CommandLine::ConvertOptions& options, QStringList sources, TerminalOutput& output);
@@ -32,5 +32,5 @@ private:
 
 // Files and folders as the command line names them, made absolute against the current folder;
 // folders are walked for their AVI files as "Add All AVI File(s) In Folder" walks them, anything
-// else is taken as it is. Walk failures are reported through the dialogs seam.
-QStringList ExpandSources(const QStringList& paths);
+// else is taken as it is. A failure of the walk goes to onFailure.
+QStringList ExpandSources(const QStringList& paths, const FailureSink& onFailure);

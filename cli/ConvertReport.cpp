@@ -4,20 +4,6 @@
 
 namespace ConvertReport {
 
-namespace {
-
-QByteArray outcomeWord(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Converted: return "converted";
-    case Outcome::Unreadable: return "unreadable";
-    case Outcome::Failed: break;
-    }
-    return "failed";
-}
-
-} // namespace
-
 QByteArray EscapeField(const QByteArray& field)
 {
     QByteArray escaped;
@@ -34,15 +20,30 @@ QByteArray EscapeField(const QByteArray& field)
     return escaped;
 }
 
-QByteArray ReportLine(Outcome outcome, const QByteArray& source, const QByteArray& output, const QString& detail)
+QByteArray ReportLine(SourceResult::Status status, const QByteArray& source, const QByteArray& output, const QString& detail)
 {
-    return outcomeWord(outcome) + '\t' + EscapeField(source) + '\t' + (output.isEmpty() ? QByteArray("-") : EscapeField(output))
-        + '\t' + EscapeField(detail.toUtf8()) + '\n';
+    return QByteArray(StatusWord(status)) + '\t' + EscapeField(source) + '\t'
+        + (output.isEmpty() ? QByteArray("-") : EscapeField(output)) + '\t' + EscapeField(detail.toUtf8()) + '\n';
 }
 
-QByteArray ReportLine(Outcome outcome, const QString& source, const QString& output, const QString& detail)
+QByteArray ReportLine(SourceResult::Status status, const QString& source, const QString& output, const QString& detail)
 {
-    return ReportLine(outcome, Main::NativePath(source), output.isEmpty() ? QByteArray() : Main::NativePath(output), detail);
+    return ReportLine(status, Main::NativePath(source), output.isEmpty() ? QByteArray() : Main::NativePath(output), detail);
+}
+
+QByteArray ReportLine(const SourceResult& result)
+{
+    const QString detail = result.converted() ? QString::number(result.kilobitsPerSecond) : result.reason;
+    return ReportLine(result.status, result.source, result.output, detail);
+}
+
+void Totals::count(SourceResult::Status status)
+{
+    switch (status) {
+    case SourceResult::Status::Converted: ++converted; break;
+    case SourceResult::Status::Unreadable: ++unreadable; break;
+    case SourceResult::Status::Failed: ++failed; break;
+    }
 }
 
 QString ClockText(qint64 seconds)

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "convert/SourceResult.h"
+
 #include <QByteArray>
 #include <QString>
 
 // What `clipwend --convert` tells scripts and people: one line per finished source on standard
 // output, one summary line on standard error.
 namespace ConvertReport {
-
-enum class Outcome { Converted, Unreadable, Failed };
 
 // One field of a report line, kept on one line for scripts: a backslash becomes \\, a tab \t, a
 // carriage return \r and a line feed \n. Every other byte stays as it is, so a name that is not
@@ -17,9 +17,11 @@ QByteArray EscapeField(const QByteArray& field);
 // "converted|unreadable|failed" TAB source TAB output TAB detail LF. The path fields are native
 // bytes (Main::NativePath of a path, or the exact bytes of an argument); an empty output is
 // written "-". detail is the target kb/s of a converted source, else the reason, in UTF-8.
-QByteArray ReportLine(Outcome outcome, const QByteArray& source, const QByteArray& output, const QString& detail);
+QByteArray ReportLine(SourceResult::Status status, const QByteArray& source, const QByteArray& output, const QString& detail);
 // The same with the paths as texts, turned into native bytes by Main::NativePath.
-QByteArray ReportLine(Outcome outcome, const QString& source, const QString& output, const QString& detail);
+QByteArray ReportLine(SourceResult::Status status, const QString& source, const QString& output, const QString& detail);
+// The line of one source's result.
+QByteArray ReportLine(const SourceResult& result);
 
 // "0:07", "3:12", "1:02:03": whole seconds as a clock shows them.
 QString ClockText(qint64 seconds);
@@ -31,6 +33,9 @@ struct Totals {
     int notStarted = 0; // left over after an interruption
     qint64 elapsedMs = 0;
     bool interrupted = false;
+
+    void count(SourceResult::Status status);
+    int finished() const { return converted + unreadable + failed; }
 };
 
 // "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; after an interruption the sources not

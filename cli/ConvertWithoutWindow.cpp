@@ -1,7 +1,6 @@
 #include "cli/ConvertWithoutWindow.h"
 
 #include "cli/BatchConversion.h"
-#include "cli/StderrDialogs.h"
 #include "cli/TerminalOutput.h"
 #include "common/UniqueFd.h"
 #include "convert/UnfinishedFiles.h"
@@ -33,10 +32,8 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);
     TerminalOutput output(!command.convert.quiet);
-    StderrDialogs dialogs(output);
-    Dialogs::install(&dialogs);
-
-    BatchConversion batch(command.convert, ExpandSources(command.paths), output);
+    const QStringList sources = ExpandSources(command.paths, [&](const QString& description) { output.message(description); });
+    BatchConversion batch(command.convert, sources, output);
     bool reportClosed = false;
     output.setOnReportClosed([&] {
         reportClosed = true;
@@ -50,7 +47,6 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     });
     const ConvertReport::Totals totals = batch.run();
 
-    Dialogs::install(nullptr);
     UnfinishedFiles::RemoveAll();
     output.endStatus();
     output.plainMessage(ConvertReport::SummaryLine(totals));

@@ -1,5 +1,7 @@
 #include "cli/TerminalOutput.h"
 
+#include "common/SystemCalls.h"
+
 #include <cerrno>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -12,9 +14,8 @@ bool writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written =
+            RetryOnInterrupt([&] { return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done)); });
         if (written <= 0)
             return false;
         done += written;
@@ -54,9 +55,6 @@ void TerminalOutput::reportLine(const QByteArray& line)
 void TerminalOutput::message(const QString& text)
 {
     const QMutexLocker locker(&m_lock);
-    if (m_messagesWritten.contains(text))
-        return;
-    m_messagesWritten.insert(text);
     clearStatusLocked();
     writeAll(STDERR_FILENO, QStringLiteral("clipwend: ").toUtf8() + text.toUtf8() + '\n');
     drawStatusLocked();

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QMutex>
-#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -24,8 +23,7 @@ public:
     // Called once, from the writing thread, when standard output turns out to be closed (the
     // reader of a pipe has gone): nobody reads the report any more.
     void setOnReportClosed(std::function<void()> onClosed) { m_onReportClosed = std::move(onClosed); }
-    // "clipwend: " and the text on standard error. The same message twice is written once: every
-    // job meets a missing converter, the user needs to read it once.
+    // "clipwend: " and the text on standard error.
     void message(const QString& text);
     // A line of its own on standard error, as it is (the summary).
     void plainMessage(const QString& text);
@@ -42,6 +40,5 @@ private:
     bool m_showStatus = false;
     QString m_status;
     bool m_statusDrawn = false;
-    QSet<QString> m_messagesWritten;
     std::function<void()> m_onReportClosed;
 };

@@ -23,5 +23,9 @@ void ShowErrorDialog(const QString& description, const QString& location, int li
 
 void ReportingProcedure::report(const QString& description)
 {
+    if (m_sink) {
+        m_sink(description);
+        return;
+    }
     ShowErrorDialog(description, m_location, m_line, m_extra ? m_extra() : QString());
 }

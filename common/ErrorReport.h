@@ -18,12 +18,19 @@ QString ComposeErrorMessage(const QString& description, const QString& location,
 // Shows the error dialog through the dialogs seam and returns when it was closed.
 void ShowErrorDialog(const QString& description, const QString& location, int line, const QString& extra = {});
 
+// Where a failure of a numbered step goes instead of the error dialog: converting without a
+// window keeps it with the source it concerns.
+using FailureSink = std::function<void(const QString& description)>;
+
 // The report-and-continue rule of a user-facing procedure. Each numbered statement runs through
 // step(); a failure in it is reported with the procedure's location and that number, and the
 // procedure goes on with its next statement. Numbers are counted from 100 in steps of 2.
 class ReportingProcedure {
 public:
-    explicit ReportingProcedure(QString location) : m_location(std::move(location)) {}
+    // Failures are shown in the error dialog, or handed to sink when one is given.
+    explicit ReportingProcedure(QString location, FailureSink sink = {})
+        : m_location(std::move(location)), m_sink(std::move(sink))
+    {}
 
     // Text added after the support request, computed when a failure is reported.
     void setExtraText(std::function<QString()> extra) { m_extra = std::move(extra); }
@@ -62,6 +69,7 @@ private:
     void report(const QString& description);
 
     QString m_location;
+    FailureSink m_sink;
     std::function<QString()> m_extra;
     int m_line = 0;
 };

@@ -4,8 +4,9 @@
 #include "common/Failure.h"
 #include "common/TextNumbers.h"
 #include "convert/ChildProcess.h"
-#include "convert/CommandRunner.h"
+#include "convert/ConversionSetup.h"
 #include "convert/ConverterArguments.h"
+#include "convert/ConverterWait.h"
 #include "convert/OpenedSource.h"
 #include "convert/ReportFile.h"
 
@@ -13,10 +14,17 @@
 
 namespace Video {
 
-qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDisplay& bar, const OpenedSource* source,
+qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar, const OpenedSource* source,
                        ProbeOutcome* outcome)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")));
+    BarWait wait(bar, [] { return 1; });
+    return GetBitrateOfAVI(sourcePath, setup, wait, source, outcome);
+}
+
+qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source,
+                       ProbeOutcome* outcome, const FailureSink& sink)
+{
+    ReportingProcedure procedure(LocationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")), sink);
     QString extracted;
     procedure.setExtraText([&] { return QStringLiteral("\r\n\r\nf: ") + sourcePath + QStringLiteral("\r\nkbps: ") + extracted; });
 
@@ -41,18 +49,16 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDis
         try {
             report.emplace(setup.workFolder, QStringLiteral("probe"));
         } catch (const Failure& failure) {
-            const bool shownBefore = !setup.unwritableReport.isEmpty();
-            setup.unwritableReport = failure.description();
             if (outcome)
                 outcome->reportFailure = failure.description();
-            if (!shownBefore)
+            if (setup.firstReportFailure())
                 throw;
         }
     });
     if (report) {
         procedure.step(106, [&] {
             if (source && source->isOpen())
-                Shell32::RunAndWait({arguments, report->descriptor(), source->descriptor()}, bar);
+                wait.probe({arguments, report->descriptor(), source->descriptor()});
         });
         procedure.step(116, [&] {
             const ConverterReport::ProbeReading reading = report->probeReading();

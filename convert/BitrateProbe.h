@@ -1,24 +1,18 @@
 #pragma once
 
+#include "common/ErrorReport.h"
+
 #include <QString>
 #include <optional>
 
+class ConversionSetup;
+class ConverterWait;
 class OpenedSource;
 class ProgressDisplay;
 
 // The bitrate probe: the converter describes the source on its error stream, which goes into a
 // report of this probe's own in the work folder, and the bitrate is picked out of that report.
 namespace Video {
-
-// Where the converter is and where reports go; either may be empty when the run could not find
-// it, and the probe then reads no bitrate.
-struct ProbeSetup {
-    QString converter;
-    QString workFolder;
-    // Set by the first report of a run that could not be created: that failure is shown once, and
-    // later ones are only passed on to the run.
-    QString unwritableReport;
-};
 
 // What one probe learnt besides the bitrate.
 struct ProbeOutcome {
@@ -34,8 +28,12 @@ struct ProbeOutcome {
 // The source's bitrate in kilobits per second, 0 when it cannot be read. The converter reads the
 // source through source when one is given (see OpenedSource); otherwise the probe opens the path
 // itself. Failures are reported with the error dialog (naming the source and the text read so
-// far) and the probe goes on.
-qint16 GetBitrateOfAVI(const QString& sourcePath, ProbeSetup& setup, ProgressDisplay& bar, const OpenedSource* source = nullptr,
-                       ProbeOutcome* outcome = nullptr);
+// far), or handed to sink when one is given, and the probe goes on.
+qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait,
+                       const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr, const FailureSink& sink = {});
+
+// The same, waiting on the window's thread with the wait counter on bar.
+qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar,
+                       const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr);
 
 } // namespace Video

@@ -1,6 +1,7 @@
 #include "convert/ChildProcess.h"
 
 #include "common/MainPaths.h"
+#include "common/SystemCalls.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -150,8 +152,8 @@ bool ChildProcess::hasEnded()
     pid_t done = 0;
     {
         const QMutexLocker locker(&g_runningLock);
-        done = ::waitpid(m_pid, &status, WNOHANG);
-        if (done != 0 && !(done < 0 && errno == EINTR))
+        done = RetryOnInterrupt([&] { return ::waitpid(m_pid, &status, WNOHANG); });
+        if (done != 0)
             running().remove(m_pid);
     }
     if (done == 0)
@@ -162,14 +164,27 @@ bool ChildProcess::hasEnded()
             m_exitCode = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))
             m_exitCode = 128 + WTERMSIG(status);
-    } else if (errno == EINTR) {
-        return false;
     }
     // Collected, or gone in a way we cannot ask about any more (ECHILD): either way it has ended.
     m_ended = true;
     if (m_endNotifier)
         m_endNotifier->setEnabled(false);
     return true;
+}
+
+void ChildProcess::waitToEnd()
+{
+    while (!hasEnded()) {
+        if (m_pidFd.isOpen()) {
+            // The pidfd turns readable when the child ends; a signal may cut the wait short.
+            pollfd end{m_pidFd.get(), POLLIN, 0};
+            ::poll(&end, 1, -1);
+        } else {
+            // Without a pidfd a blocking waitpid would collect the status outside the lock that
+            // keeps a stop from signalling a recycled pid; a short sleep is enough here.
+            ::usleep(10'000);
+        }
+    }
 }
 
 void ChildProcess::waitWhileEventsRun(int timeoutMs)

@@ -37,6 +37,8 @@ public:
 
     // True once the child has ended (and its status was collected). Never blocks.
     bool hasEnded();
+    // Blocks the calling thread until the child has ended and its status was collected.
+    void waitToEnd();
     // Waits up to timeoutMs while the event loop runs; returns early when the child ends.
     void waitWhileEventsRun(int timeoutMs);
     // The exit code: the program's own, or 128 + the signal that ended it.

@@ -49,7 +49,6 @@ int ended(const ChildProcess& child, const Command& command)
 
 } // namespace
 
-int TickMilliseconds() { return g_tickMilliseconds; }
 void SetTickMilliseconds(int milliseconds) { g_tickMilliseconds = milliseconds; }
 
 double CreepingValue(qint32 tick, qint32 startValue, qint32 count)
@@ -73,6 +72,15 @@ int RunAndWait(const Command& command, ProgressDisplay& bar)
         ++tick;
     });
     bar.setProgressText(kProgressBar);
+    return ended(child, command);
+}
+
+int RunToEnd(const Command& command)
+{
+    ChildProcess child;
+    if (const int failure = startChild(child, command))
+        return failure;
+    child.waitToEnd();
     return ended(child, command);
 }
 

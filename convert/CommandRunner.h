@@ -34,12 +34,15 @@ int RunAndWait(const Command& command, ProgressDisplay& bar);
 int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const QString& baseText, qint32 startValue,
                            qint32 count);
 
+// Starts the command and blocks the calling thread until it has ended, for a caller without a
+// window. The exit code, or the start failure's number as above.
+int RunToEnd(const Command& command);
+
 // The bar's value at a tick of 50 or more whose distance from 50 is a multiple of 150.
 double CreepingValue(qint32 tick, qint32 startValue, qint32 count);
 
-// The length of one wait tick in milliseconds: 100. Tests shorten it to walk through thousands
-// of ticks quickly; the texts and values depend on the tick count only.
-int TickMilliseconds();
+// Sets the length of one wait tick in milliseconds (100 unless set). Tests shorten it to walk
+// through thousands of ticks quickly; the texts and values depend on the tick count only.
 void SetTickMilliseconds(int milliseconds);
 
 } // namespace Shell32

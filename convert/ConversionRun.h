@@ -1,14 +1,13 @@
 #pragma once
 
 #include "common/ErrorReport.h"
-#include "convert/BitrateProbe.h"
-#include "convert/RunObserver.h"
-#include "convert/SourceFiles.h"
+#include "convert/ConversionSetup.h"
+#include "convert/ConverterWait.h"
+#include "convert/SourceConverter.h"
 
 #include <QString>
 
 class BusyPointer;
-class OpenedSource;
 class FileRows;
 class ProgressDisplay;
 
@@ -30,10 +29,6 @@ struct ConversionWindow {
     BusyPointer& pointer;
     RunChoices& choices;
     bool& running; // the window's running flag: a click during a run does nothing
-    RunObserver* observer = nullptr;
-    // Sources beyond the rows that no result may replace: the command line runs one row at a time
-    // out of a larger list.
-    const SourceFiles* alsoGuarded = nullptr;
 };
 
 // "Start Converting": every row, one after the other, is probed for its bitrate and encoded to
@@ -48,19 +43,16 @@ public:
 
 private:
     void convertRow(qint32 position);
-    void encode(const QString& sourcePath, const OpenedSource& source, std::optional<qint64> durationUs);
+    // Adds a source that was not converted to its list of the final message.
+    void list(const SourceResult& result);
     void finish();
-    // Lists a source that was not converted and tells the observer.
-    void listUnreadable(const QString& sourcePath, const QString& reason);
-    void listUnconverted(const QString& sourcePath, const QString& reason);
-    void tell(const SourceResult& result);
 
     ConversionWindow m_window;
     ReportingProcedure m_procedure;
-    Video::ProbeSetup m_setup;
-    SourceFiles m_sources;
+    ConversionSetup m_setup;
+    BarWait m_wait;
+    SourceConverter m_converter;
     QString m_unreadableFiles;
     QString m_unconvertedFiles;
     QString m_outputPath;
-    qint16 m_targetBitrate = 0;
 };

@@ -1,6 +1,7 @@
 #include "convert/ConverterReport.h"
 
 #include "common/Failure.h"
+#include "common/SystemCalls.h"
 #include "convert/ConverterProgress.h"
 
 #include <cerrno>
@@ -68,11 +69,7 @@ private:
 
 ssize_t preadRetrying(int fd, char* buffer, size_t size, qint64 offset)
 {
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer, size, off_t(offset));
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
+    return RetryOnInterrupt([&] { return ::pread(fd, buffer, size, off_t(offset)); });
 }
 
 QString trimBlanks(const QString& text)

@@ -1,6 +1,7 @@
 #include "convert/Mp4Check.h"
 
 #include "common/MainPaths.h"
+#include "common/SystemCalls.h"
 #include "common/UniqueFd.h"
 
 #include <cerrno>
@@ -17,9 +18,7 @@ bool readExactly(int fd, unsigned char* buffer, size_t size, uint64_t offset)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(fd, buffer + done, size - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = RetryOnInterrupt([&] { return ::pread(fd, buffer + done, size - done, off_t(offset + done)); });
         if (got <= 0)
             return false;
         done += size_t(got);

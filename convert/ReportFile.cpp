@@ -2,7 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"
-#include "common/RandomName.h"
+#include "common/SystemCalls.h"
 #include "convert/ConverterReport.h"
 #include "convert/UnfinishedFiles.h"
 
@@ -16,34 +16,24 @@ namespace {
 // fallocate get no reservation; their reports are read as before.
 int reserve(int fd, qint64 bytes)
 {
-    for (;;) {
-        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0)
-            return 0;
-        if (errno == EINTR)
-            continue;
-        return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
-    }
+    if (RetryOnInterrupt([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)); }) == 0)
+        return 0;
+    return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
 }
 
 } // namespace
 
 ReportFile::ReportFile(const QString& folder, const QString& kind, const std::function<QString()>& randomPart)
 {
-    // Another report may hold the name we drew; a name in the way is never opened, even when it is a
-    // link, so draw again.
-    for (int attempt = 0;; ++attempt) {
-        const QString path = folder + QLatin1Char('/') + kind + QLatin1Char('-') + (randomPart ? randomPart() : RandomNamePart())
-            + QStringLiteral(".txt");
-        const int fd = ::open(Main::NativePath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            m_file.reset(fd);
-            m_path = path;
-            UnfinishedFiles::Add(Main::NativePath(m_path));
-            break;
-        }
-        if (errno != EEXIST || attempt >= 100)
-            throw Failure::fromErrno(errno, path);
-    }
+    // Another report may hold the name we drew: CreateExclusively draws again.
+    const auto nameFor = [&](const QString& random) {
+        return folder + QLatin1Char('/') + kind + QLatin1Char('-') + random + QStringLiteral(".txt");
+    };
+    const int fd = CreateExclusively(AT_FDCWD, nameFor, 0600, &m_path, randomPart);
+    if (fd < 0)
+        throw Failure::fromErrno(errno, nameFor(QStringLiteral("XXXXXXXX")));
+    m_file.reset(fd);
+    UnfinishedFiles::Add(Main::NativePath(m_path));
     if (const int error = reserve(m_file.get(), kReservedBytes)) {
         remove();
         throw Failure::fromErrno(error, m_path);

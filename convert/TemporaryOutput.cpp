@@ -2,7 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"
-#include "common/RandomName.h"
+#include "common/SystemCalls.h"
 #include "convert/UnfinishedFiles.h"
 
 #include <cerrno>
@@ -23,18 +23,9 @@ QString temporaryName(QString finalName, const QString& random)
     return QLatin1Char('.') + finalName + end;
 }
 
-int fsyncRetrying(int fd)
-{
-    int result;
-    do
-        result = ::fsync(fd);
-    while (result != 0 && errno == EINTR);
-    return result;
-}
-
 } // namespace
 
-TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<QString()>& randomPart) : m_finalPath(finalPath)
+TemporaryOutput::TemporaryOutput(const QString& finalPath) : m_finalPath(finalPath)
 {
     const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : finalPath.left(slash);
@@ -50,20 +41,15 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath, const std::function<Q
     if (!m_folder.isOpen())
         throw Failure::fromErrno(errno, cannotWrite);
 
-    for (int attempt = 0;; ++attempt) {
-        const QString name = temporaryName(finalName, randomPart ? randomPart() : RandomNamePart());
-        const QByteArray nativeName = Main::NativePath(name);
-        const int fd = ::openat(m_folder.get(), nativeName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_file.reset(fd);
-            m_name = nativeName;
-            m_path = (slash < 0 ? QString() : finalPath.left(slash + 1)) + name;
-            UnfinishedFiles::Add(Main::NativePath(m_path));
-            return;
-        }
-        if (errno != EEXIST || attempt >= 100)
-            throw Failure::fromErrno(errno, cannotWrite);
-    }
+    QString name;
+    const int fd = CreateExclusively(
+        m_folder.get(), [&](const QString& random) { return temporaryName(finalName, random); }, 0666, &name);
+    if (fd < 0)
+        throw Failure::fromErrno(errno, cannotWrite);
+    m_file.reset(fd);
+    m_name = Main::NativePath(name);
+    m_path = (slash < 0 ? QString() : finalPath.left(slash + 1)) + name;
+    UnfinishedFiles::Add(Main::NativePath(m_path));
 }
 
 TemporaryOutput::~TemporaryOutput() { discard(); }
@@ -87,7 +73,7 @@ void TemporaryOutput::publish()
             throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" was replaced while the converter wrote it."));
         // Written data must be on disk before the name points at it, or a crash could leave an
         // empty file under the final name.
-        if (fsyncRetrying(m_file.get()) != 0)
+        if (RetryOnInterrupt([&] { return ::fsync(m_file.get()); }) != 0)
             throw Failure::fromErrno(errno, m_path);
         if (!Mp4Check::IsCompleteMp4(m_file.get()))
             throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" is not a complete MP4 file."));
@@ -101,7 +87,7 @@ void TemporaryOutput::publish()
     UnfinishedFiles::Forget(Main::NativePath(m_path));
     // The rename is in place; only its flush remains. A failure here leaves the complete new file
     // under its final name, so it is reported but nothing is removed.
-    const int flushed = fsyncRetrying(m_folder.get());
+    const int flushed = RetryOnInterrupt([&] { return ::fsync(m_folder.get()); });
     const int error = errno;
     m_folder.reset();
     if (flushed != 0 && error != EINVAL && error != EROFS)

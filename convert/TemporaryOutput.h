@@ -4,7 +4,6 @@
 #include "convert/Mp4Check.h"
 
 #include <QString>
-#include <functional>
 
 // The file an encode writes into, beside its final MP4. The converter never writes the final name:
 // the result is moved there only once it is on disk and complete, so a failed, killed or starved
@@ -18,8 +17,7 @@ public:
     // the mode a new file gets there (0666 less the umask). Fails (Failure naming the folder and
     // the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot be
     // created.
-    // randomPart gives the varying part of the name; tests pass their own.
-    explicit TemporaryOutput(const QString& finalPath, const std::function<QString()>& randomPart = {});
+    explicit TemporaryOutput(const QString& finalPath);
     // Removes the temporary file unless it was published.
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;

@@ -44,20 +44,4 @@ QString Prepare()
     return folder;
 }
 
-int OpenForWriting(const QString& path)
-{
-    const int fd = ::open(Main::NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw Failure::fromErrno(errno, path);
-    return fd;
-}
-
-int OpenForReading(const QString& path)
-{
-    const int fd = ::open(Main::NativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        throw Failure::fromErrno(errno, path);
-    return fd;
-}
-
 } // namespace WorkFolder

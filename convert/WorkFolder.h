@@ -13,11 +13,4 @@ QString Base();
 // then read or replace what we write there.
 QString Prepare();
 
-// Opens a file inside the work folder for the converter's error stream: created or emptied,
-// mode 0600, never through a symbolic link. Returns the descriptor (hold it in a UniqueFd); fails
-// with the errno text.
-int OpenForWriting(const QString& path);
-// Opens a file inside the work folder for reading, never through a symbolic link.
-int OpenForReading(const QString& path);
-
 } // namespace WorkFolder

@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(ConvertReport::Totals)
 
 using CommandLine::Mode;
 using CommandLine::SaveChoice;
-using ConvertReport::Outcome;
+using Outcome = SourceResult::Status;
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "VideoFixtures.h"
 #include "common/Failure.h"
 #include "convert/BitrateProbe.h"
+#include "convert/ConversionSetup.h"
 #include "convert/ConverterLocation.h"
 #include "convert/WorkFolder.h"
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
 private:
     qint16 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
     {
-        Video::ProbeSetup setup{converter, m_work, {}};
+        ConversionSetup setup{converter, m_work};
         return Video::GetBitrateOfAVI(source, setup, m_bar);
     }
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -168,7 +169,7 @@ void TestProbe::reportThatCannotBeCreatedIsShownOnce()
 {
     const QString source = path(QStringLiteral("no-report.avi"));
     VideoFixtures::WriteInstructions(source, {QStringLiteral("report=") + kDuration1047});
-    Video::ProbeSetup setup{VideoFixtures::FakeConverter(), m_work + QStringLiteral("/gone"), {}};
+    ConversionSetup setup{VideoFixtures::FakeConverter(), m_work + QStringLiteral("/gone")};
     ScriptedDialogs dialogs;
     for (int round = 0; round < 2; ++round) {
         Video::ProbeOutcome outcome;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "convert/SourceFiles.h"
+
+#include <QMutex>
+#include <QString>
+
+// What every source of one run shares: the converter, the work folder for the converter's
+// reports, and the run's sources, which no result may replace. A run fills it once before its
+// first source; several workers may then share it.
+class ConversionSetup {
+public:
+    explicit ConversionSetup(QString converter = {}, QString workFolder = {})
+        : converter(std::move(converter)), workFolder(std::move(workFolder))
+    {}
+
+    QString converter;  // empty when none was found
+    QString workFolder; // empty when none could be prepared
+    SourceFiles sources;
+    // The encodes write their machine-readable progress for a caller that shows it.
+    bool wantProgress = false;
+
+    // A report that cannot be created in the work folder is a failure of the run, not of the
+    // source: it is shown the first time only, and the later sources are just told why. True when
+    // this is the first such failure of the run. Safe from any thread.
+    bool firstReportFailure();
+
+private:
+    QMutex m_lock;
+    bool m_reportFailed = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "convert/CommandRunner.h"
+
+#include <functional>
+
+class ProgressDisplay;
+
+// How a run waits for its converters. The window waits on its own thread, tick by tick, keeping
+// its events running and its bar moving; converting without a window just blocks the worker
+// that started the converter. Both return the runner's result (the exit code, or the start
+// failure's number) and tell how it ended through the command.
+class ConverterWait {
+public:
+    virtual ~ConverterWait() = default;
+    virtual int probe(const Shell32::Command& command) = 0;
+    virtual int encode(const Shell32::Command& command) = 0;
+};
+
+// The window's waits: the probe shows the wait counter, the encode creeps the bar from where the
+// run left it, by the share of the rows there are when it starts.
+class BarWait final : public ConverterWait {
+public:
+    BarWait(ProgressDisplay& bar, std::function<qint32()> rowCount) : m_bar(bar), m_rowCount(std::move(rowCount)) {}
+    int probe(const Shell32::Command& command) override;
+    int encode(const Shell32::Command& command) override;
+
+private:
+    ProgressDisplay& m_bar;
+    std::function<qint32()> m_rowCount;
+};
+
+// Waits without a window: the calling thread sleeps until the converter ends.
+class BlockingWait final : public ConverterWait {
+public:
+    int probe(const Shell32::Command& command) override { return Shell32::RunToEnd(command); }
+    int encode(const Shell32::Command& command) override { return Shell32::RunToEnd(command); }
+};

@@ -1,0 +1,113 @@
+#include "convert/SourceConverter.h"
+
+#include "common/Failure.h"
+#include "convert/BitrateProbe.h"
+#include "convert/ConversionRules.h"
+#include "convert/ConversionSetup.h"
+#include "convert/ConverterWait.h"
+#include "convert/Mp4Encode.h"
+#include "convert/OpenedSource.h"
+
+SourceConverter::SourceConverter(ConversionSetup& setup, ConverterWait& wait, ReportingProcedure& procedure,
+                                 FailureSink probeSink)
+    : m_setup(setup), m_wait(wait), m_procedure(procedure), m_probeSink(std::move(probeSink))
+{}
+
+SourceResult SourceConverter::convert(const QString& sourcePath, const QString& outputPath,
+                                      const std::function<qint32()>& quality)
+{
+    ReportingProcedure& p = m_procedure;
+    // The source is opened once: the probe and the encode read the very same file.
+    std::optional<OpenedSource> source;
+    Video::ProbeOutcome probe;
+    p.step(142, [&] {
+        source.emplace(sourcePath);
+        const qint16 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_wait, &*source, &probe, m_probeSink);
+        m_targetBitrate = ConversionRules::TargetBitrate(probed, quality());
+    });
+    SourceResult result;
+    result.source = sourcePath;
+    result.sourceDurationUs = probe.durationUs;
+    if (!probe.reportFailure.isEmpty()) {
+        // The source was never looked at, so it is not called unreadable.
+        result.reason = probe.reportFailure;
+        return result;
+    }
+    if (p.condition(144, [&] { return m_targetBitrate >= 1; }) && source)
+        return encode(sourcePath, outputPath, *source, probe.durationUs);
+    result.status = SourceResult::Status::Unreadable;
+    p.step(154, [&] { result.reason = unreadableReason(source ? &*source : nullptr, probe.bitrateText); });
+    return result;
+}
+
+QString SourceConverter::unreadableReason(const OpenedSource* source, const QString& bitrateText) const
+{
+    if (!source || !source->isOpen())
+        return source ? source->problem() : QString();
+    if (m_setup.converter.isEmpty())
+        return QStringLiteral("No converter was found.");
+    if (m_setup.workFolder.isEmpty())
+        return QStringLiteral("There is no work folder for the converter's report.");
+    if (bitrateText.isEmpty())
+        return QStringLiteral("The converter found no bitrate in it.");
+    return QStringLiteral("Its bitrate \"") + bitrateText + QStringLiteral("\" gives no target at this quality.");
+}
+
+SourceResult SourceConverter::encode(const QString& sourcePath, const QString& outputPath, const OpenedSource& source,
+                                     std::optional<qint64> durationUs)
+{
+    ReportingProcedure& p = m_procedure;
+    SourceResult result;
+    result.source = sourcePath;
+    result.sourceDurationUs = durationUs;
+    // The result may replace an older MP4 but never a source (the same name spelt differently, a
+    // link, a source that already ends in ".mp4"); such a file is listed, never touched.
+    if (p.condition(146, [&] { return m_setup.sources.containsFile(outputPath); })) {
+        result.reason = QStringLiteral("The output ") + outputPath + QStringLiteral(" would replace a source file.");
+        return result;
+    }
+    Mp4Encode job(m_setup.converter, outputPath, m_targetBitrate);
+    // An output folder that cannot be written concerns this source only: it is listed with the
+    // cause, without a dialog for every file.
+    p.step(148, [&] {
+        try {
+            job.prepareOutput();
+        } catch (const Failure& failure) {
+            result.reason = failure.description();
+        }
+    });
+    // A report that cannot be created is the run's own failure: its dialog is shown once.
+    if (result.reason.isEmpty())
+        p.step(150, [&] {
+            try {
+                job.prepareReport(m_setup.workFolder);
+            } catch (const Failure& failure) {
+                result.reason = failure.description();
+                if (m_setup.firstReportFailure())
+                    throw;
+            }
+        });
+    if (result.reason.isEmpty() && m_setup.wantProgress) {
+        try {
+            job.prepareProgress(m_setup.workFolder);
+        } catch (const Failure&) {
+            // Progress is only shown, never needed: the encode goes on without it.
+        }
+    }
+    if (result.reason.isEmpty()) {
+        const bool ran = p.step(152, [&] {
+            if (m_encodeStarting)
+                m_encodeStarting(job.progressPath(), durationUs);
+            m_wait.encode(job.command(source));
+            result.reason = job.finish(sourcePath);
+        });
+        if (!ran && result.reason.isEmpty())
+            result.reason = QStringLiteral("The conversion was interrupted by the error shown before.");
+    }
+    if (!result.reason.isEmpty())
+        return result;
+    result.status = SourceResult::Status::Converted;
+    result.output = outputPath;
+    result.kilobitsPerSecond = m_targetBitrate;
+    return result;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/ErrorReport.h"
+#include "convert/SourceResult.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class ConversionSetup;
+class ConverterWait;
+class OpenedSource;
+
+// Converts one source after another into MP4 files: each source is opened once, probed for its
+// bitrate, scaled by the quality, guarded against replacing a source, encoded into a temporary
+// file and published only as a complete MP4. Each step is a numbered statement of the caller's
+// procedure: the window's "Start Converting" shows a failed step in its error dialog and goes on,
+// converting without a window keeps it with the source. Either way the source's outcome comes
+// back as one value.
+class SourceConverter {
+public:
+    // Told when an encode starts: the file its progress goes to (empty unless the setup wants
+    // progress) and the source's duration when the probe could tell.
+    using EncodeStarting = std::function<void(const QString& progressPath, std::optional<qint64> durationUs)>;
+
+    // probeSink, when given, takes the probe's failures instead of its error dialog.
+    SourceConverter(ConversionSetup& setup, ConverterWait& wait, ReportingProcedure& procedure, FailureSink probeSink = {});
+
+    void setEncodeStarting(EncodeStarting onStart) { m_encodeStarting = std::move(onStart); }
+
+    // Converts sourcePath into outputPath at the quality read at the moment the bitrate is scaled.
+    SourceResult convert(const QString& sourcePath, const QString& outputPath, const std::function<qint32()>& quality);
+
+private:
+    SourceResult encode(const QString& sourcePath, const QString& outputPath, const OpenedSource& source,
+                        std::optional<qint64> durationUs);
+    QString unreadableReason(const OpenedSource* source, const QString& bitrateText) const;
+
+    ConversionSetup& m_setup;
+    ConverterWait& m_wait;
+    ReportingProcedure& m_procedure;
+    FailureSink m_probeSink;
+    EncodeStarting m_encodeStarting;
+    // Kept from source to source: a failed scaling step leaves the previous value, as every
+    // failed step of the run sets nothing.
+    qint16 m_targetBitrate = 0;
+};

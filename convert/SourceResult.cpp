@@ -1,0 +1,11 @@
+#include "convert/SourceResult.h"
+
+const char* StatusWord(SourceResult::Status status)
+{
+    switch (status) {
+    case SourceResult::Status::Converted: return "converted";
+    case SourceResult::Status::Unreadable: return "unreadable";
+    case SourceResult::Status::Failed: break;
+    }
+    return "failed";
+}
