@@ -91,9 +91,10 @@ void FolderReading::read(const QString& pattern, QStringList* subfolderNames)
         while (m_entries->next()) {
             const DirectoryEntries::Kind kind = m_entries->kind();
             if (kind == DirectoryEntries::Kind::Folder) {
-                // Bytes that are not UTF-8 decode to U+FFFD, which the walk's name filter refuses.
+                // Any name opens on Linux, so every subfolder is walked; one that is not UTF-8
+                // keeps its exact bytes, for opening it and for the paths of the files below it.
                 if (subfolderNames)
-                    subfolderNames->append(QString::fromUtf8(QByteArrayView(m_entries->name())));
+                    subfolderNames->append(NativeNames::Decode(QByteArrayView(m_entries->name())));
                 continue;
             }
             const QByteArrayView raw(m_entries->name());

@@ -7,17 +7,17 @@
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderPicker.h"
-#include "filelist/FolderWalk.h"
 
 namespace AddFolder {
 
-void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure)
+bool AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure,
+                        const WalkControl& control)
 {
     QStringList folders;
     procedure.step(116, [&] { folders.append(folder + u'/'); });
     // The walk hands over each folder of the list in order, read once for both its subfolders and
     // its files; the rows come out as a walk followed by a pass over the list would give them.
-    WalkFolderTree(folders, true, pattern, [&](const QString& entry, const FolderReading& reading) {
+    const FolderVisit addFiles = [&](const QString& entry, const FolderReading& reading) {
         // Names hold no separator, so only a folder entry with a doubled one (below the root)
         // gives paths that collapsing changes.
         const bool doubled = entry.contains(QLatin1String("//"));
@@ -34,7 +34,8 @@ void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows&
                     132, [&] { return reading.fileIsAccessible(file) && !reading.hasExactly(file, Archive | Hidden); }))
                 procedure.step(134, [&] { rows.AddFileRow(doubled ? Main::CollapseBackslashes(path) : path); });
         }
-    });
+    };
+    return WalkFolderTree(folders, true, pattern, addFiles, control);
 }
 
 void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filelist/FolderWalk.h"
+
 #include <QString>
 
 class BusyPointer;
@@ -12,8 +14,10 @@ namespace AddFolder {
 // folders below it level by level, each folder's files in name order. Names beginning with "~"
 // and files that are exactly Archive+Hidden (dot-files) are skipped, every other file that opens
 // is appended with its separators collapsed. No duplicate test. The statements report through
-// the caller's procedure (lines 116 to 136) and go on with the next.
-void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure);
+// the caller's procedure (lines 116 to 136) and go on with the next. The control may stop the
+// walk early (false is returned then, the rows found so far stay) and hear of folders closed to us.
+bool AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure,
+                        const WalkControl& control = {});
 
 // "Add All AVI File(s) In Folder": writes "Extension", asks for a folder (preselecting
 // "LastFolder"), remembers the choice, and adds the folder's AVI files under the hourglass.

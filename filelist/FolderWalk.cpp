@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -56,8 +57,11 @@ private:
 // the folders are looked at in the order of the list they end up in.
 class FolderTreeWalk {
 public:
-    FolderTreeWalk(const QString& pattern, const FolderVisit& visit) : m_pattern(pattern), m_visit(visit) {}
-    void run(QStringList& folders, bool recurse);
+    FolderTreeWalk(const QString& pattern, const FolderVisit& visit, const WalkControl& control)
+        : m_pattern(pattern), m_visit(visit), m_control(control)
+    {}
+    // False when the caller stopped it.
+    bool run(QStringList& folders, bool recurse);
 
 private:
     // Looks at one entry: lists its subfolders into next and makes its directory search. False
@@ -69,16 +73,19 @@ private:
             m_visit(entry, reading);
         return true;
     }
+    bool stopRequested() const { return m_control.stopRequested && m_control.stopRequested(); }
+    void tellUnreadable(const QString& entry, int error) const;
 
     QString m_pattern;
     FolderVisit m_visit;
+    WalkControl m_control;
     OpenParent m_parent;
     ReportingProcedure m_standard{
         LocationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"), QStringLiteral("Pellworth"))};
     QSet<QPair<quint64, quint64>> m_reached;
 };
 
-void FolderTreeWalk::run(QStringList& folders, bool recurse)
+bool FolderTreeWalk::run(QStringList& folders, bool recurse)
 {
     QStringList result;
     QStringList level = folders;
@@ -87,6 +94,10 @@ void FolderTreeWalk::run(QStringList& folders, bool recurse)
         QStringList next;
         const bool listSubfolders = callersLevel || recurse;
         for (const QString& entry : std::as_const(level)) {
+            if (stopRequested()) {
+                folders = result;
+                return false;
+            }
             m_standard.step(150, [&] {
                 if (examine(entry, callersLevel, listSubfolders, next))
                     result.append(entry);
@@ -96,6 +107,18 @@ void FolderTreeWalk::run(QStringList& folders, bool recurse)
         callersLevel = false;
     }
     folders = result;
+    return true;
+}
+
+void FolderTreeWalk::tellUnreadable(const QString& entry, int error) const
+{
+    if (!m_control.unreadableFolder)
+        return;
+    // The folder as a user would name it: one separator between names, none at the end.
+    QString folder = entry.contains(QLatin1String("//")) ? Main::CollapseBackslashes(entry) : entry;
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    m_control.unreadableFolder(folder, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listSubfolders, QStringList& next)
@@ -107,8 +130,10 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     if (!reading.isOpen()) {
         const int error = reading.openError();
         // Closed to us: its subfolders cannot be listed, so it leaves the list.
-        if (error == EACCES || error == EPERM)
+        if (error == EACCES || error == EPERM) {
+            tellUnreadable(entry, error);
             return false;
+        }
         // Gone, or no folder: a subfolder is left out; the caller's own entry stays, holding nothing.
         if (error == ENOENT || error == ENOTDIR || error == ELOOP)
             return callersEntry && keep(entry, reading);
@@ -135,7 +160,7 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     std::sort(names.begin(), names.end(), NtfsNameLess);
     for (const QString& name : std::as_const(names)) {
         EventYield::CoalescedDoEvents();
-        if (name.size() < kMaxPath && !HasUnsafeNameChars(name))
+        if (name.size() < kMaxPath)
             next.append(entry + name + u'/');
     }
     return keep(entry, reading);
@@ -148,10 +173,11 @@ bool IsRootFolder(const QString& entry)
     return !entry.isEmpty() && std::all_of(entry.begin(), entry.end(), [](QChar c) { return c == u'/'; });
 }
 
-void WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit)
+bool WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit,
+                    const WalkControl& control)
 {
-    FolderTreeWalk walk(pattern, visit);
-    walk.run(folders, recurse);
+    FolderTreeWalk walk(pattern, visit, control);
+    return walk.run(folders, recurse);
 }
 
 void GetSubDirectories2016(QStringList& folders, bool recurse) { WalkFolderTree(folders, recurse, QString(), {}); }

@@ -16,9 +16,9 @@ bool IsRootFolder(const QString& entry);
 
 // Extends the folder list (entries end with "/") with every qualifying subfolder of its folders,
 // level by level: first the folders of the list itself, then the first level below them, then
-// the next. Subfolders are taken in NTFS name order; a name that is unsafe (see
-// HasUnsafeNameChars) or 260 characters or longer is skipped with its subtree, and a folder whose
-// entry reaches 260 characters keeps its files but is not looked into. A folder whose subfolders
+// the next. Subfolders are taken in NTFS name order, whatever characters or bytes their names
+// hold; a name 260 characters or longer is skipped with its subtree, and a folder whose entry
+// reaches 260 characters keeps its files but is not looked into. A folder whose subfolders
 // cannot be listed because it is closed to us is removed from the list, and a subfolder that is
 // gone by the time it is looked at is left out, without a message. Symbolic links to folders are
 // followed, but each folder is walked once per call: a second path to a folder already on the
@@ -28,9 +28,21 @@ void GetSubDirectories2016(QStringList& folders, bool recurse);
 // Called for each folder of the walk's result, in the result's order, while the folder is open.
 using FolderVisit = std::function<void(const QString& entry, const FolderReading& reading)>;
 
+// What a caller may ask of a walk beyond the walk itself; the default asks nothing, which is the
+// window's way: a folder closed to us is left out without a word.
+struct WalkControl {
+    // Asked before each folder is read: true ends the walk there, with the folders read so far,
+    // so that an interrupted program need not wait for a whole tree.
+    std::function<bool()> stopRequested;
+    // Told of each folder that is left out because it is closed to us: its path (no final "/")
+    // and the system's reason, for a caller that must not let a folder go missing unannounced.
+    std::function<void(const QString& folder, const QString& reason)> unreadableFolder;
+};
+
 // GetSubDirectories2016 that also makes each folder's directory search for the pattern from the
 // same reading and hands it to visit: the tree's files in the order of the folder list, with
-// every folder read only once.
-void WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit);
+// every folder read only once. False when the walk was stopped before its end.
+bool WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit,
+                    const WalkControl& control = {});
 
 } // namespace AddFolder

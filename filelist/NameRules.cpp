@@ -1,22 +1,9 @@
 #include "filelist/NameRules.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 namespace AddFolder {
 namespace {
-
-// Windows-1252 codes 128 to 159 that stand for characters beyond Latin-1.
-constexpr std::array<std::pair<char16_t, int>, 27> kHighCodes{{
-    {u'\u20AC', 0x80}, {u'\u201A', 0x82}, {u'\u0192', 0x83}, {u'\u201E', 0x84}, {u'\u2026', 0x85}, {u'\u2020', 0x86},
-    {u'\u2021', 0x87}, {u'\u02C6', 0x88}, {u'\u2030', 0x89}, {u'\u0160', 0x8A}, {u'\u2039', 0x8B}, {u'\u0152', 0x8C},
-    {u'\u017D', 0x8E}, {u'\u2018', 0x91}, {u'\u2019', 0x92}, {u'\u201C', 0x93}, {u'\u201D', 0x94}, {u'\u2022', 0x95},
-    {u'\u2013', 0x96}, {u'\u2014', 0x97}, {u'\u02DC', 0x98}, {u'\u2122', 0x99}, {u'\u0161', 0x9A}, {u'\u203A', 0x9B},
-    {u'\u0153', 0x9C}, {u'\u017E', 0x9E}, {u'\u0178', 0x9F},
-}};
-
-constexpr int kQuestionMark = 63;
 
 // Names are mostly ASCII; their letters are folded here without a call into the Unicode tables.
 char16_t folded(QChar c)
@@ -36,26 +23,6 @@ char16_t upper(QChar c)
 }
 
 } // namespace
-
-int AnsiCode(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    // The five unassigned positions pass through as their own codes.
-    if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
-        return u;
-    const auto* found = std::find_if(kHighCodes.begin(), kHighCodes.end(), [u](const auto& p) { return p.first == u; });
-    return found != kHighCodes.end() ? found->second : kQuestionMark;
-}
-
-bool HasUnsafeNameChars(QStringView name)
-{
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        const int code = AnsiCode(c);
-        return code < 32 || (code >= 127 && code <= 159) || code == kQuestionMark;
-    });
-}
 
 bool MatchesWildcard(QStringView name, QStringView pattern)
 {

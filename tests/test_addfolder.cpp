@@ -12,6 +12,9 @@
 #include "filelist/NameRules.h"
 
 #include <QtTest>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -71,8 +74,6 @@ QStringList sorted(QStringList list)
 class TestAddFolder : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void unsafeNames_data();
-    void unsafeNames();
     void wildcards_data();
     void wildcards();
     void ntfsOrder();
@@ -80,47 +81,21 @@ private Q_SLOTS:
     void fileRules();
     void specialFilesAndLinks();
     void linkLoopsAreWalkedOnce();
-    void oddFolderNamesAreSkippedWithTheirSubtree();
+    void everyFolderNameIsWalked_data();
+    void everyFolderNameIsWalked();
     void oddFileNames();
     void entriesNear260Characters();
     void manyFilesInOneFolder_data();
     void manyFilesInOneFolder();
     void rootJoinsCollapse();
     void unreadableFolderIsDropped();
+    void stopEndsTheWalk_data();
+    void stopEndsTheWalk();
     void folderRemovedDuringTheWalk();
     void folderRemovedBeforeItsFilesAreListed();
     void addAllButton();
     void addAllButtonCancelled();
 };
-
-void TestAddFolder::unsafeNames_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("unsafe");
-    QTest::newRow("plain") << "Holiday 2021" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("latin-1 letters") << QStringLiteral("caf\u00e9 \u00fc\u00df") << false;
-    QTest::newRow("no-break space") << QStringLiteral("a\u00a0b") << false;
-    QTest::newRow("quotes, percent, dash, tilde") << "-\"100%\" ~x" << false;
-    QTest::newRow("newline") << "new\nline" << true;
-    QTest::newRow("tab") << "a\tb" << true;
-    QTest::newRow("question mark") << "what?" << true;
-    QTest::newRow("delete") << QStringLiteral("a\u007f") << true;
-    QTest::newRow("C1 control") << QStringLiteral("a\u0085") << true;
-    QTest::newRow("euro, code 128") << QStringLiteral("\u20acuro") << true;
-    QTest::newRow("curly quote, code 146") << QStringLiteral("it\u2019s") << true;
-    QTest::newRow("outside the code page") << QStringLiteral("\u65e5\u672c") << true;
-    QTest::newRow("latin extended") << QStringLiteral("\u0101") << true;
-    QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600") << true;
-    QTest::newRow("replacement character") << QStringLiteral("bad\ufffd") << true;
-}
-
-void TestAddFolder::unsafeNames()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, unsafe);
-    QCOMPARE(AddFolder::HasUnsafeNameChars(name), unsafe);
-}
 
 void TestAddFolder::wildcards_data()
 {
@@ -240,22 +215,44 @@ void TestAddFolder::linkLoopsAreWalkedOnce()
     QCOMPARE(addTree(tree, tree.root(), "*.avi", rows), (QStringList{"top.avi", "A/a.avi", "sibling/b.avi"}));
 }
 
-void TestAddFolder::oddFolderNamesAreSkippedWithTheirSubtree()
+void TestAddFolder::everyFolderNameIsWalked_data()
 {
+    // Names as their bytes on disk.
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Cyrillic") << QByteArray("Москва");
+    QTest::newRow("CJK") << QByteArray("日本");
+    QTest::newRow("Greek") << QByteArray("Αθήνα");
+    QTest::newRow("question mark") << QByteArray("what?");
+    QTest::newRow("euro and curly quote") << QByteArray("€’");
+    QTest::newRow("emoji") << QByteArray("\xF0\x9F\x8E\xAC clips");
+    QTest::newRow("newline") << QByteArray("new\nline");
+    QTest::newRow("escape sequence") << QByteArray("\x1B]0;title\x07");
+    QTest::newRow("delete") << QByteArray("del\x7F");
+    QTest::newRow("C1 control") << QByteArray("a\xC2\x85");
+    QTest::newRow("Latin-1 bytes, not UTF-8") << QByteArray("caf\xE9");
+    QTest::newRow("stray byte, not UTF-8") << QByteArray("bad\xFF");
+}
+
+void TestAddFolder::everyFolderNameIsWalked()
+{
+    QFETCH(QByteArray, name);
     TempTree tree;
-    const QStringList unsafe{"new\nline", "what?", QStringLiteral("\u65e5\u672c"), QStringLiteral("\u20acuro"),
-                             QStringLiteral("del\u007f")};
-    const QStringList safe{QStringLiteral("caf\u00e9"), "quote\"s", "100%", "-dash", "~tilde", "it's"};
-    for (const QString& name : unsafe + safe)
-        tree.make({name + "/x.avi", name + "/sub/y.avi"});
-    tree.makeRawFolder("bad\xff");
-    tree.makeRawFile("bad\xff/x.avi");
+    // The folder holds a file of the same name and a nested folder of the same name below it.
+    tree.makeRawFolder(name);
+    tree.makeRawFile(name + '/' + name + ".avi");
+    tree.makeRawFolder(name + '/' + name);
+    tree.makeRawFile(name + '/' + name + "/deep.avi");
+    tree.make({"plain/p.avi"});
 
     RecordingRows rows;
-    QStringList expected;
-    for (const QString& name : safe)
-        expected << name + "/x.avi" << name + "/sub/y.avi";
+    const QString text = NativeNames::Decode(name);
+    QStringList expected{text + '/' + text + ".avi", text + '/' + text + "/deep.avi", "plain/p.avi"};
     QCOMPARE(sorted(addTree(tree, tree.root(), "*.avi", rows)), sorted(expected));
+    // Each row leads back to the very bytes on disk, so the converter can open it.
+    for (const QString& row : std::as_const(rows.rows)) {
+        const QByteArray native = Main::NativePath(row);
+        QVERIFY2(::access(native.constData(), R_OK) == 0, native.constData());
+    }
 }
 
 void TestAddFolder::oddFileNames()
@@ -333,24 +330,79 @@ void TestAddFolder::rootJoinsCollapse()
 void TestAddFolder::unreadableFolderIsDropped()
 {
     if (::geteuid() == 0)
-        QSKIP("permissions do not stop root");
+        QSKIP("permissions do not stop root: test_addfolder_unprivileged runs this as nobody");
     TempTree tree;
-    tree.make({"a.avi", "closed/c.avi", "closed/in/d.avi", "open/o.avi"});
-    QFile::setPermissions(tree.path("closed"), QFileDevice::Permissions());
+    tree.make({"a.avi", "closed/c.avi", "closed/in/d.avi", "open/o.avi", "open/shut/s.avi"});
+    const auto closeFolders = [&](QFileDevice::Permissions permissions) {
+        for (const char* folder : {"closed", "open/shut"})
+            QFile::setPermissions(tree.path(folder), permissions);
+    };
+    const auto reopenFolders = [&] { closeFolders(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); };
     ScriptedDialogs dialogs;
-    RecordingRows rows;
-    const QStringList added = addTree(tree, tree.root(), "*.avi", rows);
-    QFile::setPermissions(tree.path("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(added, (QStringList{"a.avi", "open/o.avi"}));
-    QCOMPARE(dialogs.shown.size(), 0);
 
-    // The chosen folder itself can be dropped the same way.
+    // The window's way: left out without a word.
+    closeFolders(QFileDevice::Permissions());
+    RecordingRows quietRows;
+    const QStringList quiet = addTree(tree, tree.root(), "*.avi", quietRows);
+    reopenFolders();
+    QCOMPARE(quiet, (QStringList{"a.avi", "open/o.avi"}));
+
+    // A caller that asks hears of each such folder, with the system's reason.
+    QStringList told;
+    AddFolder::WalkControl control;
+    control.unreadableFolder = [&](const QString& folder, const QString& reason) { told << folder + ": " + reason; };
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    closeFolders(QFileDevice::Permissions());
+    RecordingRows rows;
+    ReportingProcedure procedure(QStringLiteral("in test "));
+    QVERIFY(AddFolder::AddFolderTreeFiles(tree.root(), "*.avi", rows, procedure, control));
+    reopenFolders();
+    QCOMPARE(relativeRows(tree, rows.rows), quiet);
+    QCOMPARE(told, (QStringList{tree.path("closed") + ": " + denied, tree.path("open/shut") + ": " + denied}));
+
+    // The chosen folder itself can be closed the same way (searchable, not readable).
+    told.clear();
     QFile::setPermissions(tree.path("closed"), QFileDevice::ExeOwner);
     RecordingRows closedRows;
-    const QStringList none = addTree(tree, tree.path("closed"), "*.avi", closedRows);
-    QFile::setPermissions(tree.path("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(none, QStringList());
+    AddFolder::AddFolderTreeFiles(tree.path("closed") + '/', "*.avi", closedRows, procedure, control);
+    reopenFolders();
+    QCOMPARE(closedRows.rows, QStringList());
+    QCOMPARE(told, QStringList{tree.path("closed") + ": " + denied});
     QCOMPARE(dialogs.shown.size(), 0);
+}
+
+void TestAddFolder::stopEndsTheWalk_data()
+{
+    // The walk takes the folders in the order ".", A, B, A/deep.
+    QTest::addColumn<int>("foldersBeforeStop");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("walkedWhole");
+    QTest::newRow("stopped before it starts") << 0 << QStringList() << false;
+    QTest::newRow("after the chosen folder") << 1 << QStringList{"a.avi"} << false;
+    QTest::newRow("in the middle of a level") << 2 << QStringList{"a.avi", "A/a.avi"} << false;
+    QTest::newRow("after the last folder") << 4 << QStringList{"a.avi", "A/a.avi", "B/b.avi", "A/deep/d.avi"} << true;
+}
+
+void TestAddFolder::stopEndsTheWalk()
+{
+    QFETCH(int, foldersBeforeStop);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, walkedWhole);
+    TempTree tree;
+    tree.make({"a.avi", "A/a.avi", "B/b.avi", "A/deep/d.avi"});
+    // As an interrupt would set it, from outside the walk.
+    std::atomic<bool> stop{foldersBeforeStop == 0};
+    AddFolder::WalkControl control;
+    control.stopRequested = [&] { return stop.load(); };
+    RecordingRows rows;
+    // Each folder holds one file.
+    rows.onAdd = [&] {
+        if (rows.rows.size() == foldersBeforeStop)
+            stop = true;
+    };
+    ReportingProcedure procedure(QStringLiteral("in test "));
+    QCOMPARE(AddFolder::AddFolderTreeFiles(tree.root(), "*.avi", rows, procedure, control), walkedWhole);
+    QCOMPARE(relativeRows(tree, rows.rows), expected);
 }
 
 void TestAddFolder::folderRemovedDuringTheWalk()
