@@ -272,18 +272,23 @@ ConvertReport::Totals BatchConversion::run()
     return totals;
 }
 
-QStringList ExpandSources(const QStringList& paths, const FailureSink& onFailure)
+ExpandedSources ExpandSources(const QStringList& paths, const FailureSink& onFailure, const AddFolder::WalkControl& control)
 {
     CollectedRows rows;
+    ExpandedSources expanded;
     ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")), onFailure);
     for (const QString& path : CommandLine::AbsolutePaths(paths)) {
         struct stat info {};
         if (::stat(Main::NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            AddFolder::AddFolderTreeFiles(path, QStringLiteral("*.avi"), rows, procedure);
+            if (!AddFolder::AddFolderTreeFiles(path, QStringLiteral("*.avi"), rows, procedure, control)) {
+                expanded.stopped = true;
+                break;
+            }
         } else {
             // Whatever it is (missing, a FIFO, not a video), it gets its report line with the reason.
             rows.AddFileRow(path);
         }
     }
-    return rows.paths;
+    expanded.paths = rows.paths;
+    return expanded;
 }

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConvertReport.h"
 #include "common/ErrorReport.h"
+#include "filelist/FolderWalk.h"
 
 #include <QStringList>
 #include <memory>
@@ -30,7 +31,13 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+struct ExpandedSources {
+    QStringList paths;
+    bool stopped = false; // the walk was stopped before its end
+};
+
 // Files and folders as the command line names them, made absolute against the current folder;
 // folders are walked for their AVI files as "Add All AVI File(s) In Folder" walks them, anything
-// else is taken as it is. A failure of the walk goes to onFailure.
-QStringList ExpandSources(const QStringList& paths, const FailureSink& onFailure);
+// else is taken as it is. A failure of the walk goes to onFailure; control can stop the walk and
+// is told of folders closed to it.
+ExpandedSources ExpandSources(const QStringList& paths, const FailureSink& onFailure, const AddFolder::WalkControl& control);

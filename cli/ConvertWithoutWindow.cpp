@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -15,14 +16,15 @@
 int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& command)
 {
     (void)argc;
-    // Ctrl+C and SIGTERM are taken from a descriptor in the event loop rather than in a handler,
-    // so stopping can do real work: stop the converters, let their temporary files go, print the
-    // summary. Blocked before any thread starts, so every thread inherits the mask; converters
-    // start with a clean mask of their own.
+    // Ctrl+C, SIGTERM, a closed terminal (SIGHUP) and SIGQUIT are taken from a descriptor in the event loop rather than in a
+    // handler, so stopping can do real work: stop the converters, let their temporary files go, print the summary. Blocked before
+    // any thread starts, so every thread inherits the mask; converters start with a clean mask of their own.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    sigaddset(&stopSignals, SIGQUIT);
     ::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A reader that goes away (`| head`) must not kill us before the converters are stopped and
     // their temporary files removed; a failed write says it instead.
@@ -32,8 +34,23 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);
     TerminalOutput output(!command.convert.quiet);
-    const QStringList sources = ExpandSources(command.paths, [&](const QString& description) { output.message(description); });
-    BatchConversion batch(command.convert, sources, output);
+    // The walk asks between folders whether a stop signal waits, without taking it: the event loop
+    // below takes it and stops the batch before it starts.
+    int closedFolders = 0;
+    AddFolder::WalkControl walk;
+    walk.stopRequested = [&] {
+        pollfd pending{signals.get(), POLLIN, 0};
+        return ::poll(&pending, 1, 0) > 0;
+    };
+    walk.unreadableFolder = [&](const QString& folder, const QString& reason) {
+        ++closedFolders;
+        output.message(folder + QStringLiteral(": ") + reason);
+    };
+    const ExpandedSources sources = ExpandSources(
+        command.paths, [&](const QString& description) { output.message(description); }, walk);
+    BatchConversion batch(command.convert, sources.paths, output);
+    if (sources.stopped)
+        batch.interrupt();
     bool reportClosed = false;
     output.setOnReportClosed([&] {
         reportClosed = true;
@@ -54,6 +71,7 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
         return CommandLine::ExitReportClosed;
     if (totals.interrupted)
         return CommandLine::ExitInterrupted;
-    return totals.unreadable + totals.failed + totals.notStarted == 0 ? CommandLine::ExitAllConverted
-                                                                      : CommandLine::ExitSomeNotConverted;
+    // A folder that could not be read may have held sources: that run did not convert everything.
+    return totals.unreadable + totals.failed + totals.notStarted + closedFolders == 0 ? CommandLine::ExitAllConverted
+                                                                                      : CommandLine::ExitSomeNotConverted;
 }

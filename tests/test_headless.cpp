@@ -24,6 +24,8 @@ private Q_SLOTS:
     void interruptKeepsFinishedAndRemovesUnfinished();
     void statusLineOnATerminalOnly();
     void readerThatGoesAwayStopsTheRun();
+    void statusLineWithSeveralJobs();
+    void closedFolderIsNamed();
 
 private:
     struct Result {
@@ -317,6 +319,50 @@ void TestHeadless::readerThatGoesAwayStopsTheRun()
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("141"));
     QCOMPARE(strayFiles(out.path()), QStringList());
+}
+
+void TestHeadless::statusLineWithSeveralJobs()
+{
+    // Three jobs draw the line while each of them starts, probes, encodes and finishes.
+    QTemporaryDir sources;
+    QTemporaryDir out;
+    QStringList names;
+    for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
+        names << sources.filePath(QString::fromLatin1(name));
+        QVERIFY(QFile::copy(m_clip, names.last()));
+    }
+    QProcess terminal;
+    terminal.setProcessEnvironment(environment(QStringLiteral("/usr/bin/ffmpeg")));
+    const QString command = QStringLiteral("'%1' --convert --jobs 3 --output-folder '%2' '%3' '%4' '%5'")
+                                .arg(QStringLiteral(CLIPWEND_BINARY), out.path(), names[0], names[1], names[2]);
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
+    QVERIFY(terminal.waitForFinished(120000));
+    QCOMPARE(terminal.exitCode(), 0);
+    const QByteArray seen = terminal.readAllStandardOutput();
+    QVERIFY2(seen.contains("\r\x1b[K0/3 done | "), seen.constData());
+    QVERIFY(seen.contains("clipwend: 3 converted, 0 unreadable, 0 failed in "));
+    QCOMPARE(strayFiles(out.path()), QStringList());
+}
+
+void TestHeadless::closedFolderIsNamed()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every folder; test_headless_unprivileged reruns this as nobody");
+    QTemporaryDir tree;
+    QTemporaryDir out;
+    QVERIFY(QDir(tree.path()).mkpath(QStringLiteral("open")));
+    QVERIFY(QDir(tree.path()).mkpath(QStringLiteral("closed")));
+    QVERIFY(QFile::copy(m_clip, tree.filePath(QStringLiteral("open/clip.avi"))));
+    QVERIFY(QFile::copy(m_clip, tree.filePath(QStringLiteral("closed/hidden.avi"))));
+    const QString closed = tree.filePath(QStringLiteral("closed"));
+    QCOMPARE(::chmod(QFile::encodeName(closed).constData(), 0), 0);
+    const Result result = convert({QStringLiteral("--output-folder"), out.path(), tree.path()});
+    ::chmod(QFile::encodeName(closed).constData(), 0700);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.lines.size(), 1);
+    QVERIFY(result.lines[0].startsWith(QStringLiteral("converted\t")));
+    QVERIFY2(result.errors.contains(QStringLiteral("clipwend: ") + closed + QStringLiteral(": Permission denied\n")),
+             qPrintable(result.errors));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
