@@ -105,8 +105,8 @@ std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOption
     bool option1 = false;
     bool option2 = false;
     try {
-        option1 = TextNumbers::ToBool(defaults.option1);
-        option2 = TextNumbers::ToBool(defaults.option2);
+        option1 = StoredChoices::SaveToFolder.read(defaults.saveToFolder);
+        option2 = StoredChoices::SaveBesideSource.read(defaults.saveBesideSource);
     } catch (const Failure& failure) {
         return QStringLiteral("the stored save choice cannot be read (") + failure.description() + QLatin1Char(')') + hint;
     }
@@ -114,7 +114,7 @@ std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOption
         options.save = SaveChoice::BesideSource;
     } else if (option1) {
         options.save = SaveChoice::OutputFolder;
-        options.outputFolder = defaults.text1;
+        options.outputFolder = defaults.outputFolder;
     } else {
         return QStringLiteral("no save choice is stored") + hint;
     }
@@ -123,10 +123,10 @@ std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOption
 
 std::optional<QString> resolveStoredQuality(const Defaults& defaults, ConvertOptions& options)
 {
-    const QString problem = QStringLiteral("the stored quality ") + quoted(defaults.slider1)
+    const QString problem = QStringLiteral("the stored quality ") + quoted(defaults.quality)
         + QStringLiteral(" is not a whole number from 1 to 100; give --quality PERCENT");
     try {
-        const qint32 quality = TextNumbers::ToInt32(defaults.slider1);
+        const qint32 quality = StoredChoices::Quality.read(defaults.quality);
         if (quality < 1 || quality > 100)
             return problem;
         options.quality = quality;
@@ -281,16 +281,14 @@ Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
 Defaults ReadDefaults()
 {
     Defaults defaults;
-    defaults.slider1 = GetSetting(QString::fromLatin1(SettingKeys::Slider1), defaults.slider1);
-    defaults.option1 = GetSetting(QString::fromLatin1(SettingKeys::Option1), defaults.option1);
-    defaults.option2 = GetSetting(QString::fromLatin1(SettingKeys::Option2), defaults.option2);
-    QString desktop;
+    defaults.quality = StoredChoices::Quality.storedText();
+    defaults.saveToFolder = StoredChoices::SaveToFolder.storedText();
+    defaults.saveBesideSource = StoredChoices::SaveBesideSource.storedText();
     try {
-        desktop = Main::GetDesktopFolder();
+        defaults.outputFolder = StoredChoices::OutputFolder.storedText();
     } catch (const Failure&) {
         // Without a Desktop folder the stored choice is empty, and a conversion into it is refused.
     }
-    defaults.text1 = GetSetting(QString::fromLatin1(SettingKeys::Text1), desktop);
     defaults.processorCores = QThread::idealThreadCount();
     return defaults;
 }
@@ -346,11 +344,8 @@ int AnswerWithoutWindow(const Parsed& parsed)
     case Mode::Help: return print(stdout, HelpText()) ? ExitAllConverted : ExitSomeNotConverted;
     case Mode::Version: return print(stdout, VersionText() + QLatin1Char('\n')) ? ExitAllConverted : ExitSomeNotConverted;
     case Mode::UsageError: print(stderr, UsageErrorLine(parsed.error) + QLatin1Char('\n')); return ExitUsageError;
+    // Converting and the window are main()'s to start, never answered here.
     case Mode::Convert:
-        // The scheduler that converts without a window is not part of this build yet; say so
-        // rather than report a conversion that never happened.
-        print(stderr, kProgram + QStringLiteral(": converting without a window is not available in this build\n"));
-        return ExitSomeNotConverted;
     case Mode::Window:
     case Mode::WindowWithPaths: break;
     }

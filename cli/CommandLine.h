@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StoredChoices.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,13 +24,14 @@ enum class Mode { Window, WindowWithPaths, Help, Version, Convert, UsageError };
 
 enum class SaveChoice { OutputFolder, BesideSource };
 
-// What an option not given on the command line falls back to: the window's stored texts, with
-// the window's own defaults for absent keys, and the number of processor cores.
+// What an option not given on the command line falls back to: the window's stored choices as
+// texts (StoredChoices gives the defaults of absent keys and reads them), and the number of
+// processor cores.
 struct Defaults {
-    QString slider1 = QStringLiteral("100");
-    QString option1 = QStringLiteral("1");
-    QString option2 = QStringLiteral("0");
-    QString text1;
+    QString quality = StoredChoices::Quality.defaultText();
+    QString saveToFolder = StoredChoices::SaveToFolder.defaultText();
+    QString saveBesideSource = StoredChoices::SaveBesideSource.defaultText();
+    QString outputFolder;
     int processorCores = 1;
 };
 
@@ -57,8 +60,8 @@ QList<QByteArray> ArgumentsOf(int argc, const char* const argv[]);
 // equals "--opt value". --help and --version answer as soon as they are met.
 Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults);
 
-// The stored "Slider1", "Option1", "Option2", "Text1" (the Desktop folder when absent) and the
-// number of processor cores. Never fails and writes nothing.
+// The stored choices (the output folder is the Desktop folder when absent) and the number of
+// processor cores. Never fails and writes nothing.
 Defaults ReadDefaults();
 
 // Turns a conversion into a usage error when its output folder does not exist, so nothing is

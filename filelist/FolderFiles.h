@@ -17,7 +17,7 @@ namespace AddFolder {
 // Windows attribute values, as the walk and the file pass compare them. Here a folder counts
 // Directory, a regular file Archive, a name beginning with "." Hidden, a symbolic link
 // ReparsePoint; System and ReadOnly are never set.
-enum Attribute : int { Hidden = 2, System = 4, Directory = 16, Archive = 32, ReparsePoint = 1024 };
+enum Attribute : int { Hidden = 2, Directory = 16, Archive = 32, ReparsePoint = 1024 };
 
 // What one look at a path tells.
 struct PathFacts {

@@ -22,16 +22,6 @@ namespace {
 
 constexpr qsizetype kMaxPath = 260;
 
-bool qualifies(const QString& entry)
-{
-    // Whole values, not bits: only folders that are exactly hidden+system (with or without a link)
-    // are left out, and never the root. No folder carries System here, so whether the folder is
-    // reached through a link cannot change the outcome and is not looked up.
-    const int attributes = Directory | (entry.section(u'/', -2, -2).startsWith(u'.') ? Hidden : 0);
-    return IsRootFolder(entry)
-        || (attributes != (Directory | System | Hidden) && attributes != (ReparsePoint | Directory | System | Hidden));
-}
-
 // The parent folder of the subfolders being looked at, kept open: the subfolders of one parent
 // follow each other in a level, so each is opened by its name inside the parent instead of by its
 // whole path.
@@ -146,11 +136,9 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     m_reached.insert(identity);
 
     EventYield::CoalescedDoEvents();
-    const bool qualified = qualifies(entry);
-    if (!qualified && !callersEntry)
-        return false;
-    // A folder whose entry reaches the path limit keeps its files but is not looked into.
-    const bool lookInside = listSubfolders && qualified && entry.size() < kMaxPath;
+    // A folder whose entry reaches the path limit keeps its files but is not looked into. (The walk
+    // would leave out folders that are both hidden and system; no folder is a system folder here.)
+    const bool lookInside = listSubfolders && entry.size() < kMaxPath;
     QStringList names;
     try {
         reading.read(m_pattern, lookInside ? &names : nullptr);

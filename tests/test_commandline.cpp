@@ -23,10 +23,10 @@ namespace {
 CommandLine::Defaults storedChoices()
 {
     CommandLine::Defaults defaults;
-    defaults.slider1 = QStringLiteral("70");
-    defaults.option1 = QStringLiteral("True");
-    defaults.option2 = QStringLiteral("False");
-    defaults.text1 = QStringLiteral("/stored/");
+    defaults.quality = QStringLiteral("70");
+    defaults.saveToFolder = QStringLiteral("True");
+    defaults.saveBesideSource = QStringLiteral("False");
+    defaults.outputFolder = QStringLiteral("/stored/");
     defaults.processorCores = 3;
     return defaults;
 }
@@ -237,9 +237,9 @@ void TestCommandLine::storedChoicesFillTheGaps()
     QFETCH(QString, error);
 
     CommandLine::Defaults defaults = storedChoices();
-    defaults.slider1 = slider1;
-    defaults.option1 = option1;
-    defaults.option2 = option2;
+    defaults.quality = slider1;
+    defaults.saveToFolder = option1;
+    defaults.saveBesideSource = option2;
     defaults.processorCores = cores;
     const CommandLine::Parsed parsed = CommandLine::Parse(QByteArrayList{"--convert"} + options + QByteArrayList{"a"}, defaults);
     QCOMPARE(parsed.error, error);
@@ -249,7 +249,7 @@ void TestCommandLine::storedChoicesFillTheGaps()
     QTEST(parsed.convert.quality, "quality");
     QTEST(int(parsed.convert.save), "save");
     QTEST(parsed.convert.jobs, "jobs");
-    QCOMPARE(parsed.convert.outputFolder, parsed.convert.save == SaveChoice::OutputFolder ? defaults.text1 : QString());
+    QCOMPARE(parsed.convert.outputFolder, parsed.convert.save == SaveChoice::OutputFolder ? defaults.outputFolder : QString());
 }
 
 void TestCommandLine::nameThatIsNotUtf8KeepsItsBytes()
@@ -294,7 +294,7 @@ void TestCommandLine::outputFolderMustExist()
     for (QByteArray& option : options)
         option.replace('@', temp.path().toLocal8Bit());
     CommandLine::Defaults defaults = storedChoices();
-    defaults.text1 = stored.replace(QLatin1Char('@'), temp.path());
+    defaults.outputFolder = stored.replace(QLatin1Char('@'), temp.path());
 
     CommandLine::Parsed parsed = CommandLine::Parse(QByteArrayList{"--convert"} + options + QByteArrayList{"a.avi"}, defaults);
     QCOMPARE(parsed.mode, Mode::Convert);
@@ -307,10 +307,10 @@ void TestCommandLine::defaultsComeFromTheSettingsFile()
 {
     TempSettings settings;
     const CommandLine::Defaults first = CommandLine::ReadDefaults();
-    QCOMPARE(first.slider1, QStringLiteral("100"));
-    QCOMPARE(first.option1, QStringLiteral("1"));
-    QCOMPARE(first.option2, QStringLiteral("0"));
-    QCOMPARE(first.text1, Main::GetDesktopFolder());
+    QCOMPARE(first.quality, QStringLiteral("100"));
+    QCOMPARE(first.saveToFolder, QStringLiteral("1"));
+    QCOMPARE(first.saveBesideSource, QStringLiteral("0"));
+    QCOMPARE(first.outputFolder, Main::GetDesktopFolder());
     QVERIFY(first.processorCores >= 1);
     QVERIFY2(!QFile::exists(settings.file()), "reading the defaults wrote a setting");
 
@@ -319,10 +319,10 @@ void TestCommandLine::defaultsComeFromTheSettingsFile()
     settings.preset(QStringLiteral("Option2"), QStringLiteral("True"));
     settings.preset(QStringLiteral("Text1"), QString());
     const CommandLine::Defaults stored = CommandLine::ReadDefaults();
-    QCOMPARE(stored.slider1, QStringLiteral("35"));
-    QCOMPARE(stored.option1, QStringLiteral("False"));
-    QCOMPARE(stored.option2, QStringLiteral("True"));
-    QCOMPARE(stored.text1, QString()); // stored empty stays empty, as in the window
+    QCOMPARE(stored.quality, QStringLiteral("35"));
+    QCOMPARE(stored.saveToFolder, QStringLiteral("False"));
+    QCOMPARE(stored.saveBesideSource, QStringLiteral("True"));
+    QCOMPARE(stored.outputFolder, QString()); // stored empty stays empty, as in the window
 }
 
 void TestCommandLine::reportLine_data()

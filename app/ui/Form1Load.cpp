@@ -7,6 +7,7 @@
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
 #include "common/Settings.h"
+#include "common/StoredChoices.h"
 #include "common/TextNumbers.h"
 #include "filelist/Samples.h"
 #include "filelist/ui/FileListView.h"
@@ -48,7 +49,7 @@ void Form1::Form_Load()
         procedure.step(130, [] { Samples::RecordSampleFiles(); });
 
     procedure.step(132, [this] {
-        const qint32 quality = TextNumbers::ToInt32(GetSetting(SettingKeys::Slider1, QStringLiteral("100")));
+        const qint32 quality = StoredChoices::Quality.value();
         if (quality < Slider1->minimum() || quality > Slider1->maximum())
             throw Failure::invalidPropertyValue();
         const QSignalBlocker quiet(Slider1);
@@ -58,15 +59,13 @@ void Form1::Form_Load()
     procedure.step(134, [this] { ListView1->header()->setStretchLastSection(false); });
     procedure.step(136, [this] { ListView1->header()->resizeSection(0, Twips::ToPixels(7000, this)); });
     procedure.step(138, [this] {
-        const QString folder = GetSetting(SettingKeys::Text1, Main::GetDesktopFolder());
+        const QString folder = StoredChoices::OutputFolder.value();
         const QSignalBlocker quiet(Text1);
         Text1->setText(folder);
         Text1_Change();
     });
-    procedure.step(
-        140, [this] { setOptionValue(Option1, TextNumbers::ToBool(GetSetting(SettingKeys::Option1, QStringLiteral("1")))); });
-    procedure.step(
-        142, [this] { setOptionValue(Option2, TextNumbers::ToBool(GetSetting(SettingKeys::Option2, QStringLiteral("0")))); });
+    procedure.step(140, [this] { setOptionValue(Option1, StoredChoices::SaveToFolder.value()); });
+    procedure.step(142, [this] { setOptionValue(Option2, StoredChoices::SaveBesideSource.value()); });
     if (procedure.condition(144, [this] { return Option1->isChecked(); }))
         procedure.step(146, [this] { Frame2->setEnabled(true); });
     else

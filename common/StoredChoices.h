@@ -1,0 +1,27 @@
+#pragma once
+
+#include "common/Settings.h"
+
+#include <QString>
+
+// One stored choice of the window: its key, the text an absent key stands for, and how a stored
+// text is read (a text it cannot read fails with Type mismatch or Overflow).
+template <typename T>
+struct StoredChoice {
+    const char* key;
+    QString (*defaultText)();
+    T (*read)(const QString& text);
+
+    QString storedText() const { return GetSetting(QString::fromLatin1(key), defaultText()); }
+    T value() const { return read(storedText()); }
+};
+
+// The window's choices as start-up restores them and as the command line takes them for the
+// options it is not given: one table, so the two never disagree about a default.
+namespace StoredChoices {
+extern const StoredChoice<qint32> Quality;        // "Slider1": percent, "100"
+extern const StoredChoice<bool> SaveToFolder;     // "Option1": "1"
+extern const StoredChoice<bool> SaveBesideSource; // "Option2": "0"
+// "Text1": the Desktop folder, whose lookup can fail (Failure) when there is none.
+extern const StoredChoice<QString> OutputFolder;
+} // namespace StoredChoices
