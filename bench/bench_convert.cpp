@@ -98,8 +98,8 @@ QString shellLoop(const QStringList& sources, const QString& outFolder, const QS
         QProcess probe;
         probe.start(converter, {QStringLiteral("-i"), source});
         probe.waitForFinished(-1);
-        const qint16 bitrate =
-            ConversionRules::TargetBitrate(qint16(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
+        const qint32 bitrate =
+            ConversionRules::TargetBitrate(qint32(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
         const QString output = outFolder + QLatin1Char('/') + ConversionRules::MP4Name(source);
         script += quote(converter) + QStringLiteral(" -i ") + quote(source) + QStringLiteral(" 2> ")
             + quote(work + QStringLiteral("/out.txt")) + QStringLiteral(" < /dev/null > /dev/null\n");

@@ -91,8 +91,8 @@ int main(int argc, char* argv[])
         QProcess probe;
         probe.start(converter, ConverterArguments::Probe(converter, source).mid(1));
         probe.waitForFinished(-1);
-        const qint16 bitrate =
-            ConversionRules::TargetBitrate(qint16(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
+        const qint32 bitrate =
+            ConversionRules::TargetBitrate(qint32(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
         if (bitrate < 1)
             qFatal("no bitrate for %s", qPrintable(source));
         const QString name = ConversionRules::MP4Name(source);

@@ -44,7 +44,7 @@ int runCase(const QString& converter, long floodBytes)
     instructions.close();
 
     UnseenProgress bar;
-    const qint16 bitrate = Video::GetBitrateOfAVI(source, setup, bar);
+    const qint32 bitrate = Video::GetBitrateOfAVI(source, setup, bar);
     if (bitrate != kBitrate)
         qFatal("the probe read %d kb/s instead of %d", int(bitrate), kBitrate);
     std::printf("%ld\n", PeakResidentKilobytes());

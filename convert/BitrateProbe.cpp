@@ -14,14 +14,14 @@
 
 namespace Video {
 
-qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar, const OpenedSource* source,
+qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar, const OpenedSource* source,
                        ProbeOutcome* outcome)
 {
     BarWait wait(bar, [] { return 1; });
     return GetBitrateOfAVI(sourcePath, setup, wait, source, outcome);
 }
 
-qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source,
+qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source,
                        ProbeOutcome* outcome, const FailureSink& sink)
 {
     ReportingProcedure procedure(LocationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")), sink);
@@ -31,7 +31,7 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
     std::optional<OpenedSource> ownSource;
     QStringList arguments;
     std::optional<ReportFile> report;
-    qint16 result = 0;
+    qint32 result = 0;
 
     // The converter gets the open file, never the name: only a regular file can be opened here, so
     // a FIFO or device cannot stall the run, and the encode later reads the same file.
@@ -71,7 +71,7 @@ qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
         procedure.step(128, [&] { report->remove(); });
     }
     if (procedure.condition(130, [&] { return TextNumbers::IsNumeric(extracted); }))
-        procedure.step(132, [&] { result = TextNumbers::ToInt16(extracted); });
+        procedure.step(132, [&] { result = TextNumbers::ToInt32(extracted); });
     else
         procedure.step(136, [&] { result = 0; });
     return result;

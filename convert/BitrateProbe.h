@@ -29,11 +29,11 @@ struct ProbeOutcome {
 // source through source when one is given (see OpenedSource); otherwise the probe opens the path
 // itself. Failures are reported with the error dialog (naming the source and the text read so
 // far), or handed to sink when one is given, and the probe goes on.
-qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait,
+qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait,
                        const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr, const FailureSink& sink = {});
 
 // The same, waiting on the window's thread with the wait counter on bar.
-qint16 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar,
+qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar,
                        const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr);
 
 } // namespace Video

@@ -5,19 +5,17 @@
 #include "common/MainPaths.h"
 #include "common/TextNumbers.h"
 
-#include <limits>
-
 namespace ConversionRules {
 namespace {
 const QString kTwoLineEnds = QStringLiteral("\r\n\r\n");
 } // namespace
 
-qint16 TargetBitrate(qint16 probedBitrate, qint32 quality)
+qint32 TargetBitrate(qint32 probedBitrate, qint32 quality)
 {
+    // In 64 bits the product of any probed bitrate and percentage is exact, and so is its
+    // division by 100 as a double; the result fails only when it leaves 32 bits.
     const qint64 product = qint64(probedBitrate) * quality;
-    if (product < std::numeric_limits<qint32>::min() || product > std::numeric_limits<qint32>::max())
-        throw Failure::overflow();
-    return TextNumbers::ToInt16(double(product) / 100.0);
+    return TextNumbers::ToInt32(double(product) / 100.0);
 }
 
 QString OutputPath(const QString& sourcePath, bool saveToFolder, bool saveBesideSource, const QString& folderText,

@@ -6,9 +6,9 @@
 // The arithmetic and texts of a conversion run, kept apart from its waiting and its window.
 namespace ConversionRules {
 
-// probed × quality as a 32-bit product, divided by 100, rounded halves to even into 16 bits.
-// Fails with Overflow outside those ranges.
-qint16 TargetBitrate(qint16 probedBitrate, qint32 quality);
+// probed × quality divided by 100, rounded halves to even into 32 bits (up to 2,147,483,647 kb/s:
+// lossless and raw captures exceed 16 bits by far). Fails with Overflow outside 32 bits.
+qint32 TargetBitrate(qint32 probedBitrate, qint32 quality);
 
 // The MP4 file for a source: in the chosen folder (option 1) or beside the source (option 2),
 // named after the source without its last extension, doubled "/" collapsed. With neither option

@@ -25,7 +25,7 @@ QString PlayableVideoFilter()
     return QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced");
 }
 
-QStringList Encode(const QString& converter, const QString& source, qint16 kilobitsPerSecond, const QString& output,
+QStringList Encode(const QString& converter, const QString& source, qint32 kilobitsPerSecond, const QString& output,
                    const QString& progressFile)
 {
     // Every report line carries its level and no progress line is written, so a failure's reason

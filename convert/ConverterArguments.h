@@ -25,7 +25,7 @@ QString PlayableVideoFilter();
 // second of video. The output is replaced without asking, and its format does not depend on its
 // name, so it can be written under a temporary one. With a progress file the converter also
 // writes its machine-readable progress there; the MP4 is the same either way.
-QStringList Encode(const QString& converter, const QString& source, qint16 kilobitsPerSecond, const QString& output,
+QStringList Encode(const QString& converter, const QString& source, qint32 kilobitsPerSecond, const QString& output,
                    const QString& progressFile = {});
 
 } // namespace ConverterArguments

@@ -4,6 +4,7 @@
 #include "common/SystemCalls.h"
 #include "convert/ConverterProgress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -160,8 +161,29 @@ struct BitrateRule {
         const QString line = QString::fromUtf8(bytes);
         // Without "bitrate: " the ten characters are taken from the ninth character on.
         const qsizetype found = line.indexOf(label);
+        if (found >= 0 && takeWholeNumber(line.mid(found + label.size())))
+            return;
         extracted = trimBlanks(line.mid(found < 0 ? 8 : found + label.size(), 10));
         extracted.remove(QStringLiteral("kb/s"));
+    }
+
+    // Ten characters hold a bitrate of up to five digits and its unit; a larger one (raw or
+    // lossless captures reach six) would be cut inside its unit. Such a field, up to the line's
+    // end or its next comma, is read whole.
+    bool takeWholeNumber(QString field)
+    {
+        static const QString unit = QStringLiteral(" kb/s");
+        const qsizetype comma = field.indexOf(QLatin1Char(','));
+        if (comma >= 0)
+            field.truncate(comma);
+        field = trimBlanks(field);
+        if (field.size() <= 10 || !field.endsWith(unit))
+            return false;
+        const QString number = field.chopped(unit.size());
+        if (!std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        extracted = number;
+        return true;
     }
 };
 

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-Mp4Encode::Mp4Encode(QString converter, QString outputPath, qint16 kilobitsPerSecond)
+Mp4Encode::Mp4Encode(QString converter, QString outputPath, qint32 kilobitsPerSecond)
     : m_converter(std::move(converter)), m_outputPath(std::move(outputPath)), m_kilobitsPerSecond(kilobitsPerSecond)
 {}
 

@@ -17,7 +17,7 @@ class TemporaryOutput;
 // that name as it was and the reason in words the user can act on.
 class Mp4Encode {
 public:
-    Mp4Encode(QString converter, QString outputPath, qint16 kilobitsPerSecond);
+    Mp4Encode(QString converter, QString outputPath, qint32 kilobitsPerSecond);
     ~Mp4Encode();
     Mp4Encode(const Mp4Encode&) = delete;
     Mp4Encode& operator=(const Mp4Encode&) = delete;
@@ -45,7 +45,7 @@ public:
 private:
     QString m_converter;
     QString m_outputPath;
-    qint16 m_kilobitsPerSecond;
+    qint32 m_kilobitsPerSecond;
     std::unique_ptr<TemporaryOutput> m_output;
     std::unique_ptr<ReportFile> m_report;
     std::unique_ptr<ReportFile> m_progress;

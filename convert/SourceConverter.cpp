@@ -22,7 +22,7 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
     Video::ProbeOutcome probe;
     p.step(142, [&] {
         source.emplace(sourcePath);
-        const qint16 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_wait, &*source, &probe, m_probeSink);
+        const qint32 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_wait, &*source, &probe, m_probeSink);
         m_targetBitrate = ConversionRules::TargetBitrate(probed, quality());
     });
     SourceResult result;

@@ -43,5 +43,5 @@ private:
     EncodeStarting m_encodeStarting;
     // Kept from source to source: a failed scaling step leaves the previous value, as every
     // failed step of the run sets nothing.
-    qint16 m_targetBitrate = 0;
+    qint32 m_targetBitrate = 0;
 };

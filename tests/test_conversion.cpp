@@ -129,7 +129,10 @@ void TestConversion::targetBitrate_data()
     QTest::newRow("501.5 halves to even") << 1003 << 50 << 502;
     QTest::newRow("unreadable") << 0 << 80 << 0;
     QTest::newRow("read but scaled below 1") << 1 << 40 << 0;
-    QTest::newRow("largest") << 32767 << 100 << 32767;
+    QTest::newRow("16-bit limit is no limit") << 32767 << 100 << 32767;
+    QTest::newRow("lossless capture") << 184447 << 75 << 138335;
+    QTest::newRow("largest") << 2147483647 << 100 << 2147483647;
+    QTest::newRow("largest, halves to even") << 2147483647 << 50 << 1073741824;
 }
 
 void TestConversion::targetBitrate()
@@ -137,7 +140,7 @@ void TestConversion::targetBitrate()
     QFETCH(int, probed);
     QFETCH(int, quality);
     QFETCH(int, target);
-    QCOMPARE(ConversionRules::TargetBitrate(qint16(probed), quality), qint16(target));
+    QCOMPARE(ConversionRules::TargetBitrate(probed, quality), qint32(target));
 }
 
 void TestConversion::outputPath_data()

@@ -141,7 +141,7 @@ void TestHeadless::convertsOnSeveralJobs()
 void TestHeadless::badInput_data()
 {
     QTest::addColumn<QString>("name"); // made in the source folder from the clip, unless a kind says otherwise
-    QTest::addColumn<QString>("kind"); // "copy", "missing", "fifo", "text"
+    QTest::addColumn<QString>("kind"); // "copy", "missing", "fifo", "text", "raw"
     QTest::addColumn<QString>("line"); // the expected line after the source; OUT stands for the output folder
 
     QTest::newRow("missing") << "gone.avi"
@@ -165,6 +165,10 @@ void TestHeadless::badInput_data()
     QTest::newRow("line break") << "two\nlines.avi"
                                 << "copy"
                                 << "converted\tOUT/two\\nlines.mp4";
+    // Uncompressed video far above 32,767 kb/s, as screen captures are.
+    QTest::newRow("raw capture") << "raw.avi"
+                                 << "raw"
+                                 << "converted\tOUT/raw.mp4\t69";
 }
 
 void TestHeadless::badInput()
@@ -181,6 +185,8 @@ void TestHeadless::badInput()
         QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
     else if (kind == QLatin1String("text"))
         QVERIFY(QFile(source).open(QIODevice::WriteOnly));
+    else if (kind == QLatin1String("raw"))
+        QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("rawvideo"), false, 1, QStringLiteral("640x360")));
 
     // "--" so a name that begins with "-" is a name.
     const Result result = convert({QStringLiteral("--output-folder"), out.path(), QStringLiteral("--"), source});

@@ -57,7 +57,7 @@ private Q_SLOTS:
     void converterIsLocated();
 
 private:
-    qint16 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
+    qint32 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
     {
         ConversionSetup setup{converter, m_work};
         return Video::GetBitrateOfAVI(source, setup, m_bar);
@@ -91,12 +91,14 @@ void TestProbe::reportsOfTheFake_data()
     QTest::newRow("CR LF line ends") << QStringList{kDuration1047, kStream} << true << plain << 1047 << QString();
     QTest::newRow("not available") << QStringList{QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")} << false
                                    << plain << 0 << QString();
-    QTest::newRow("largest 16-bit") << QStringList{durationLine(QStringLiteral("32767 kb/s"))} << false << plain << 32767
-                                    << QString();
-    QTest::newRow("overflow") << QStringList{durationLine(QStringLiteral("40000 kb/s"))} << false << plain << 0
-                              << QStringLiteral("kbps: 40000 ");
-    QTest::newRow("six digits do not fit") << QStringList{durationLine(QStringLiteral("184320 kb/s"))} << false << plain << 0
-                                           << QString();
+    QTest::newRow("16-bit limit") << QStringList{durationLine(QStringLiteral("32767 kb/s"))} << false << plain << 32767
+                                  << QString();
+    QTest::newRow("five digits") << QStringList{durationLine(QStringLiteral("40000 kb/s"))} << false << plain << 40000
+                                 << QString();
+    QTest::newRow("six digits") << QStringList{durationLine(QStringLiteral("184320 kb/s"))} << false << plain << 184320
+                                << QString();
+    QTest::newRow("beyond 32 bits") << QStringList{durationLine(QStringLiteral("3000000000 kb/s"))} << false << plain << 0
+                                    << QStringLiteral("kbps: 3000000000");
     QTest::newRow("no duration line") << QStringList{QStringLiteral("x: Invalid data found when processing input")} << false
                                       << plain << 0 << QString();
     QTest::newRow("last matching line decides")
@@ -127,7 +129,7 @@ void TestProbe::reportsOfTheFake()
     VideoFixtures::WriteInstructions(source, instructions);
 
     ScriptedDialogs dialogs;
-    QCOMPARE(probe(source), qint16(bitrate));
+    QCOMPARE(probe(source), qint32(bitrate));
     if (dialogLastLine.isEmpty()) {
         QCOMPARE(dialogs.shown.size(), 0);
     } else {
@@ -148,7 +150,7 @@ void TestProbe::anotherProbesReportIsLeftAlone()
     other.write(kDuration1047.toUtf8() + '\n');
     other.close();
     ScriptedDialogs dialogs;
-    QCOMPARE(probe(path(QStringLiteral("clean.avi")), path(QStringLiteral("no-converter"))), qint16(0));
+    QCOMPARE(probe(path(QStringLiteral("clean.avi")), path(QStringLiteral("no-converter"))), qint32(0));
     QCOMPARE(dialogs.shown.size(), 0);
     QVERIFY(QFile::exists(theirs));
     QVERIFY(QFile::remove(theirs));
@@ -160,8 +162,8 @@ void TestProbe::reportsAreRemovedWhenRead()
     const QString second = path(QStringLiteral("second.avi"));
     VideoFixtures::WriteInstructions(first, {QStringLiteral("report=") + durationLine(QStringLiteral("700 kb/s"))});
     VideoFixtures::WriteInstructions(second, {QStringLiteral("report=") + durationLine(QStringLiteral("800 kb/s"))});
-    QCOMPARE(probe(first), qint16(700));
-    QCOMPARE(probe(second), qint16(800));
+    QCOMPARE(probe(first), qint32(700));
+    QCOMPARE(probe(second), qint32(800));
     QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -173,7 +175,7 @@ void TestProbe::reportThatCannotBeCreatedIsShownOnce()
     ScriptedDialogs dialogs;
     for (int round = 0; round < 2; ++round) {
         Video::ProbeOutcome outcome;
-        QCOMPARE(Video::GetBitrateOfAVI(source, setup, m_bar, nullptr, &outcome), qint16(0));
+        QCOMPARE(Video::GetBitrateOfAVI(source, setup, m_bar, nullptr, &outcome), qint32(0));
         QVERIFY(outcome.reportFailure.endsWith(QStringLiteral(": No such file or directory")));
     }
     QCOMPARE(dialogs.errors().size(), 1);
@@ -212,13 +214,13 @@ void TestProbe::realConverterOnSmallFiles()
     }
     const QByteArray before = VideoFixtures::Checksum(source);
     ScriptedDialogs dialogs;
-    const qint16 bitrate = probe(source, QStringLiteral("/usr/bin/ffmpeg"));
+    const qint32 bitrate = probe(source, QStringLiteral("/usr/bin/ffmpeg"));
     QCOMPARE(dialogs.shown.size(), 0);
     if (readable) {
         QVERIFY(bitrate > 0);
         QCOMPARE(int(bitrate), reportedKilobits(source));
     } else {
-        QCOMPARE(bitrate, qint16(0));
+        QCOMPARE(bitrate, qint32(0));
     }
     QCOMPARE(VideoFixtures::Checksum(source), before);
 }
@@ -229,8 +231,8 @@ void TestProbe::specialFilesAreNotHandedOver()
     const QString fifo = path(QStringLiteral("stream.avi"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     ScriptedDialogs dialogs;
-    QCOMPARE(probe(fifo, QStringLiteral("/usr/bin/ffmpeg")), qint16(0));
-    QCOMPARE(probe(m_data.path(), QStringLiteral("/usr/bin/ffmpeg")), qint16(0));
+    QCOMPARE(probe(fifo, QStringLiteral("/usr/bin/ffmpeg")), qint32(0));
+    QCOMPARE(probe(m_data.path(), QStringLiteral("/usr/bin/ffmpeg")), qint32(0));
     QCOMPARE(dialogs.shown.size(), 0);
 }
 

@@ -229,10 +229,10 @@ void TestResults::bitrateTextAsTheProbeReadsIt_data()
                                   << QStringLiteral("9 ");
     QTest::newRow("not available") << lines({QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")})
                                    << QStringLiteral("N/A");
-    QTest::newRow("largest 16-bit") << lines({durationLine(QStringLiteral("32767 kb/s"))}) << QStringLiteral("32767 ");
-    QTest::newRow("overflow") << lines({durationLine(QStringLiteral("40000 kb/s"))}) << QStringLiteral("40000 ");
-    QTest::newRow("six digits do not fit") << lines({durationLine(QStringLiteral("184320 kb/s"))})
-                                           << QStringLiteral("184320 kb/");
+    QTest::newRow("five digits") << lines({durationLine(QStringLiteral("40000 kb/s"))}) << QStringLiteral("40000 ");
+    QTest::newRow("six digits, read whole") << lines({durationLine(QStringLiteral("184320 kb/s"))}) << QStringLiteral("184320");
+    QTest::newRow("ten digits, read whole") << lines({durationLine(QStringLiteral("2147483647 kb/s"))})
+                                            << QStringLiteral("2147483647");
     QTest::newRow("no duration line") << lines({QStringLiteral("x: Invalid data found when processing input")})
                                       << QStringLiteral("");
     QTest::newRow("last matching line decides")
