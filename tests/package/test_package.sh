@@ -77,7 +77,13 @@ app=$root/usr/lib/clipwend
 [ -x "$app/clipwend" ] && [ -f "$app/HAND-M.CUR" ] && [ -f "$app/drag.ico" ] && [ -d "$app/x" ] ||
   fail "the installation folder is incomplete: $(ls -A "$app")"
 [ -f "$root/usr/share/man/man1/clipwend.1.gz" ] || fail "no manual page"
-[ -f "$root/usr/share/doc/clipwend/copyright" ] || fail "no copyright file"
+copyright=$root/usr/share/doc/clipwend/copyright
+[ -f "$copyright" ] || fail "no copyright file"
+# The machine-readable form: every file is under the GPL, version 3 or later, whose text Debian
+# ships once for all packages.
+sed -n '/^Files: \*$/,/^$/p' "$copyright" | grep -qx 'License: GPL-3+' || fail "the copyright file gives another licence"
+grep -qF '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point to the GPL's text"
+cmp -s "$source/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is not the GPL's text"
 version=$(dpkg-deb -f "$deb" Version)
 zcat "$root/usr/share/doc/clipwend/changelog.gz" | head -1 | grep -qF "clipwend ($version)" ||
   fail "packaging/changelog has no entry for version $version"
@@ -105,6 +111,7 @@ metainfo=$root/usr/share/metainfo/org.veltrane.Clipwend.metainfo.xml
 # no network still runs.
 appstreamcli validate --no-net "$metainfo" || fail "the metainfo file is not valid"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo file has no release $version"
+grep -qF '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metainfo file names another licence"
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 [ -f "$root/usr/share/applications/$launchable" ] || fail "the metainfo file launches \"$launchable\", which is not in the package"
 for image in $(sed -n 's:.*<image[^>]*>\(.*\)</image>.*:\1:p' "$metainfo"); do
@@ -112,8 +119,11 @@ for image in $(sed -n 's:.*<image[^>]*>\(.*\)</image>.*:\1:p' "$metainfo"); do
 done
 
 echo "== answers without a display"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/clipwend" --version)" = "clipwend $version" ] ||
-  fail "the unpacked program does not print its version without a display"
+version_text=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/clipwend" --version) ||
+  fail "the unpacked program does not answer --version without a display"
+[ "$(head -1 <<<"$version_text")" = "clipwend $version" ] || fail "the unpacked program prints another version: $version_text"
+grep -qx 'License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.' <<<"$version_text" ||
+  fail "--version names no licence: $version_text"
 
 echo "== start the unpacked program"
 mkdir -p "$work/config" "$work/home" "$work/runtime"
