@@ -94,8 +94,10 @@ desktop-file-validate "$entry" || fail "the menu entry is not valid"
 grep -qx 'Icon=clipwend' "$entry" || fail "the menu entry names another icon"
 # File managers offer "Open With Clipwend" for AVI files and hand over any number of them.
 grep -qx 'Exec=clipwend %F' "$entry" || fail "the menu entry does not take files: $(grep '^Exec=' "$entry")"
+# Newer systems type AVI files as video/vnd.avi, older ones as video/x-msvideo and its aliases.
+avi_types="video/x-msvideo video/avi video/msvideo video/vnd.avi"
 mime_types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n')
-for type in video/x-msvideo video/avi video/msvideo; do
+for type in $avi_types; do
   grep -qx "$type" <<<"$mime_types" || fail "the menu entry does not offer to open $type"
 done
 for size in 16 32 48 64 128 256; do
@@ -112,6 +114,9 @@ metainfo=$root/usr/share/metainfo/org.veltrane.Clipwend.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "the metainfo file is not valid"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo file has no release $version"
 grep -qF '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metainfo file names another licence"
+for type in $avi_types; do
+  grep -qF "<mediatype>$type</mediatype>" "$metainfo" || fail "the metainfo file does not provide $type"
+done
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 [ -f "$root/usr/share/applications/$launchable" ] || fail "the metainfo file launches \"$launchable\", which is not in the package"
 for image in $(sed -n 's:.*<image[^>]*>\(.*\)</image>.*:\1:p' "$metainfo"); do
