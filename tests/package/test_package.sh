@@ -33,7 +33,7 @@ if [ "${1:-}" = --inside-xvfb ]; then
 fi
 
 build=$(realpath "$1") source=$(realpath "$2") loaded_samples=$(realpath "$3")
-for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli xvfb-run xwininfo file; do
+for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli Xvfb xauth xwininfo file; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done
 work=$(mktemp -d)
@@ -135,7 +135,7 @@ mkdir -p "$work/config" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 settings=$work/config/Veltrane/Clipwend.conf
 HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime \
-  xvfb-run -a "$0" --inside-xvfb "$root/usr/bin/clipwend" "$settings" "$work/program.log"
+  "$source/scripts/with_xvfb.sh" "$0" --inside-xvfb "$root/usr/bin/clipwend" "$settings" "$work/program.log"
 cat "$settings"
 
 echo "== samples from the unpacked installation folder"
