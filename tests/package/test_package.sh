@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: built with cpack, unpacked into a temporary folder (never
-# installed), its control data, menu entry and icons checked, lintian run on it, and the unpacked
-# program started under Xvfb with a fresh settings folder: its window appears, and the samples it
-# records are the ones in the unpacked installation folder.
+# installed), its control data, licence, menu entry, icons and bash completion checked, lintian
+# run on it, and the unpacked program started under Xvfb with a fresh settings folder: its window
+# appears, and the samples it records are the ones in the unpacked installation folder.
 # Usage: test_package.sh BUILD_DIR SOURCE_DIR LOADED_SAMPLES_PROGRAM
 set -euo pipefail
 
@@ -36,6 +36,7 @@ build=$(realpath "$1") source=$(realpath "$2") loaded_samples=$(realpath "$3")
 for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli Xvfb xauth xwininfo file; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done
+[ -f /usr/share/bash-completion/bash_completion ] || fail "bash-completion is missing: run scripts/setup.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -122,6 +123,42 @@ launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:
 for image in $(sed -n 's:.*<image[^>]*>\(.*\)</image>.*:\1:p' "$metainfo"); do
   [ -f "$source/docs/$(basename "$image")" ] || fail "the screenshot $image is not one of docs/"
 done
+
+echo "== bash completion"
+completion=$root/usr/share/bash-completion/completions/clipwend
+[ -f "$completion" ] || fail "no bash completion file"
+# A folder with AVI files in three letter cases, a file of another kind, folders and a name that
+# looks like an option.
+corpus=$work/completion
+mkdir -p "$corpus/out dir" "$corpus/sub"
+touch "$corpus/a.avi" "$corpus/Clip.AVI" "$corpus/mixed.Avi" "$corpus/notes.txt" "$corpus/-odd.avi"
+# Prints what bash offers for a command line typed up to its end, one name a line, sorted; the
+# command line is split at blanks, as bash splits these.
+completions_for() {
+  (cd "$corpus" && bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    COMP_LINE=$2 COMP_POINT=${#2}
+    read -ra COMP_WORDS <<<"$2"
+    [[ $2 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _clipwend clipwend "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    [ ${#COMPREPLY[@]} -eq 0 ] || printf "%s\n" "${COMPREPLY[@]}" | sort' _ "$completion" "$1")
+}
+# Each case: the command line, a tab, then the names expected, separated by "|", or "(nothing)".
+while IFS=$'\t' read -r line expected; do
+  [ "$expected" != "(nothing)" ] || expected=
+  offered=$(completions_for "$line" | paste -sd '|')
+  [ "$offered" = "$expected" ] || fail "completing \"$line\" offers \"$offered\", expected \"$expected\""
+done <<'CASES'
+clipwend --conv	--convert
+clipwend --convert -o 	out dir|sub
+clipwend --output-folder=o	out dir
+clipwend --convert 	-odd.avi|Clip.AVI|a.avi|mixed.Avi|out dir|sub
+clipwend --files-from 	-odd.avi|Clip.AVI|a.avi|mixed.Avi|notes.txt|out dir|sub
+clipwend --quality 	(nothing)
+clipwend --convert -- -	-odd.avi
+CASES
 
 echo "== answers without a display"
 version_text=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/clipwend" --version) ||
