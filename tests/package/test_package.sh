@@ -67,8 +67,10 @@ while read -r name; do
 done <<<"$depends"
 
 echo "== lintian"
-lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'root privileges' || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
+lintian_status=0
+findings=$(lintian --fail-on error,warning --display-info "$deb" 2>&1) || lintian_status=$?
+grep -v 'root privileges' <<<"$findings" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings"
 
 echo "== unpack"
 root=$work/root
