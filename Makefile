@@ -39,5 +39,16 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-package: build
-	cd $(BUILD_DIR) && cpack
+# The package's program is built apart, in $(PACKAGE_BUILD_DIR), with the flags Debian builds its
+# own packages with (dpkg-buildflags, every hardening feature on, as a package's rules ask with
+# DEB_BUILD_MAINT_OPTIONS), so it gets stack protection, fortified functions, and read-only
+# relocations bound at start-up. CMake reads no CPPFLAGS, so they join the compiler's flags.
+PACKAGE_BUILD_DIR ?= $(BUILD_DIR)/package-build
+
+package: setup
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all && \
+	  cmake -S . -B $(PACKAGE_BUILD_DIR) $(CMAKE_FLAGS) -DBUILD_TESTING=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS)
+	cd $(PACKAGE_BUILD_DIR) && cpack -B $(abspath $(BUILD_DIR))/packages

@@ -318,7 +318,15 @@ Parsed FromProcess(int argc, const char* const argv[])
     return parsed;
 }
 
-QString VersionText() { return kProgram + QLatin1Char(' ') + QStringLiteral(CLIPWEND_VERSION); }
+// The lines GNU tools print; the holder and year are those of packaging/copyright.
+QString VersionText()
+{
+    return kProgram + QLatin1Char(' ') + QStringLiteral(CLIPWEND_VERSION) + QLatin1Char('\n')
+        + QStringLiteral("Copyright (C) 2026 Veltrane\n"
+                         "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.");
+}
 
 QString UsageErrorLine(const QString& error)
 {

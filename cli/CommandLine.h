@@ -78,7 +78,7 @@ Parsed FromProcess(int argc, const char* const argv[]);
 QStringList AbsolutePaths(const QStringList& paths);
 
 QString HelpText();
-QString VersionText(); // "clipwend 1.0.0"
+QString VersionText(); // "clipwend 1.0.0", then the copyright and license lines
 // The one line a usage error prints on standard error, without its line end.
 QString UsageErrorLine(const QString& error);
 

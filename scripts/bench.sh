@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 echo "== Start-up"
-xvfb-run -a python3 scripts/bench_startup.py "$build"
+scripts/with_xvfb.sh python3 scripts/bench_startup.py "$build"
 echo "== Conversion run"
 scripts/bench_convert.sh "$build"
 echo "== Encode"

@@ -27,7 +27,7 @@ echo "These are notes, not a video." >"$videos/notes.avi"
 shoot() {
   rm -rf "$home/.config"
   HOME=/home/you XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home \
-    xvfb-run -a "$build/clipwend_screenshot" "$@"
+    scripts/with_xvfb.sh "$build/clipwend_screenshot" "$@"
 }
 
 shoot "${samples[@]}" docs/window.png

@@ -13,6 +13,8 @@ packages=(
 # The Debian package and its test: dpkg-shlibdeps, file (for cpack), lintian, the menu entry
 # and AppStream checks, and xwininfo.
 packages+=(dpkg-dev file lintian desktop-file-utils appstream x11-utils)
+# The package test completes command lines with the installed bash completion.
+packages+=(bash-completion)
 # Several command-line conversions spread by GNU parallel, as the README shows.
 packages+=(parallel)
 # The suite checks that the code keeps the house style.

@@ -521,7 +521,13 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
     QTest::addColumn<QString>("err"); // the whole of standard error
 
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: clipwend [FILE_OR_FOLDER...]\n" << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "clipwend 1.0.0\n" << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << "clipwend 1.0.0\n"
+                                  "Copyright (C) 2026 Veltrane\n"
+                                  "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                                  "This is free software: you are free to change and redistribute it.\n"
+                                  "There is NO WARRANTY, to the extent permitted by law.\n"
+                               << QString();
     QTest::newRow("bad quality")
         << QStringList{"--convert", "--quality", "abc", "a.avi"} << 2 << QString()
         << "clipwend: --quality must be a whole number from 1 to 100, not \"abc\". Try 'clipwend --help'.\n";

@@ -8,7 +8,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 if [ -z "${SMOKE_IN_X:-}" ]; then
   export SMOKE_IN_X=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec "$(dirname "$0")/../../scripts/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 unset QT_QPA_PLATFORM # the rest of the suite runs offscreen; this test wants the real server
 
