@@ -12,6 +12,7 @@
 #include "convert/ConverterProgress.h"
 #include "convert/ConverterReport.h"
 #include "convert/ConverterWait.h"
+#include "convert/OutputNames.h"
 #include "convert/SourceConverter.h"
 #include "convert/WorkFolder.h"
 #include "filelist/FileRows.h"
@@ -70,8 +71,13 @@ public:
     State(const CommandLine::ConvertOptions& given, QStringList sources, TerminalOutput& output)
         : options(withAbsoluteFolder(given)), sources(std::move(sources)), output(output)
     {
-        for (const QString& source : this->sources)
+        // Every name is given out, in list order, before any job starts: which job reaches a
+        // source first must not decide which of two same-named clips gets " (2)".
+        OutputNames names;
+        for (const QString& source : this->sources) {
             setup.sources.add(source);
+            outputs.append(names.claim(outputPathOf(source)));
+        }
         setup.wantProgress = output.showsStatus();
     }
 
@@ -110,6 +116,7 @@ public:
 
     const CommandLine::ConvertOptions options;
     const QStringList sources;
+    QStringList outputs; // the MP4 each source gets, by index
     TerminalOutput& output;
     ConversionSetup setup;
     std::atomic<int> next{0};
@@ -141,7 +148,7 @@ void BatchConversion::State::work()
         converter.setEncodeStarting([&, index](const QString& progressPath, std::optional<qint64> durationUs) {
             started(index, progressPath, durationUs);
         });
-        finished(index, converter.convert(current, outputPathOf(current), [&] { return qint32(options.quality); }));
+        finished(index, converter.convert(current, outputs.at(index), [&] { return qint32(options.quality); }));
     }
 }
 

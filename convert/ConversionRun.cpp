@@ -78,7 +78,8 @@ void ConversionRun::convertRow(qint32 position)
     const bool saveBesideSource = !saveToFolder && p.condition(136, [&] { return m_window.choices.saveBesideSourceChosen(); });
     p.step(140, [&] {
         const QString folderText = saveToFolder ? m_window.choices.outputFolderText() : QString();
-        m_outputPath = ConversionRules::OutputPath(sourcePath, saveToFolder, saveBesideSource, folderText, m_outputPath);
+        m_outputPath = m_outputNames.claim(
+            ConversionRules::OutputPath(sourcePath, saveToFolder, saveBesideSource, folderText, m_outputPath));
     });
 
     const SourceResult result = m_converter.convert(sourcePath, m_outputPath, [&] { return m_window.choices.quality(); });

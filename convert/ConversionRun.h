@@ -3,6 +3,7 @@
 #include "common/ErrorReport.h"
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterWait.h"
+#include "convert/OutputNames.h"
 #include "convert/SourceConverter.h"
 
 #include <QString>
@@ -55,4 +56,6 @@ private:
     QString m_unreadableFiles;
     QString m_unconvertedFiles;
     QString m_outputPath;
+    // Rows are named in list order, each before its own encode.
+    OutputNames m_outputNames;
 };

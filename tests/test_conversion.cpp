@@ -8,6 +8,7 @@
 #include "convert/ConversionRules.h"
 #include "convert/ConverterArguments.h"
 #include "convert/Mp4Check.h"
+#include "convert/OutputNames.h"
 #include "convert/WorkFolder.h"
 #include "filelist/FileListModel.h"
 
@@ -75,6 +76,9 @@ private Q_SLOTS:
     void targetBitrate();
     void outputPath_data();
     void outputPath();
+    void sameNamesGetTheirOwn_data();
+    void sameNamesGetTheirOwn();
+    void sameNamedSourcesInTheWindow();
     void pathArguments_data();
     void pathArguments();
     void finalMessage();
@@ -172,6 +176,55 @@ void TestConversion::outputPath()
     QFETCH(QString, folder);
     QFETCH(QString, expected);
     QCOMPARE(ConversionRules::OutputPath(source, option == 1, option == 2, folder, QStringLiteral("/previous.mp4")), expected);
+}
+
+void TestConversion::sameNamesGetTheirOwn_data()
+{
+    QTest::addColumn<QStringList>("wanted");
+    QTest::addColumn<QStringList>("given");
+    QTest::newRow("all different") << QStringList{"/o/a.mp4", "/o/b.mp4"} << QStringList{"/o/a.mp4", "/o/b.mp4"};
+    QTest::newRow("three cards") << QStringList{"/o/MVI_0001.mp4", "/o/MVI_0001.mp4", "/o/MVI_0001.mp4"}
+                                 << QStringList{"/o/MVI_0001.mp4", "/o/MVI_0001 (2).mp4", "/o/MVI_0001 (3).mp4"};
+    QTest::newRow("letter case counts as the same")
+        << QStringList{"/o/MVI_0001.mp4", "/o/mvi_0001.mp4"} << QStringList{"/o/MVI_0001.mp4", "/o/mvi_0001 (2).mp4"};
+    QTest::newRow("a name already given is skipped")
+        << QStringList{"/o/a (2).mp4", "/o/a.mp4", "/o/a.mp4"} << QStringList{"/o/a (2).mp4", "/o/a.mp4", "/o/a (3).mp4"};
+    QTest::newRow("other folders keep their names") << QStringList{"/x/a.mp4", "/y/a.mp4"} << QStringList{"/x/a.mp4", "/y/a.mp4"};
+}
+
+void TestConversion::sameNamesGetTheirOwn()
+{
+    QFETCH(QStringList, wanted);
+    QFETCH(QStringList, given);
+    OutputNames names;
+    QStringList claimed;
+    for (const QString& name : wanted)
+        claimed << names.claim(name);
+    QCOMPARE(claimed, given);
+}
+
+void TestConversion::sameNamedSourcesInTheWindow()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir cards;
+    QTemporaryDir out;
+    QStringList sources;
+    for (const char* card : {"cardA", "cardB"}) {
+        QVERIFY(QDir(cards.path()).mkdir(QString::fromLatin1(card)));
+        sources << cards.filePath(QString::fromLatin1(card) + QStringLiteral("/MVI_0001.AVI"));
+        QVERIFY(QFile::copy(noiseAvi(), sources.last()));
+    }
+    // An MP4 of an earlier run is replaced, not a reason for another name.
+    QFile earlier(out.filePath(QStringLiteral("MVI_0001.mp4")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    Window window(sources, out.path());
+    window.startConverting();
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("MVI_0001 (2).mp4"), QStringLiteral("MVI_0001.mp4")}));
+    for (const QString& name : QDir(out.path()).entryList(QDir::Files))
+        QVERIFY(Mp4Check::IsCompleteMp4(out.filePath(name)));
 }
 
 void TestConversion::pathArguments_data()

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void readerThatGoesAwayStopsTheRun();
     void statusLineWithSeveralJobs();
     void closedFolderIsNamed();
+    void sameNamesGetTheirOwnMp4s();
 
 private:
     struct Result {
@@ -369,6 +370,32 @@ void TestHeadless::closedFolderIsNamed()
     QVERIFY(result.lines[0].startsWith(QStringLiteral("converted\t")));
     QVERIFY2(result.errors.contains(QStringLiteral("clipwend: ") + closed + QStringLiteral(": Permission denied\n")),
              qPrintable(result.errors));
+}
+
+void TestHeadless::sameNamesGetTheirOwnMp4s()
+{
+    // Two jobs at once, and still the names follow the list: the second card's clip is " (2)".
+    QTemporaryDir cards;
+    QTemporaryDir out;
+    QStringList sources;
+    for (const char* card : {"cardA", "cardB", "cardC"})
+        QVERIFY(QDir(cards.path()).mkdir(QString::fromLatin1(card)));
+    sources << cards.filePath(QStringLiteral("cardA/MVI_0001.AVI")) << cards.filePath(QStringLiteral("cardB/MVI_0001.AVI"))
+            << cards.filePath(QStringLiteral("cardC/mvi_0001.avi"));
+    for (const QString& source : sources)
+        QVERIFY(QFile::copy(m_clip, source));
+    const Result result =
+        convert({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(), cards.path()});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.lines.size(), 3);
+    const QStringList given{QStringLiteral("MVI_0001.mp4"), QStringLiteral("MVI_0001 (2).mp4"),
+                            QStringLiteral("mvi_0001 (3).mp4")};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(result.lines[i].startsWith(QStringLiteral("converted\t") + sources[i] + QLatin1Char('\t')
+                                            + out.filePath(given[i]) + QLatin1Char('\t')),
+                 qPrintable(result.lines[i]));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 3);
+    QCOMPARE(strayFiles(out.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
