@@ -168,7 +168,7 @@ void BatchConversion::State::finished(int index, SourceResult result)
 {
     // A source cut short by an interruption failed for that reason, whatever its converter said
     // as it was stopped.
-    if (interrupted && !result.converted()) {
+    if (interrupted && result.output.isEmpty()) {
         result.status = SourceResult::Status::Failed;
         result.reason = QStringLiteral("Interrupted before it was converted.");
     }

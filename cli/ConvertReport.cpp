@@ -41,6 +41,7 @@ void Totals::count(SourceResult::Status status)
 {
     switch (status) {
     case SourceResult::Status::Converted: ++converted; break;
+    case SourceResult::Status::Partial: ++partial; break;
     case SourceResult::Status::Unreadable: ++unreadable; break;
     case SourceResult::Status::Failed: ++failed; break;
     }
@@ -60,10 +61,10 @@ QString ClockText(qint64 seconds)
 
 QString SummaryLine(const Totals& totals)
 {
-    QString line = QStringLiteral("clipwend: %1 converted, %2 unreadable, %3 failed")
-                       .arg(totals.converted)
-                       .arg(totals.unreadable)
-                       .arg(totals.failed);
+    QString line = QStringLiteral("clipwend: %1 converted, ").arg(totals.converted);
+    if (totals.partial > 0)
+        line += QStringLiteral("%1 partial, ").arg(totals.partial);
+    line += QStringLiteral("%1 unreadable, %2 failed").arg(totals.unreadable).arg(totals.failed);
     if (totals.notStarted > 0)
         line += QStringLiteral(", %1 not started").arg(totals.notStarted);
     line += QStringLiteral(" in ") + ClockText(totals.elapsedMs / 1000);

@@ -33,9 +33,10 @@ struct Totals {
     int notStarted = 0; // left over after an interruption
     qint64 elapsedMs = 0;
     bool interrupted = false;
+    int partial = 0; // converted, but shorter than the source: it is damaged
 
     void count(SourceResult::Status status);
-    int finished() const { return converted + unreadable + failed; }
+    int finished() const { return converted + partial + unreadable + failed; }
 };
 
 // "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; after an interruption the sources not

@@ -37,12 +37,23 @@ QString MP4Name(const QString& sourcePath)
 
 double RowProgressValue(qint32 position, qint32 rowsNow) { return double(position) / double(rowsNow) * 100.0; }
 
+QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs)
+{
+    if (!declaredUs || !producedUs)
+        return {};
+    const qint64 allowed = qMax<qint64>(1'000'000, *declaredUs / 50);
+    if (*declaredUs - *producedUs <= allowed)
+        return {};
+    const auto seconds = [](qint64 us) { return QString::number(double(us) / 1e6, 'f', 1); };
+    return seconds(*producedUs) + QStringLiteral(" s of ") + seconds(*declaredUs) + QStringLiteral(" s; the source is damaged");
+}
+
 QString ListEntry(const QString& path, const QString& reason)
 {
     return kTwoLineEnds + path + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason);
 }
 
-QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles)
+QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles)
 {
     QString message = QStringLiteral("Done.");
     if (!unreadableFiles.isEmpty())
@@ -52,6 +63,9 @@ QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedF
     if (!unconvertedFiles.isEmpty())
         message += (unreadableFiles.isEmpty() ? QString() : kTwoLineEnds) + QStringLiteral("Could not convert files: ")
             + unconvertedFiles;
+    if (!partialFiles.isEmpty())
+        message += (unreadableFiles.isEmpty() && unconvertedFiles.isEmpty() ? QString() : kTwoLineEnds)
+            + QStringLiteral("Converted only in part (their MP4 files are shorter than the sources): ") + partialFiles;
     return message;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The arithmetic and texts of a conversion run, kept apart from its waiting and its window.
 namespace ConversionRules {
@@ -23,12 +24,19 @@ QString MP4Name(const QString& sourcePath);
 // The bar's value while a row is processed: its position's share of the rows there are now.
 double RowProgressValue(qint32 position, qint32 rowsNow);
 
+// Why an MP4 that holds less than its source declares is not the whole source: "5.0 s of 10.0 s;
+// the source is damaged". Empty when it is short by no more than 1 s or 2 %, whichever is
+// larger (the last frames of a stream are timed differently by each container), or when either
+// duration is unknown.
+QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs);
+
 // One entry of a list in the final message: CR LF CR LF and the path, then the reason on its own
 // line when there is one.
 QString ListEntry(const QString& path, const QString& reason = {});
 
 // "Done.", then the unreadable sources with the request to write to support, then the sources
-// that could not be converted. Each list text is a run of ListEntry()s, or empty.
-QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles);
+// that could not be converted, then those converted only in part. Each list text is a run of
+// ListEntry()s, or empty.
+QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles = {});
 
 } // namespace ConversionRules

@@ -40,6 +40,7 @@ void ConversionRun::run()
         p.step(108, [&] {
             m_unreadableFiles.clear();
             m_unconvertedFiles.clear();
+            m_partialFiles.clear();
         });
         p.step(110, [&] { m_window.pointer.setMousePointer(Hourglass); });
         // Without a converter every probe reads nothing and every source is listed as unreadable.
@@ -90,6 +91,7 @@ void ConversionRun::list(const SourceResult& result)
 {
     switch (result.status) {
     case SourceResult::Status::Converted: break;
+    case SourceResult::Status::Partial: m_partialFiles += ConversionRules::ListEntry(result.source, result.reason); break;
     case SourceResult::Status::Unreadable: m_unreadableFiles += ConversionRules::ListEntry(result.source); break;
     case SourceResult::Status::Failed: m_unconvertedFiles += ConversionRules::ListEntry(result.source, result.reason); break;
     }
@@ -101,5 +103,7 @@ void ConversionRun::finish()
     p.step(158, [&] { m_window.pointer.setMousePointer(DefaultPointer); });
     p.step(160, [&] { m_window.bar.setProgressValue(0); });
     p.step(162, [&] { m_window.bar.setProgressText(QStringLiteral("Progress Bar")); });
-    p.step(168, [&] { Dialogs::current().showMessage(ConversionRules::FinalMessage(m_unreadableFiles, m_unconvertedFiles)); });
+    p.step(168, [&] {
+        Dialogs::current().showMessage(ConversionRules::FinalMessage(m_unreadableFiles, m_unconvertedFiles, m_partialFiles));
+    });
 }

@@ -55,6 +55,7 @@ private:
     SourceConverter m_converter;
     QString m_unreadableFiles;
     QString m_unconvertedFiles;
+    QString m_partialFiles;
     QString m_outputPath;
     // Rows are named in list order, each before its own encode.
     OutputNames m_outputNames;

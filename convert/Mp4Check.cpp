@@ -81,6 +81,55 @@ Mp4State StateOf(const QString& path)
     return StateOf(file.get());
 }
 
+std::optional<qint64> DurationUs(int fd)
+{
+    // The top-level boxes up to "moov", then the boxes inside it up to "mvhd".
+    const auto find = [fd](uint64_t from, uint64_t end, const char* type) -> std::optional<std::pair<uint64_t, uint64_t>> {
+        uint64_t offset = from;
+        while (offset + 8 <= end) {
+            unsigned char header[16];
+            if (!readExactly(fd, header, 8, offset))
+                return std::nullopt;
+            uint64_t boxSize = bigEndian(header, 4);
+            uint64_t headerSize = 8;
+            if (boxSize == 1) {
+                if (!readExactly(fd, header + 8, 8, offset + 8))
+                    return std::nullopt;
+                boxSize = bigEndian(header + 8, 8);
+                headerSize = 16;
+            } else if (boxSize == 0) {
+                boxSize = end - offset;
+            }
+            if (boxSize < headerSize || boxSize > end - offset)
+                return std::nullopt;
+            if (std::memcmp(header + 4, type, 4) == 0)
+                return std::make_pair(offset + headerSize, offset + boxSize);
+            offset += boxSize;
+        }
+        return std::nullopt;
+    };
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const auto moov = find(0, uint64_t(info.st_size), "moov");
+    const auto mvhd = moov ? find(moov->first, moov->second, "mvhd") : std::nullopt;
+    if (!mvhd)
+        return std::nullopt;
+    // Version 0 keeps times in 32 bits, version 1 in 64; the time scale is 32 bits in both.
+    unsigned char body[32];
+    if (mvhd->second - mvhd->first < 20 || !readExactly(fd, body, 1, mvhd->first))
+        return std::nullopt;
+    const bool wide = body[0] == 1;
+    const uint64_t need = wide ? 32 : 20;
+    if (mvhd->second - mvhd->first < need || !readExactly(fd, body, size_t(need), mvhd->first))
+        return std::nullopt;
+    const uint64_t timescale = bigEndian(body + (wide ? 20 : 12), 4);
+    const uint64_t duration = wide ? bigEndian(body + 24, 8) : bigEndian(body + 16, 4);
+    if (timescale == 0)
+        return std::nullopt;
+    return qint64(duration * 1'000'000 / timescale);
+}
+
 bool IsCompleteMp4(int fd) { return StateOf(fd) == Mp4State::Complete; }
 
 bool IsCompleteMp4(const QString& path) { return StateOf(path) == Mp4State::Complete; }

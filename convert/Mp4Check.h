@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Whether a file the converter wrote is a whole MP4. A converter that runs out of disk space, is
 // killed, or fails while writing the index still leaves a file behind (and may even exit 0); only
@@ -21,6 +22,10 @@ Mp4State StateOf(int fd);
 // Opens the path without following a link and without blocking on a FIFO; a missing file or one
 // that is not regular is Empty.
 Mp4State StateOf(const QString& path);
+
+// The movie's duration from its header ("moov"/"mvhd"), in microseconds; nothing when there is
+// no such header or it gives no time scale.
+std::optional<qint64> DurationUs(int fd);
 
 bool IsCompleteMp4(int fd);
 bool IsCompleteMp4(const QString& path);

@@ -50,6 +50,7 @@ QString Mp4Encode::finish(const QString& sourcePath)
     const QByteArray tail = m_report ? m_report->tail() : QByteArray();
     QString reason = ConverterReport::FailureReason(m_exit, tail, m_output->state());
     if (reason.isEmpty()) {
+        m_outputDurationUs = m_output->durationUs();
         try {
             m_output->publish();
         } catch (const Failure& failure) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class OpenedSource;
 class ReportFile;
@@ -41,6 +42,8 @@ public:
     // After the run: publishes the MP4 and returns an empty text, or returns why there is none.
     // sourcePath stands in for the converter's name of the open source in its messages.
     QString finish(const QString& sourcePath);
+    // The published MP4's duration, read before it was published; nothing when unknown.
+    std::optional<qint64> outputDurationUs() const { return m_outputDurationUs; }
 
 private:
     QString m_converter;
@@ -50,4 +53,5 @@ private:
     std::unique_ptr<ReportFile> m_report;
     std::unique_ptr<ReportFile> m_progress;
     ConverterExit m_exit = ConverterExit::notStarted(0);
+    std::optional<qint64> m_outputDurationUs;
 };

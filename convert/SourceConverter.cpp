@@ -1,6 +1,7 @@
 #include "convert/SourceConverter.h"
 
 #include "common/Failure.h"
+#include "convert/AviHeader.h"
 #include "convert/BitrateProbe.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConversionSetup.h"
@@ -106,8 +107,15 @@ SourceResult SourceConverter::encode(const QString& sourcePath, const QString& o
     }
     if (!result.reason.isEmpty())
         return result;
-    result.status = SourceResult::Status::Converted;
     result.output = outputPath;
     result.kilobitsPerSecond = m_targetBitrate;
+    // A damaged source makes the converter stop early or skip what it cannot decode, and still
+    // exit 0: the MP4 is kept, since it is the most the source gives, but it is no whole copy. The
+    // AVI header tells what the source was written as; the probe's reading stands in without one.
+    if (const auto declared = AviHeader::DeclaredDurationUs(source.descriptor()))
+        result.sourceDurationUs = declared;
+    result.outputDurationUs = job.outputDurationUs();
+    result.reason = ConversionRules::ShortfallReason(result.sourceDurationUs, result.outputDurationUs);
+    result.status = result.reason.isEmpty() ? SourceResult::Status::Converted : SourceResult::Status::Partial;
     return result;
 }

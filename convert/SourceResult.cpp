@@ -4,6 +4,7 @@ const char* StatusWord(SourceResult::Status status)
 {
     switch (status) {
     case SourceResult::Status::Converted: return "converted";
+    case SourceResult::Status::Partial: return "partial";
     case SourceResult::Status::Unreadable: return "unreadable";
     case SourceResult::Status::Failed: break;
     }

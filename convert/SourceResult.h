@@ -8,6 +8,7 @@
 struct SourceResult {
     enum class Status {
         Converted,  // a complete MP4 of the whole source was published
+        Partial,    // a complete MP4 was published, but the damaged source gave less than it declares
         Unreadable, // the source gave no bitrate to encode at
         Failed,     // no MP4 was published; reason says why
     };
@@ -17,10 +18,11 @@ struct SourceResult {
     QString output;                         // the MP4 published; empty when there is none
     qint32 kilobitsPerSecond = 0;           // the target bitrate the MP4 was encoded at
     QString reason;                         // why it was not converted; empty when it was
-    std::optional<qint64> sourceDurationUs; // what the probe read; nothing when unknown
+    std::optional<qint64> sourceDurationUs; // what the source declares; nothing when unknown
+    std::optional<qint64> outputDurationUs; // what the MP4 holds; nothing when there is none
 
     bool converted() const { return status == Status::Converted; }
 };
 
-// The word scripts read for a status: "converted", "unreadable", "failed".
+// The word scripts read for a status: "converted", "partial", "unreadable", "failed".
 const char* StatusWord(SourceResult::Status status);

@@ -56,6 +56,8 @@ TemporaryOutput::~TemporaryOutput() { discard(); }
 
 Mp4Check::Mp4State TemporaryOutput::state() const { return Mp4Check::StateOf(m_file.get()); }
 
+std::optional<qint64> TemporaryOutput::durationUs() const { return Mp4Check::DurationUs(m_file.get()); }
+
 void TemporaryOutput::publish()
 {
     if (!m_file.isOpen())

@@ -29,6 +29,8 @@ public:
 
     // What the converter left in the file, read from its box headers.
     Mp4Check::Mp4State state() const;
+    // The movie's duration as its header gives it.
+    std::optional<qint64> durationUs() const;
 
     // Flushes the file to disk, checks that it is a complete MP4, renames it over the final name
     // (replacing an older file only now, in one step) and flushes the folder. On any failure before

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void sourceSwappedForAFifoAfterItsProbe();
     void fullWorkFolderBlamesNoSource();
     void damagedSourcesAreNamedOrConverted();
+    void shortMp4sAreNamed_data();
+    void shortMp4sAreNamed();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -770,14 +772,66 @@ void TestConversion::damagedSourcesAreNamedOrConverted()
     Window window({text, truncated, directory, missing}, QString());
     window.startConverting();
     QCOMPARE(window.dialogs.errors(), QStringList());
-    // A truncated file still has a readable header: the converter makes what it can of it.
-    QCOMPARE(window.dialogs.messages(),
-             QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + text + QStringLiteral("\r\n\r\n")
-                         + directory + QStringLiteral("\r\n\r\n") + missing + kRequest});
+    // A truncated file still has a readable header: the converter makes what it can of it, and
+    // that MP4 is kept, but it is named as no whole copy of its source.
+    QCOMPARE(window.dialogs.messages().size(), 1);
+    const QString message = window.dialogs.messages().first();
+    const QString unreadable = QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + text
+        + QStringLiteral("\r\n\r\n") + directory + QStringLiteral("\r\n\r\n") + missing + kRequest;
+    QVERIFY2(message.startsWith(unreadable
+                                + QStringLiteral("\r\n\r\nConverted only in part (their MP4 files are shorter "
+                                                 "than the sources): \r\n\r\n")
+                                + truncated + QStringLiteral("\r\n")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(" s of 2.0 s; the source is damaged")), qPrintable(message));
     QVERIFY(VideoFixtures::Describe(folder.filePath(QStringLiteral("truncated.mp4")))
                 .value(QStringLiteral("format_name"))
                 .contains(QStringLiteral("mp4")));
     QCOMPARE(VideoFixtures::Checksum(truncated), before);
+}
+
+void TestConversion::shortMp4sAreNamed_data()
+{
+    QTest::addColumn<QString>("damage"); // "none", "cut" (the second half gone), "zeroed" (30 % of the middle)
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("whole") << "none" << false;
+    QTest::newRow("cut at half") << "cut" << true;
+    QTest::newRow("zeroed middle") << "zeroed" << true;
+}
+
+void TestConversion::shortMp4sAreNamed()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, partial);
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mpeg4"), false, 10));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    if (damage == QLatin1String("cut"))
+        QVERIFY(file.resize(size / 2));
+    if (damage == QLatin1String("zeroed")) {
+        QVERIFY(file.seek(size * 35 / 100));
+        file.write(QByteArray(size * 30 / 100, '\0'));
+    }
+    file.close();
+
+    Window window({source}, QString());
+    window.startConverting();
+    const QString mp4 = folder.filePath(QStringLiteral("clip.mp4"));
+    QVERIFY(Mp4Check::IsCompleteMp4(mp4)); // kept either way: it is the most the source gives
+    if (!partial) {
+        QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        return;
+    }
+    const QString message = window.dialogs.messages().value(0);
+    QVERIFY2(message.startsWith(QStringLiteral("Done.Converted only in part (their MP4 files are shorter than the sources): "
+                                               "\r\n\r\n")
+                                + source + QStringLiteral("\r\n")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(" s of 10.0 s; the source is damaged")), qPrintable(message));
 }
 
 QTEST_MAIN(TestConversion)
