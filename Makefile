@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench clean sanitize
 
 all: build
 
@@ -30,6 +30,23 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# `make sanitize` builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in a
+# folder of its own and runs the whole suite there; any finding fails the test that met it.
+# Children inherit the options, so the built program started by a test aborts the same way.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_CXXFLAGS ?= -fsanitize=address,undefined -fno-omit-frame-pointer \
+  -fno-sanitize-recover=undefined
+SANITIZE_ENV ?= ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+
+.PHONY: sanitize
+sanitize: setup
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS)
 
 # `make install PREFIX=...` puts Clipwend below PREFIX (DESTDIR is honoured); `make package`
 # builds the Debian package into $(BUILD_DIR)/packages/.
