@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup configure build run test bench clean sanitize
+.PHONY: all setup configure build run test bench clean
 
 all: build
 
@@ -32,8 +32,8 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # `make sanitize` builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in a
-# folder of its own and runs the whole suite there; any finding fails the test that met it.
-# Children inherit the options, so the built program started by a test aborts the same way.
+# folder of its own and runs the whole suite there. A finding, leaks included, stops the program
+# that met it; the built program and the fake converter started by tests inherit the options.
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_CXXFLAGS ?= -fsanitize=address,undefined -fno-omit-frame-pointer \
   -fno-sanitize-recover=undefined
