@@ -31,6 +31,23 @@ bench: build
 clean:
 	rm -rf $(BUILD_DIR)
 
+# `make sanitize` builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in a
+# folder of its own and runs the whole suite there. A finding, leaks included, stops the program
+# that met it; the built program and the fake converter started by tests inherit the options.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_CXXFLAGS ?= -fsanitize=address,undefined -fno-omit-frame-pointer \
+  -fno-sanitize-recover=undefined
+SANITIZE_ENV ?= ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+
+.PHONY: sanitize
+sanitize: setup
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS)
+
 # `make install PREFIX=...` puts Clipwend below PREFIX (DESTDIR is honoured); `make package`
 # builds the Debian package into $(BUILD_DIR)/packages/.
 PREFIX ?= /usr/local

@@ -266,9 +266,11 @@ void TestHeadless::interruptKeepsFinishedAndRemovesUnfinished()
                   {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--output-folder"),
                    out.path(), quick, slow});
     QVERIFY(program.waitForStarted());
-    // Interrupted while the slow source's encode writes into its temporary file.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !QDir(out.path()).entryList({QStringLiteral("*.clipwend-part")}, QDir::Files | QDir::Hidden).isEmpty(), 60000);
+    // Interrupted while the slow source's encode writes into its temporary file. Only the slow
+    // one's name will do: the quick source's encode has a temporary file of its own for a moment,
+    // and an interrupt then would catch the quick one unfinished.
+    const QStringList slowPart{QStringLiteral(".slow.mp4.*.clipwend-part")};
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(out.path()).entryList(slowPart, QDir::Files | QDir::Hidden).isEmpty(), 60000);
     ::kill(pid_t(program.processId()), SIGINT);
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 // The real message box, as the user meets it: a final message of any length must fit the screen
 // and keep its OK button within reach.
@@ -16,6 +18,75 @@ private Q_SLOTS:
     void fitsTheScreen_data();
     void fitsTheScreen();
 };
+
+namespace {
+
+// What the box showed while it was open. The checks run only once it has closed: a check failing
+// inside the box's own event loop would leave the modal box waiting for a click that never comes.
+struct SeenBox {
+    bool shown = false;
+    int frameHeight = 0;
+    int roomHeight = 0;
+    bool hasText = false;
+    QString text;
+    bool textSelectable = false;
+    bool hasOk = false;
+    bool okVisible = false;
+    bool okDefault = false;
+    bool okWithinBox = false;
+    bool okClosedIt = false;
+};
+
+SeenBox Inspect(QWidget& box)
+{
+    SeenBox seen;
+    seen.shown = true;
+    seen.frameHeight = box.frameGeometry().height();
+    seen.roomHeight = box.screen()->availableGeometry().height();
+    if (const auto* label = box.findChild<QLabel*>(QStringLiteral("MessageText"))) {
+        seen.hasText = true;
+        seen.text = label->text();
+        seen.textSelectable = label->textInteractionFlags() & Qt::TextSelectableByMouse;
+    }
+    const auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (const QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr) {
+        seen.hasOk = true;
+        seen.okVisible = ok->isVisible();
+        seen.okDefault = ok->isDefault();
+        seen.okWithinBox = box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size()));
+    }
+    return seen;
+}
+
+// Shows the box through `show`, inspects it once it is up and answers it with OK. Whatever the box
+// holds, it is closed, so the test goes on to its checks instead of hanging.
+SeenBox ShowAndAnswer(const std::function<void()>& show)
+{
+    SeenBox seen;
+    QPointer<QWidget> box;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!box) {
+            box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            seen = Inspect(*box);
+            if (auto* buttons = box->findChild<QDialogButtonBox*>())
+                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                    ok->click();
+            seen.okClosedIt = !box || !box->isVisible();
+        }
+        if (box && box->isVisible())
+            box->close();
+    });
+    watcher.start();
+    show();
+    watcher.stop();
+    return seen;
+}
+
+} // namespace
 
 void TestMessageBox::fitsTheScreen_data()
 {
@@ -35,26 +106,18 @@ void TestMessageBox::fitsTheScreen()
     }
 
     QtDialogs dialogs;
-    bool inspected = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        QVERIFY(box);
-        const QRect room = box->screen()->availableGeometry();
-        QVERIFY2(box->frameGeometry().height() <= room.height(),
-                 qPrintable(QStringLiteral("box %1 high, screen %2").arg(box->frameGeometry().height()).arg(room.height())));
-        auto* label = box->findChild<QLabel*>(QStringLiteral("MessageText"));
-        QVERIFY(label);
-        QCOMPARE(label->text(), QtDialogs::DisplayText(text)); // the exact text, only line ends shown as breaks
-        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QPushButton* ok = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-        QVERIFY(ok->isVisible());
-        QVERIFY(ok->isDefault());
-        QVERIFY(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));
-        inspected = true;
-        ok->click();
-    });
-    dialogs.showMessage(text);
-    QVERIFY(inspected);
+    const SeenBox box = ShowAndAnswer([&] { dialogs.showMessage(text); });
+    QVERIFY(box.shown);
+    QVERIFY2(box.frameHeight <= box.roomHeight,
+             qPrintable(QStringLiteral("box %1 high, screen %2").arg(box.frameHeight).arg(box.roomHeight)));
+    QVERIFY(box.hasText);
+    QCOMPARE(box.text, QtDialogs::DisplayText(text)); // the exact text, only line ends shown as breaks
+    QVERIFY(box.textSelectable);
+    QVERIFY(box.hasOk);
+    QVERIFY(box.okVisible);
+    QVERIFY(box.okDefault);
+    QVERIFY(box.okWithinBox);
+    QVERIFY(box.okClosedIt);
 }
 
 QTEST_MAIN(TestMessageBox)

@@ -116,8 +116,12 @@ int main(int argc, char** argv)
     const std::string wait = value(in, "wait-for");
     if (!wait.empty())
         waitFor(wait);
-    if (value(in, "crash") == (encode ? "encode" : "probe"))
+    if (value(in, "crash") == (encode ? "encode" : "probe")) {
+        // Ended by the signal itself, as a real crash ends: a sanitizer's handler would turn it
+        // into a plain exit code.
+        std::signal(SIGSEGV, SIG_DFL);
         std::raise(SIGSEGV);
+    }
     if (!encode) {
         const std::string swapped = value(in, "replace-with-fifo");
         if (!swapped.empty() && ::unlink(swapped.c_str()) == 0)
