@@ -3,6 +3,7 @@
 #include "app/ui/Form1.h"
 
 #include "app/ui/AppIcon.h"
+#include "app/ui/TwipLayout.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
@@ -19,8 +20,6 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QSlider>
-
-#include "app/ui/Twips.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ void Form1::Form_Load()
         Slider1_Change();
     });
     procedure.step(134, [this] { ListView1->header()->setStretchLastSection(false); });
-    procedure.step(136, [this] { ListView1->header()->resizeSection(0, Twips::ToPixels(7000, this)); });
+    procedure.step(136, [this] { ListView1->header()->resizeSection(0, m_layout->toPixels(7000)); });
     procedure.step(138, [this] {
         const QString folder = GetSetting(SettingKeys::Text1, Main::GetDesktopFolder());
         const QSignalBlocker quiet(Text1);
