@@ -9,6 +9,8 @@
 #include "filelist/FolderPicker.h"
 #include "filelist/FolderWalk.h"
 
+#include <QCoreApplication>
+
 namespace AddFolder {
 
 void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure)
@@ -46,7 +48,7 @@ void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
     procedure.step(104, [&] { SaveSetting(SettingKeys::Extension, extension); });
     procedure.step(106, [&] {
         const QString lastFolder = GetSetting(SettingKeys::LastFolder, QString());
-        chosen = BrowseForFolder(QStringLiteral("Please select folder:"), lastFolder);
+        chosen = BrowseForFolder(QCoreApplication::translate("AddFolder", "Please select folder:"), lastFolder);
     });
     if (procedure.condition(108, [&] { return chosen.isEmpty(); }))
         return;

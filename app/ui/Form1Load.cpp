@@ -53,6 +53,7 @@ void Form1::Form_Load()
         const QSignalBlocker quiet(Slider1);
         Slider1->setValue(quality);
         Slider1_Change();
+        showQuality(quality);
     });
     procedure.step(134, [this] { ListView1->header()->setStretchLastSection(false); });
     procedure.step(136, [this] { ListView1->header()->resizeSection(0, m_layout->toPixels(7000)); });
