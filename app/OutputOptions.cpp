@@ -5,6 +5,8 @@
 #include "common/TextNumbers.h"
 #include "filelist/FolderPicker.h"
 
+#include <QCoreApplication>
+
 namespace OutputOptions {
 
 void SaveOptionStates(bool option1Chosen, bool option2Chosen)
@@ -23,7 +25,7 @@ void BrowseForOutputFolder(const std::function<void(const QString&)>& setFolderT
     QString chosen;
     procedure.step(100, [&] {
         const QString remembered = GetSetting(SettingKeys::LastFolderDot, QString());
-        chosen = AddFolder::BrowseForFolder(QStringLiteral("Please select folder:"), remembered);
+        chosen = AddFolder::BrowseForFolder(QCoreApplication::translate("AddFolder", "Please select folder:"), remembered);
     });
     if (procedure.condition(102, [&] { return chosen.isEmpty(); }))
         return;

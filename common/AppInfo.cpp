@@ -7,7 +7,7 @@ namespace AppInfo {
 QString ProductTitle() { return QStringLiteral("Clipwend"); }
 QString SupportEmail() { return QStringLiteral("support@veltrane.example"); }
 QString HelpAddress() { return QStringLiteral("https://www.veltrane.example/mivoro/help/"); }
-QString ErrorDialogTitle() { return QStringLiteral("Application Error"); }
+QString ErrorDialogTitle() { return QCoreApplication::translate("ErrorReport", "Application Error"); }
 
 QString ApplicationTitleFor(const QString& productTitle)
 {

@@ -3,6 +3,8 @@
 #include "common/AppInfo.h"
 #include "common/Dialogs.h"
 
+#include <QCoreApplication>
+
 QString LocationText(const QString& module, const QString& procedure, const QString& projectWord)
 {
     return QStringLiteral("in ") + projectWord + QStringLiteral("2021/08/31.") + module + QLatin1Char('.') + procedure
@@ -11,8 +13,9 @@ QString LocationText(const QString& module, const QString& procedure, const QStr
 
 QString ComposeErrorMessage(const QString& description, const QString& location, int line, const QString& extra)
 {
-    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") + QString::number(line)
-        + QStringLiteral("\r\r") + QStringLiteral("Please email screenshot of this message to ") + AppInfo::SupportEmail()
+    return description + QStringLiteral("\r\n") + location + QCoreApplication::translate("ErrorReport", "at line ")
+        + QString::number(line) + QStringLiteral("\r\r")
+        + QCoreApplication::translate("ErrorReport", "Please email screenshot of this message to ") + AppInfo::SupportEmail()
         + extra;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -46,7 +47,7 @@ public:
         } catch (const Failure& failure) {
             report(failure.description());
         } catch (const std::bad_alloc&) {
-            report(QStringLiteral("Out of memory"));
+            report(QCoreApplication::translate("Failure", "Out of memory"));
         } catch (const std::exception& error) {
             report(QString::fromLocal8Bit(error.what()));
         }

@@ -1,5 +1,6 @@
 #include "common/Failure.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 
@@ -7,10 +8,16 @@ Failure::Failure(int number, QString description)
     : m_number(number), m_description(std::move(description)), m_utf8(m_description.toUtf8())
 {}
 
-Failure Failure::overflow() { return {Overflow, QStringLiteral("Overflow")}; }
-Failure Failure::typeMismatch() { return {TypeMismatch, QStringLiteral("Type mismatch")}; }
-Failure Failure::invalidPropertyValue() { return {InvalidPropertyValue, QStringLiteral("Invalid property value")}; }
-Failure Failure::invalidArgument() { return {InvalidArgument, QStringLiteral("Invalid procedure call or argument")}; }
+Failure Failure::overflow() { return {Overflow, QCoreApplication::translate("Failure", "Overflow")}; }
+Failure Failure::typeMismatch() { return {TypeMismatch, QCoreApplication::translate("Failure", "Type mismatch")}; }
+Failure Failure::invalidPropertyValue()
+{
+    return {InvalidPropertyValue, QCoreApplication::translate("Failure", "Invalid property value")};
+}
+Failure Failure::invalidArgument()
+{
+    return {InvalidArgument, QCoreApplication::translate("Failure", "Invalid procedure call or argument")};
+}
 
 Failure Failure::fromErrno(int errnoValue, const QString& what)
 {

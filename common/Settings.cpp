@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 namespace {
@@ -26,8 +27,9 @@ void SaveSetting(const QString& key, const QString& value)
     store.setValue(key, value);
     store.sync();
     if (store.status() != QSettings::NoError)
-        throw Failure(Failure::PathFileAccess,
-                      QStringLiteral("Could not write the setting \"") + key + QStringLiteral("\" to ") + store.fileName());
+        throw Failure(
+            Failure::PathFileAccess,
+            QCoreApplication::translate("Settings", "Could not write the setting \"%1\" to %2").arg(key, store.fileName()));
 }
 
 QString SettingsFilePath() { return openStore().fileName(); }

@@ -5,6 +5,8 @@
 #include "common/MainPaths.h"
 #include "filelist/FileRows.h"
 
+#include <QCoreApplication>
+
 namespace FileDialogAdd {
 namespace {
 
@@ -40,8 +42,10 @@ void AddFilesFromDialog(FileRows& rows)
     QString filter;
     QString result;
     bool tooManyFiles = false;
-    procedure.step(108, [&] { title = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"); });
-    procedure.step(110, [&] { filter = QStringLiteral("AVI Files (*.avi)"); });
+    procedure.step(108, [&] {
+        title = QCoreApplication::translate("FileDialogAdd", "Add File(s) - Hold Ctrl or Shift to select multiple files");
+    });
+    procedure.step(110, [&] { filter = QCoreApplication::translate("FileDialogAdd", "AVI Files (*.avi)"); });
     procedure.step(112, [&] {
         const QStringList picked = Dialogs::current().chooseFiles(title, filter);
         result = DialogResultText(picked);
@@ -49,8 +53,8 @@ void AddFilesFromDialog(FileRows& rows)
         tooManyFiles = result.size() + (picked.size() > 1 ? 2 : 1) > kResultCapacity;
     });
     if (tooManyFiles) {
-        Dialogs::current().showMessage(
-            QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
+        Dialogs::current().showMessage(QCoreApplication::translate(
+            "FileDialogAdd", "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
         return;
     }
     if (procedure.condition(114, [&] { return result.isEmpty(); }))

@@ -7,6 +7,7 @@
 #include "filelist/NameRules.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,7 +45,10 @@ PathFacts factsOf(const struct stat& own, const struct stat& target, bool hidden
     return facts;
 }
 
-Failure fileNotFound(const QString& path) { return {Failure::FileNotFound, QStringLiteral("File not found: ") + path}; }
+Failure fileNotFound(const QString& path)
+{
+    return {Failure::FileNotFound, QCoreApplication::translate("AddFolder", "File not found: %1").arg(path)};
+}
 
 } // namespace
 

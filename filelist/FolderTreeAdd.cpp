@@ -8,6 +8,8 @@
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderPicker.h"
 
+#include <QCoreApplication>
+
 namespace AddFolder {
 
 bool AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure,
@@ -47,7 +49,7 @@ void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
     procedure.step(104, [&] { SaveSetting(SettingKeys::Extension, extension); });
     procedure.step(106, [&] {
         const QString lastFolder = GetSetting(SettingKeys::LastFolder, QString());
-        chosen = BrowseForFolder(QStringLiteral("Please select folder:"), lastFolder);
+        chosen = BrowseForFolder(QCoreApplication::translate("AddFolder", "Please select folder:"), lastFolder);
     });
     if (procedure.condition(108, [&] { return chosen.isEmpty(); }))
         return;

@@ -10,6 +10,7 @@
 #include "filelist/FolderFiles.h"
 #include "filelist/Scrambler.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace Samples {
@@ -45,7 +46,8 @@ void LoadSampleFiles(FileRows& rows)
                 rows.AddFileRow(path);
         }
     }
-    if (Dialogs::current().askYesNo(QStringLiteral(
+    if (Dialogs::current().askYesNo(QCoreApplication::translate(
+            "Samples",
             "Would you like this software to open the folder where these sample files are stored (so that you can view "
             "them before working with them)?")))
         Dialogs::current().openUrl(QUrl::fromLocalFile(samplesFolder(AppInfo::InstallFolder())));

@@ -19,6 +19,9 @@ packages+=(bash-completion)
 packages+=(parallel)
 # The suite checks that the code keeps the house style.
 packages+=(clang-format)
+# Translations: lupdate and lrelease with their CMake functions, and Qt's own translations that
+# the program loads beside its own.
+packages+=(qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "app/ui/Form1.h"
 #include "cli/CommandLine.h"
+#include "common/Translations.h"
 #include "common/ui/QtDialogs.h"
 #include "convert/UnfinishedFiles.h"
 #include "filelist/DropHandling.h"
@@ -13,6 +14,7 @@
 
 int RunClipwend(QApplication& application, const QStringList& openPaths, const std::function<void(Form1&)>& onShown)
 {
+    Translations::Install();
     QtDialogs dialogs;
     Dialogs::install(&dialogs);
 

@@ -4,12 +4,14 @@
 #include "app/OutputOptions.h"
 #include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerRules.h"
-#include "app/ui/Twips.h"
+#include "app/ui/TwipLayout.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
+#include "common/ui/ReadableColours.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ui/FileListView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -20,13 +22,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
 #include <cmath>
 
 namespace {
-
-const QString kListHint = QStringLiteral(
-    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.");
 
 QString form1Location(const char* procedure) { return LocationText(QStringLiteral("Form1"), QString::fromLatin1(procedure)); }
 
@@ -34,15 +34,15 @@ QString form1Location(const char* procedure) { return LocationText(QStringLitera
 
 Form1::Form1(QWidget* parent) : QWidget(parent), m_fileList(new FileListModel(this))
 {
+    // Only the family is set: the size follows the desktop's font, and the layout grows with it.
     setFont(QFont(QStringLiteral("Arial")));
-    // The plain look without a skin: a white window, frames, labels and options.
-    QPalette plain = palette();
-    plain.setColor(QPalette::Window, Qt::white);
-    setPalette(plain);
+    applyPlainLook();
     setAutoFillBackground(true);
     createControls();
+    retranslateUi();
     placeControls();
     connectEvents();
+    addShortcuts();
     setUpPointerRules();
 }
 
@@ -50,19 +50,19 @@ Form1::~Form1() = default;
 
 void Form1::createControls()
 {
-    PushButton4 = new QPushButton(QStringLiteral("Help"), this);
+    // Every caption is set by retranslateUi(), in the user's language.
+    PushButton4 = new QPushButton(this);
     ListView1 = new FileListView(this);
     ListView1->setModel(m_fileList);
-    ListView1->setToolTip(kListHint);
-    QFont listFont(QStringLiteral("Arial"), 9);
-    listFont.setBold(true);
-    ListView1->setFont(listFont);
-    PushButton1 = new QPushButton(QStringLiteral("Add AVI File(s)"), this);
-    PushButton3 = new QPushButton(QStringLiteral("Add All AVI File(s) In Folder"), this);
-    PushButton7 = new QPushButton(QStringLiteral("Clear List"), this);
-    PushButton8 = new QPushButton(QStringLiteral("Load Sample/Example Files"), this);
+    QFont boldList; // bold at the window's family and size, so a larger desktop font reaches the list too
+    boldList.setBold(true);
+    ListView1->setFont(boldList);
+    PushButton1 = new QPushButton(this);
+    PushButton3 = new QPushButton(this);
+    PushButton7 = new QPushButton(this);
+    PushButton8 = new QPushButton(this);
 
-    Frame1 = new QGroupBox(QStringLiteral("MP4 Quality"), this);
+    Frame1 = new QGroupBox(this);
     Slider1 = new QSlider(Qt::Horizontal, Frame1);
     Slider1->setRange(1, 100);
     Slider1->setSingleStep(1);
@@ -70,50 +70,53 @@ void Form1::createControls()
     Slider1->setTickPosition(QSlider::TicksBelow);
     Slider1->setTickInterval(5);
     Slider1->setValue(100);
-    Label2 = new QLabel(QStringLiteral("Min"), Frame1);
-    Label1 = new QLabel(QStringLiteral("Max"), Frame1);
+    Label2 = new QLabel(Frame1);
+    Label1 = new QLabel(Frame1);
+    Label3 = new QLabel(Frame1);
+    Label3->setAlignment(Qt::AlignCenter);
 
-    Frame3 = new QGroupBox(QStringLiteral("Save Option"), this);
-    Option1 = new QRadioButton(QStringLiteral("Save results to this folder:"), Frame3);
+    Frame3 = new QGroupBox(this);
+    Option1 = new QRadioButton(Frame3);
     Frame2 = new QGroupBox(Frame3);
     Text1 = new QLineEdit(Frame2);
-    PushButton5 = new QPushButton(QStringLiteral("..."), Frame2);
-    Option2 = new QRadioButton(QStringLiteral("Save results in folder of original file"), Frame3);
+    PushButton5 = new QPushButton(Frame2);
+    Option2 = new QRadioButton(Frame3);
     m_saveOptions = new QButtonGroup(this);
     m_saveOptions->addButton(Option1);
     m_saveOptions->addButton(Option2);
     Option1->setChecked(true);
 
-    PushButton2 = new QPushButton(QStringLiteral("Start Converting"), this);
+    PushButton2 = new QPushButton(this);
     ProgressBar1 = new LiteralProgressBar(this);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setAlignment(Qt::AlignCenter);
-    setProgressText(QStringLiteral("Progress Bar"));
     setProgressValue(0);
 }
 
 void Form1::placeControls()
 {
-    setFixedSize(Twips::ToPixels(8040, this), Twips::ToPixels(8310, this));
-    Twips::Place(PushButton4, 120, 120, 7800, 405);
-    Twips::Place(ListView1, 120, 630, 7800, 2535);
-    Twips::Place(PushButton1, 120, 3250, 3840, 405);
-    Twips::Place(PushButton3, 4080, 3250, 3840, 405);
-    Twips::Place(PushButton7, 120, 3760, 3840, 405);
-    Twips::Place(PushButton8, 4080, 3760, 3840, 405);
-    Twips::Place(Frame1, 120, 4230, 7800, 1050);
-    Twips::Place(Slider1, 120, 300, 7575, 330);
-    Twips::Place(Label2, 120, 720, 495, 195);
-    Twips::Place(Label1, 7200, 675, 495, 195);
-    Twips::Place(Frame3, 120, 5340, 7800, 1815);
-    Twips::Place(Option1, 240, 300, 3615, 255);
-    Twips::Place(Frame2, 480, 510, 6840, 810);
-    Twips::Place(Text1, 240, 300, 5670, 345);
-    Twips::Place(PushButton5, 6000, 300, 600, 345);
-    Twips::Place(Option2, 240, 1410, 3615, 255);
-    Twips::Place(PushButton2, 120, 7270, 7800, 405);
-    Twips::Place(ProgressBar1, 120, 7790, 7800, 405);
+    m_layout = std::make_unique<TwipLayout>(*this, 8040, 8310);
+    m_layout->place(PushButton4, 120, 120, 7800, 405);
+    m_layout->place(ListView1, 120, 630, 7800, 2535);
+    m_layout->place(PushButton1, 120, 3250, 3840, 405);
+    m_layout->place(PushButton3, 4080, 3250, 3840, 405);
+    m_layout->place(PushButton7, 120, 3760, 3840, 405);
+    m_layout->place(PushButton8, 4080, 3760, 3840, 405);
+    m_layout->place(Frame1, 120, 4230, 7800, 1050);
+    m_layout->place(Slider1, 120, 300, 7575, 330);
+    m_layout->place(Label2, 120, 720, 495, 195);
+    m_layout->place(Label1, 7200, 675, 495, 195);
+    m_layout->place(Label3, 3300, 690, 1200, 225);
+    m_layout->place(Frame3, 120, 5340, 7800, 1815);
+    m_layout->place(Option1, 240, 300, 3615, 255);
+    m_layout->place(Frame2, 480, 510, 6840, 810);
+    m_layout->place(Text1, 240, 300, 5670, 345);
+    m_layout->place(PushButton5, 6000, 300, 600, 345);
+    m_layout->place(Option2, 240, 1410, 3615, 255);
+    m_layout->place(PushButton2, 120, 7270, 7800, 405);
+    m_layout->place(ProgressBar1, 120, 7790, 7800, 405);
+    m_layout->apply();
 }
 
 void Form1::connectEvents()
@@ -128,18 +131,36 @@ void Form1::connectEvents()
             [this] { RunUnguarded(form1Location("Text1_Change"), [this] { Text1_Change(); }); });
     connect(Slider1, &QSlider::valueChanged, this,
             [this] { RunUnguarded(form1Location("Slider1_Change"), [this] { Slider1_Change(); }); });
+    connect(Slider1, &QSlider::valueChanged, this, &Form1::showQuality);
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connectFileListEvents();
     connectConvertEvents();
 }
 
+void Form1::addShortcuts()
+{
+    // Each shortcut presses its button, so it does exactly what a click does. Delete belongs to
+    // the list (ListView1_KeyDown).
+    const auto pressWith = [this](const QKeySequence& keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    };
+    pressWith(QKeySequence(Qt::Key_F1), PushButton4);
+    pressWith(QKeySequence(Qt::CTRL | Qt::Key_O), PushButton1);
+    pressWith(QKeySequence(Qt::CTRL | Qt::Key_Return), PushButton2);
+    pressWith(QKeySequence(Qt::CTRL | Qt::Key_Enter), PushButton2);
+}
+
+void Form1::applyPlainLook() { setPalette(ReadableColours::PlainWindowPalette(QApplication::palette(this))); }
+
 void Form1::setUpPointerRules()
 {
     m_pointerRules = new PointerRules(*this, this);
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
                        static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
-                       static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2), static_cast<QWidget*>(Text1)})
+                       static_cast<QWidget*>(Label3), static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
+                       static_cast<QWidget*>(Text1)})
         m_pointerRules->useDefaultPointerOver(w);
     for (QPushButton* b : {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton7, PushButton8})
         m_pointerRules->useHandPointerOver(b);
@@ -205,6 +226,20 @@ void Form1::setOptionValue(QRadioButton* option, bool value)
     m_saveOptions->setExclusive(false);
     option->setChecked(false);
     m_saveOptions->setExclusive(true);
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::ApplicationPaletteChange: applyPlainLook(); break;
+    case QEvent::LanguageChange: retranslateUi(); [[fallthrough]];
+    case QEvent::FontChange:
+        if (m_layout)
+            m_layout->apply();
+        break;
+    default: break;
+    }
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FileListModel;
@@ -21,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class TwipLayout;
 
 // The main window. It owns the controls under their numbered names and the event procedures
 // under their names; each procedure reads its controls, calls into its subsystem and returns.
@@ -64,6 +66,7 @@ public:
     QSlider* Slider1;
     QLabel* Label1;
     QLabel* Label2;
+    QLabel* Label3; // the quality number, visible while the slider moves
     QRadioButton* Option1;
     QRadioButton* Option2;
     QLineEdit* Text1;
@@ -96,12 +99,19 @@ public:
     bool conversionRunning() const { return m_conversionRunning; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
+    // Every text the user reads or hears, in the user's language (defined in Form1Texts.cpp).
+    void retranslateUi();
+    void showQuality(int value);
     void placeControls();
     void connectEvents();
+    void addShortcuts();
+    // The white design where the desktop's text reads on white, the desktop's colours elsewhere.
+    void applyPlainLook();
     void setUpPointerRules();
     void connectFileListEvents();
     void connectConvertEvents();
@@ -115,6 +125,7 @@ private:
     FileListModel* m_fileList;
     QButtonGroup* m_saveOptions;
     PointerRules* m_pointerRules;
+    std::unique_ptr<TwipLayout> m_layout;
     int m_pointerKind = DefaultPointer;
     std::optional<QCursor> m_customPointer;
     double m_progressValue = 0;

@@ -3,6 +3,7 @@
 #include "app/ui/Form1.h"
 
 #include "app/ui/AppIcon.h"
+#include "app/ui/TwipLayout.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
@@ -20,8 +21,6 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QSlider>
-
-#include "app/ui/Twips.h"
 
 namespace {
 
@@ -55,9 +54,10 @@ void Form1::Form_Load()
         const QSignalBlocker quiet(Slider1);
         Slider1->setValue(quality);
         Slider1_Change();
+        showQuality(quality);
     });
     procedure.step(134, [this] { ListView1->header()->setStretchLastSection(false); });
-    procedure.step(136, [this] { ListView1->header()->resizeSection(0, Twips::ToPixels(7000, this)); });
+    procedure.step(136, [this] { ListView1->header()->resizeSection(0, m_layout->toPixels(7000)); });
     procedure.step(138, [this] {
         const QString folder = StoredChoices::OutputFolder.value();
         const QSignalBlocker quiet(Text1);

@@ -5,20 +5,21 @@
 
 namespace Twips {
 
-int ToPixels(int twips, const QWidget* widget)
+int ToPixels(int twips, const QWidget* widget, double scale)
 {
     const double dpi = widget ? widget->logicalDpiX() : 96.0;
-    return int(std::lround(twips * dpi / 1440.0));
+    return int(std::lround(twips * scale * dpi / 1440.0));
 }
 
-QRect ToPixels(int left, int top, int width, int height, const QWidget* widget)
+QRect ToPixels(int left, int top, int width, int height, const QWidget* widget, double scale)
 {
-    return {ToPixels(left, widget), ToPixels(top, widget), ToPixels(width, widget), ToPixels(height, widget)};
+    return {ToPixels(left, widget, scale), ToPixels(top, widget, scale), ToPixels(width, widget, scale),
+            ToPixels(height, widget, scale)};
 }
 
-void Place(QWidget* widget, int left, int top, int width, int height)
+void Place(QWidget* widget, int left, int top, int width, int height, double scale)
 {
-    widget->setGeometry(ToPixels(left, top, width, height, widget));
+    widget->setGeometry(ToPixels(left, top, width, height, widget, scale));
 }
 
 } // namespace Twips

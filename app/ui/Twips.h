@@ -4,12 +4,13 @@
 
 class QWidget;
 
-// Window geometry is given in twips: 1440 to the inch at the screen's logical DPI.
+// Window geometry is given in twips: 1440 to the inch at the screen's logical DPI, times a scale
+// that grows the whole window with a larger font.
 namespace Twips {
 
-int ToPixels(int twips, const QWidget* widget);
-QRect ToPixels(int left, int top, int width, int height, const QWidget* widget);
+int ToPixels(int twips, const QWidget* widget, double scale = 1.0);
+QRect ToPixels(int left, int top, int width, int height, const QWidget* widget, double scale = 1.0);
 // Places widget inside its parent at a position given in twips.
-void Place(QWidget* widget, int left, int top, int width, int height);
+void Place(QWidget* widget, int left, int top, int width, int height, double scale = 1.0);
 
 } // namespace Twips

@@ -1,0 +1,74 @@
+// The main window's texts: captions, the list's hint, and what a screen reader says about each
+// control. All of them go through tr(), so they are set again when the language changes.
+#include "app/ui/Form1.h"
+
+#include "filelist/ui/FileListView.h"
+
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+
+QString keysText(QKeyCombination keys) { return QKeySequence(keys).toString(QKeySequence::NativeText); }
+
+// A description a screen reader reads after the name, shown as the tool tip too.
+void describe(QWidget* widget, const QString& description)
+{
+    widget->setAccessibleDescription(description);
+    widget->setToolTip(description);
+}
+
+} // namespace
+
+void Form1::retranslateUi()
+{
+    PushButton4->setText(tr("Help"));
+    describe(PushButton4, tr("Opens the help page (%1)").arg(keysText(Qt::Key_F1)));
+
+    const QString listHint = tr("Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
+                                "window to reveal full names.");
+    ListView1->setToolTip(listHint);
+    ListView1->setAccessibleName(tr("AVI files to convert"));
+    ListView1->setAccessibleDescription(listHint);
+
+    PushButton1->setText(tr("Add AVI File(s)"));
+    describe(PushButton1, tr("Adds AVI files chosen in a file dialog (%1)").arg(keysText(Qt::CTRL | Qt::Key_O)));
+    PushButton3->setText(tr("Add All AVI File(s) In Folder"));
+    PushButton7->setText(tr("Clear List"));
+    PushButton8->setText(tr("Load Sample/Example Files"));
+
+    Frame1->setTitle(tr("MP4 Quality"));
+    Slider1->setAccessibleName(tr("MP4 quality"));
+    Slider1->setAccessibleDescription(tr("Quality of the MP4 files in percent, from 1 to 100"));
+    Label2->setText(tr("Min"));
+    Label1->setText(tr("Max"));
+    showQuality(Slider1->value());
+
+    Frame3->setTitle(tr("Save Option"));
+    Option1->setText(tr("Save results to this folder:"));
+    Frame2->setAccessibleName(tr("Folder for the results"));
+    Text1->setAccessibleName(tr("Output folder"));
+    Text1->setAccessibleDescription(tr("The folder the MP4 files are saved in"));
+    PushButton5->setText(QStringLiteral("..."));
+    PushButton5->setAccessibleName(tr("Choose output folder"));
+    PushButton5->setToolTip(tr("Choose output folder"));
+    Option2->setText(tr("Save results in folder of original file"));
+
+    PushButton2->setText(tr("Start Converting"));
+    describe(PushButton2, tr("Converts every file in the list to MP4 (%1)").arg(keysText(Qt::CTRL | Qt::Key_Return)));
+    ProgressBar1->setAccessibleName(tr("Conversion progress"));
+    if (!m_conversionRunning)
+        setProgressText(tr("Progress Bar"));
+}
+
+void Form1::showQuality(int value)
+{
+    //: The quality slider's value in percent
+    Label3->setText(tr("%1%").arg(value));
+}

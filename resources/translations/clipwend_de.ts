@@ -1,0 +1,197 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AddFolder</name>
+    <message>
+        <source>File not found: %1</source>
+        <translation>Datei nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte Ordner auswählen:</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorReport</name>
+    <message>
+        <source>Application Error</source>
+        <translation>Anwendungsfehler</translation>
+    </message>
+    <message>
+        <source>at line </source>
+        <translation>in Zeile </translation>
+    </message>
+    <message>
+        <source>Please email screenshot of this message to </source>
+        <translation>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an </translation>
+    </message>
+</context>
+<context>
+    <name>Failure</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>Nicht genügend Speicher</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>Type mismatch</source>
+        <translation>Typen unverträglich</translation>
+    </message>
+    <message>
+        <source>Invalid property value</source>
+        <translation>Ungültiger Eigenschaftswert</translation>
+    </message>
+    <message>
+        <source>Invalid procedure call or argument</source>
+        <translation>Unzulässiger Prozeduraufruf oder ungültiges Argument</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogAdd</name>
+    <message>
+        <source>Add File(s) - Hold Ctrl or Shift to select multiple files</source>
+        <translation>Datei(en) hinzufügen – mit Strg oder Umschalt mehrere Dateien auswählen</translation>
+    </message>
+    <message>
+        <source>AVI Files (*.avi)</source>
+        <translation>AVI-Dateien (*.avi)</translation>
+    </message>
+    <message>
+        <source>You&apos;ve selected too many files to add.<byte value="xd"/><byte value="xd"/>Please try adding via the &quot;Add All&quot; button.</source>
+        <translation>Sie haben zu viele Dateien zum Hinzufügen ausgewählt.<byte value="xd"/><byte value="xd"/>Bitte fügen Sie sie über die Schaltfläche „Alle AVI-Dateien im Ordner hinzufügen“ hinzu.</translation>
+    </message>
+</context>
+<context>
+    <name>FileListModel</name>
+    <message>
+        <source>AVI File(s)</source>
+        <translation>AVI-Datei(en)</translation>
+    </message>
+</context>
+<context>
+    <name>Form1</name>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Opens the help page (%1)</source>
+        <translation>Öffnet die Hilfeseite (%1)</translation>
+    </message>
+    <message>
+        <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
+        <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die ganzen Namen zu sehen.</translation>
+    </message>
+    <message>
+        <source>AVI files to convert</source>
+        <translation>Zu konvertierende AVI-Dateien</translation>
+    </message>
+    <message>
+        <source>Add AVI File(s)</source>
+        <translation>AVI-Datei(en) hinzufügen</translation>
+    </message>
+    <message>
+        <source>Adds AVI files chosen in a file dialog (%1)</source>
+        <translation>Fügt AVI-Dateien aus einem Dateidialog hinzu (%1)</translation>
+    </message>
+    <message>
+        <source>Add All AVI File(s) In Folder</source>
+        <translation>Alle AVI-Dateien im Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>Load Sample/Example Files</source>
+        <translation>Beispieldateien laden</translation>
+    </message>
+    <message>
+        <source>MP4 Quality</source>
+        <translation>MP4-Qualität</translation>
+    </message>
+    <message>
+        <source>MP4 quality</source>
+        <translation>MP4-Qualität</translation>
+    </message>
+    <message>
+        <source>Quality of the MP4 files in percent, from 1 to 100</source>
+        <translation>Qualität der MP4-Dateien in Prozent, von 1 bis 100</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Save Option</source>
+        <translation>Speicherort</translation>
+    </message>
+    <message>
+        <source>Save results to this folder:</source>
+        <translation>In diesem Ordner speichern:</translation>
+    </message>
+    <message>
+        <source>Folder for the results</source>
+        <translation>Ordner für die Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Output folder</source>
+        <translation>Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>The folder the MP4 files are saved in</source>
+        <translation>Der Ordner, in dem die MP4-Dateien gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Choose output folder</source>
+        <translation>Ausgabeordner wählen</translation>
+    </message>
+    <message>
+        <source>Save results in folder of original file</source>
+        <translation>Im Ordner der Originaldatei speichern</translation>
+    </message>
+    <message>
+        <source>Start Converting</source>
+        <translation>Konvertierung starten</translation>
+    </message>
+    <message>
+        <source>Converts every file in the list to MP4 (%1)</source>
+        <translation>Konvertiert jede Datei der Liste in MP4 (%1)</translation>
+    </message>
+    <message>
+        <source>Conversion progress</source>
+        <translation>Fortschritt der Konvertierung</translation>
+    </message>
+    <message>
+        <source>Progress Bar</source>
+        <translation>Fortschrittsanzeige</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <extracomment>The quality slider&apos;s value in percent</extracomment>
+        <translation>%1 %</translation>
+    </message>
+</context>
+<context>
+    <name>Samples</name>
+    <message>
+        <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
+        <translation>Soll das Programm den Ordner öffnen, in dem die Beispieldateien liegen (damit Sie sie ansehen können, bevor Sie mit ihnen arbeiten)?</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Could not write the setting &quot;%1&quot; to %2</source>
+        <translation>Die Einstellung „%1“ konnte nicht in %2 geschrieben werden</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Every translation is complete: lupdate, run on a copy of each resources/translations/*.ts
+# against today's sources, finds no text without a translation and no translation of a text the
+# sources no longer have. Usage: check_translations.sh SOURCE_DIR LUPDATE
+set -euo pipefail
+src=$1
+lupdate=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failed=0
+checked=0
+for ts in "$src"/resources/translations/clipwend_*.ts; do
+  copy="$work/$(basename "$ts")"
+  cp "$ts" "$copy"
+  (cd "$src" && "$lupdate" -silent -I . -locations none common filelist convert cli app -ts "$copy")
+  checked=$((checked + 1))
+  if grep -q -E 'type="(unfinished|vanished|obsolete)"' "$copy"; then
+    failed=$((failed + 1))
+    echo "$(basename "$ts") is not complete; these texts need a translation (or are gone from the sources):"
+    grep -B3 -E 'type="(unfinished|vanished|obsolete)"' "$copy" | grep '<source>' | sed 's/^ */  /'
+    echo "Run: cmake --build build --target update_translations, then translate them in Linguist."
+  fi
+done
+[ "$checked" -gt 0 ] || { echo "no translations found in $src/resources/translations"; exit 1; }
+echo "$((checked - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
