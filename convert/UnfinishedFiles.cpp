@@ -34,7 +34,7 @@ std::set<FolderIdentity>& sweptFolders()
     return folders;
 }
 
-QByteArray hostPart()
+QByteArray sanitizedHostName()
 {
     // A host name may hold dots and, set by hand, anything at all; a name part of ours holds
     // neither, so the random part and the pid can be read back from the right unmistakably.
@@ -43,6 +43,12 @@ QByteArray hostPart()
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
             c = '-';
     return host.isEmpty() ? QByteArrayLiteral("localhost") : host;
+}
+
+const QByteArray& hostPart()
+{
+    static const QByteArray host = sanitizedHostName();
+    return host;
 }
 
 bool isDigits(const QByteArray& text)

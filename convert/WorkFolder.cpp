@@ -31,6 +31,12 @@ enum class Use { Ours, Taken, Failed };
 // is closed. Failed leaves errno set.
 Use useOwnFolder(int baseFd, const QByteArray& name)
 {
+    // Looked at before it is opened: another user's private folder cannot be opened at all.
+    struct stat named {};
+    if (::fstatat(baseFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return Use::Failed;
+    if (!S_ISDIR(named.st_mode) || named.st_uid != ::getuid())
+        return Use::Taken;
     const UniqueFd folder(::openat(baseFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen())
         return errno == ENOTDIR || errno == ELOOP ? Use::Taken : Use::Failed;

@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using VideoFixtures::RecordingBar;
@@ -69,6 +71,40 @@ private:
     QByteArray m_saved;
 };
 
+// What WorkFolder::Prepare() gives the user "nobody" (uid and gid 65534): the folder, or
+// "failed: " and why. Prepared in a child process that gives up root for good.
+QString prepareAsNobody()
+{
+    int answerPipe[2];
+    if (::pipe(answerPipe) != 0)
+        return QStringLiteral("failed: no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answerPipe[0]);
+        QByteArray answer;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            answer = "failed: cannot become nobody";
+        } else {
+            try {
+                answer = Main::NativePath(WorkFolder::Prepare());
+            } catch (const Failure& failure) {
+                answer = "failed: " + failure.description().toUtf8();
+            }
+        }
+        const ssize_t written = ::write(answerPipe[1], answer.constData(), size_t(answer.size()));
+        ::_exit(written == answer.size() ? 0 : 1);
+    }
+    ::close(answerPipe[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(answerPipe[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, got);
+    ::close(answerPipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(answer);
+}
+
 } // namespace
 
 class TestProbe : public QObject {
@@ -90,6 +126,7 @@ private Q_SLOTS:
     void workFolderBase();
     void takenWorkFolderIsNotUsed_data();
     void takenWorkFolderIsNotUsed();
+    void anotherUsersPrivateFolderIsNotUsed();
     void workFolderThatCannotBeMadeFails();
     void converterIsLocated_data();
     void converterIsLocated();
@@ -424,6 +461,26 @@ void TestProbe::takenWorkFolderIsNotUsed()
     QCOMPARE(dialogs.shown.size(), 0);
     QVERIFY(QDir(elsewhere).isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestProbe::anotherUsersPrivateFolderIsNotUsed()
+{
+    // Root may open any folder, so the work folder is prepared as the ordinary user "nobody", whose
+    // usual name root has taken with a folder nobody may not even look into.
+    if (::geteuid() != 0)
+        QSKIP("only root can act as another user");
+    QTemporaryDir base;
+    QVERIFY(::chmod(Main::NativePath(base.path()).constData(), 01777) == 0);
+    const ScopedVariable temp("TEMP", base.path());
+    const QString taken = base.filePath(QStringLiteral("clipwend-65534"));
+    QVERIFY(QDir().mkdir(taken));
+    QVERIFY(::chmod(Main::NativePath(taken).constData(), 0700) == 0);
+
+    const QString folder = prepareAsNobody();
+    QVERIFY2(folder.startsWith(taken + QLatin1Char('-')), qPrintable(folder));
+    QCOMPARE(QFileInfo(folder).ownerId(), 65534u);
+    QCOMPARE(modeOf(folder), 0700);
+    QVERIFY(QDir(taken).isEmpty());
 }
 
 void TestProbe::workFolderThatCannotBeMadeFails()
