@@ -66,6 +66,18 @@ void reapInBackground(pid_t pid, UniqueFd pidFd)
     });
 }
 
+// A descriptor to hand over that is itself one of the child's numbers 0 to kOutputFd could be
+// replaced by an earlier hand-over before it is copied; such a one is handed over from a copy
+// above them, which copy keeps open. False (errno set) when no copy can be made.
+bool moveAboveHandOvers(int& fd, UniqueFd& copy)
+{
+    if (fd < 0 || fd > ChildProcess::kOutputFd)
+        return true;
+    copy.reset(::fcntl(fd, F_DUPFD_CLOEXEC, ChildProcess::kOutputFd + 1));
+    fd = copy.get();
+    return copy.isOpen();
+}
+
 } // namespace
 
 void ChildProcess::SignalAll(int signalNumber)
@@ -86,7 +98,9 @@ ChildProcess::~ChildProcess()
 
 QString ChildProcess::InputPath() { return QStringLiteral("/dev/fd/") + QString::number(kInputFd); }
 
-int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd)
+QString ChildProcess::OutputPath() { return QStringLiteral("/dev/fd/") + QString::number(kOutputFd); }
+
+int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd, int outputFd)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty())
         return ENOENT;
@@ -100,6 +114,11 @@ int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd)
         argv.push_back(b.data());
     argv.push_back(nullptr);
 
+    UniqueFd stderrCopy, inputCopy, outputCopy;
+    if (!moveAboveHandOvers(stderrFd, stderrCopy) || !moveAboveHandOvers(inputFd, inputCopy)
+        || !moveAboveHandOvers(outputFd, outputCopy))
+        return errno;
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -108,9 +127,10 @@ int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd)
         posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // After stderr, so a report that happens to be our descriptor 3 has been copied to 2 first.
     if (inputFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, inputFd, kInputFd);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, kOutputFd);
 
     // The converter starts with a clean signal state, whatever the window's thread has blocked.
     posix_spawnattr_t attributes;

@@ -11,7 +11,8 @@ class QSocketNotifier;
 
 // One started converter process. It is started from an argument vector, so no shell ever reads
 // a path; stdin and stdout are /dev/null, stderr goes to the file descriptor the caller gives
-// (or /dev/null), and an input the caller opened can be handed over as descriptor kInputFd. The end of the child is signalled
+// (or /dev/null), and an input and an output the caller opened can be handed over as descriptors
+// kInputFd and kOutputFd. The end of the child is signalled
 // through a pidfd, so a waiter can wake the moment it ends. Destroying a process that still runs leaves it running: the program
 // never stops a converter, and the exit status is collected in the background so no zombie is left behind.
 class ChildProcess {
@@ -31,9 +32,15 @@ public:
     // The descriptor an input handed to start() has in the child, and the name it reads it by.
     static constexpr int kInputFd = 3;
     static QString InputPath();
+    // The same for an output: the child writes the file the caller created, and a name in a folder
+    // that others may write to is never opened by the child, so nobody can swap it for a link.
+    // Opening /dev/fd/N reopens that very file, so a converter that reads its output back (the
+    // index moved to the front) reads the same file too.
+    static constexpr int kOutputFd = 4;
+    static QString OutputPath();
 
     // Starts arguments[0] with the whole vector as its argv. Returns 0, or the errno of the failure.
-    int start(const QStringList& arguments, int stderrFd = -1, int inputFd = -1);
+    int start(const QStringList& arguments, int stderrFd = -1, int inputFd = -1, int outputFd = -1);
 
     // True once the child has ended (and its status was collected). Never blocks.
     bool hasEnded();

@@ -34,7 +34,7 @@ void waitInTicks(ChildProcess& child, AfterTick&& afterTick)
 // 0 when the child started; else the start failure's result, told to the caller too.
 int startChild(ChildProcess& child, const Command& command)
 {
-    const int error = child.start(command.arguments, command.stderrFd, command.inputFd);
+    const int error = child.start(command.arguments, command.stderrFd, command.inputFd, command.outputFd);
     if (error && command.exit)
         *command.exit = ConverterExit::notStarted(error);
     return error ? ChildProcess::kStartFailureBase + error : 0;

@@ -14,12 +14,14 @@ class ProgressDisplay;
 namespace Shell32 {
 
 // The child's argument vector (program first), where its error stream goes (-1: nowhere), an
-// open input it reads as ChildProcess::InputPath() (-1: none), and where to tell how it ended
-// (null: only the exit code is wanted).
+// open input it reads as ChildProcess::InputPath() and an open output it writes as
+// ChildProcess::OutputPath() (-1: none), and where to tell how it ended (null: only the exit code
+// is wanted).
 struct Command {
     QStringList arguments;
     int stderrFd = -1;
     int inputFd = -1;
+    int outputFd = -1;
     ConverterExit* exit = nullptr;
 };
 

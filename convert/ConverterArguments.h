@@ -23,8 +23,8 @@ QString PlayableVideoFilter();
 // decoders accept (H.264 up to High profile from PlayableVideoFilter's pictures, AAC audio of
 // every audio track in the source's order, the index before the media data) at N kilobits per
 // second of video. The output is replaced without asking, and its format does not depend on its
-// name, so it can be written under a temporary one. With a progress file the converter also
-// writes its machine-readable progress there; the MP4 is the same either way.
+// name, so it can be a temporary file handed over as /dev/fd/N. With a progress file the
+// converter also writes its machine-readable progress there; the MP4 is the same either way.
 QStringList Encode(const QString& converter, const QString& source, qint32 kilobitsPerSecond, const QString& output,
                    const QString& progressFile = {});
 

@@ -36,9 +36,10 @@ Shell32::Command Mp4Encode::command(const OpenedSource& source)
 {
     Shell32::Command command;
     command.arguments = ConverterArguments::Encode(m_converter, ChildProcess::InputPath(), m_kilobitsPerSecond,
-                                                   m_output ? m_output->path() : QString(), progressPath());
+                                                   m_output ? ChildProcess::OutputPath() : QString(), progressPath());
     command.stderrFd = m_report ? m_report->descriptor() : -1;
     command.inputFd = source.descriptor();
+    command.outputFd = m_output ? m_output->descriptor() : -1;
     command.exit = &m_exit;
     return command;
 }
@@ -60,5 +61,5 @@ QString Mp4Encode::finish(const QString& sourcePath)
     m_output.reset();
     m_report.reset();
     m_progress.reset();
-    return reason.replace(ChildProcess::InputPath(), sourcePath);
+    return reason.replace(ChildProcess::InputPath(), sourcePath).replace(ChildProcess::OutputPath(), m_outputPath);
 }

@@ -13,7 +13,8 @@ class TemporaryOutput;
 
 // One encode of a source into its MP4, from the temporary file to the published result, in the
 // steps a caller reports one by one. The converter writes into a temporary file beside the final
-// name and its error stream into a report of its own; only a converter that exited 0 and left a
+// name, handed over open so that no name others can replace is ever opened, and its error stream
+// into a report of its own; only a converter that exited 0 and left a
 // complete MP4 gets its file published under the final name. Anything else leaves an older MP4 of
 // that name as it was and the reason in words the user can act on.
 class Mp4Encode {
@@ -35,12 +36,14 @@ public:
     // That file; empty unless prepareProgress() succeeded.
     QString progressPath() const;
 
-    // What to run: the converter reads the open source and writes the temporary file. The runner
-    // tells how it ended through the command.
+    // What to run: the converter reads the open source and writes the open temporary file; no
+    // argument names a file in the output folder. The runner tells how it ended through the
+    // command.
     Shell32::Command command(const OpenedSource& source);
 
     // After the run: publishes the MP4 and returns an empty text, or returns why there is none.
-    // sourcePath stands in for the converter's name of the open source in its messages.
+    // sourcePath and the output path stand in for the converter's names of the open files in its
+    // messages.
     QString finish(const QString& sourcePath);
     // The published MP4's duration, read before it was published; nothing when unknown.
     std::optional<qint64> outputDurationUs() const { return m_outputDurationUs; }

@@ -21,13 +21,28 @@ int reserve(int fd, qint64 bytes)
     return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
 }
 
+const QString kSuffix = QStringLiteral(".txt");
+
+// The maker's part of a report's name: what follows its kind, a word of letters.
+QByteArray ownerPartOf(const QByteArray& name)
+{
+    const qsizetype dash = name.indexOf('-');
+    if (dash <= 0 || !name.endsWith(kSuffix.toLatin1()))
+        return {};
+    for (const char c : name.left(dash))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return {};
+    return name.mid(dash + 1).chopped(kSuffix.size());
+}
+
 } // namespace
 
 ReportFile::ReportFile(const QString& folder, const QString& kind, const std::function<QString()>& randomPart)
 {
     // Another report may hold the name we drew: CreateExclusively draws again.
     const auto nameFor = [&](const QString& random) {
-        return folder + QLatin1Char('/') + kind + QLatin1Char('-') + random + QStringLiteral(".txt");
+        return folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::fromLatin1(UnfinishedFiles::OwnerTag())
+            + QLatin1Char('-') + random + kSuffix;
     };
     const int fd = CreateExclusively(AT_FDCWD, nameFor, 0600, &m_path, randomPart);
     if (fd < 0)
@@ -55,4 +70,12 @@ void ReportFile::remove()
     m_file.reset();
     ::unlink(Main::NativePath(m_path).constData());
     UnfinishedFiles::Forget(Main::NativePath(m_path));
+}
+
+void ReportFile::RemoveLeftovers(const QString& folder)
+{
+    const QByteArray native = Main::NativePath(folder);
+    const UniqueFd folderFd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.isOpen())
+        UnfinishedFiles::RemoveLeftovers(native, folderFd.get(), ownerPartOf);
 }

@@ -8,16 +8,18 @@
 #include <functional>
 
 // One converter report in the private work folder: the converter's error stream goes into it and
-// is read back from it. Each report has a name of its own ("probe-XXXXXXXX.txt"), created
-// exclusively and never through a link, so any number of windows and processes of one user can
-// share the work folder without reading or deleting each other's reports. The file is removed
-// when its owner goes.
+// is read back from it. Each report has a name of its own ("probe-<host>-<pid>-XXXXXXXX.txt"),
+// created exclusively and never through a link, so any number of windows and processes of one
+// user can share the work folder without reading or deleting each other's reports. The file is
+// removed when its owner goes, and what a killed process left is removed by a later one
+// (RemoveLeftovers).
 class ReportFile {
 public:
     // The room reserved when the report is created.
     static constexpr qint64 kReservedBytes = 64 * 1024;
 
-    // Creates "<kind>-XXXXXXXX.txt" in folder with mode 0600. Room for kReservedBytes is reserved
+    // Creates "<kind>-<host>-<pid>-XXXXXXXX.txt" in folder with mode 0600; kind is one word of
+    // letters. Room for kReservedBytes is reserved
     // at once, so a full work folder fails here ("No space left on device") rather than leaving a
     // converter to write into nothing. Fails (Failure with the errno text) when the file cannot be
     // created or the room cannot be had. randomPart gives the varying part of the name; tests pass
@@ -39,6 +41,9 @@ public:
 
     // Closes and deletes the report; a report already gone is no failure.
     void remove();
+
+    // Removes the reports in folder that processes of this machine that are gone left behind.
+    static void RemoveLeftovers(const QString& folder);
 
 private:
     QString m_path;

@@ -13,14 +13,27 @@
 
 namespace {
 
+const QByteArray kSuffix = QByteArrayLiteral(".clipwend-part");
+
 // A long final name would make the temporary one too long for the file system; its start still
-// tells a user whose leftover it is, so the name is shortened, never the random part or the end.
+// tells a user whose leftover it is, so the name is shortened, never the maker, the random part or
+// the end.
 QString temporaryName(QString finalName, const QString& random)
 {
-    const QString end = QLatin1Char('.') + random + QStringLiteral(".clipwend-part");
+    const QString end = QLatin1Char('.') + QString::fromLatin1(UnfinishedFiles::OwnerTag()) + QLatin1Char('-') + random
+        + QString::fromLatin1(kSuffix);
     while (!finalName.isEmpty() && Main::NativePath(QLatin1Char('.') + finalName + end).size() > NAME_MAX)
         finalName.chop(1);
     return QLatin1Char('.') + finalName + end;
+}
+
+// The maker's part of a temporary name: after its last dot, which no maker's part holds.
+QByteArray ownerPartOf(const QByteArray& name)
+{
+    if (!name.startsWith('.') || !name.endsWith(kSuffix))
+        return {};
+    const QByteArray rest = name.chopped(kSuffix.size());
+    return rest.mid(rest.lastIndexOf('.') + 1);
 }
 
 } // namespace
@@ -37,9 +50,11 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath) : m_finalPath(finalPa
     // The temporary name means nothing to the user; the folder does.
     const QString cannotWrite = QStringLiteral("The MP4 file cannot be written into ")
         + (slash < 0 ? QStringLiteral("the current folder") : finalPath.left(slash + 1));
-    m_folder.reset(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray nativeFolder = Main::NativePath(folder);
+    m_folder.reset(::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.isOpen())
         throw Failure::fromErrno(errno, cannotWrite);
+    UnfinishedFiles::RemoveLeftovers(nativeFolder, m_folder.get(), ownerPartOf);
 
     QString name;
     const int fd = CreateExclusively(
@@ -63,8 +78,8 @@ void TemporaryOutput::publish()
     if (!m_file.isOpen())
         throw Failure(Failure::FileNotFound, m_finalPath + QStringLiteral(": there is no converted file to save."));
     try {
-        // The converter opened the file by its name; make sure that name still leads to our file,
-        // so what is renamed is what is checked.
+        // The rename goes by name, and others may have renamed something over it; make sure the
+        // name still leads to our file, so what is renamed is what is checked.
         struct stat ours {
         }, named{};
         if (::fstat(m_file.get(), &ours) != 0)

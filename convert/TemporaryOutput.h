@@ -10,21 +10,32 @@
 // encode leaves an older MP4 of that name as it was and never leaves a partial one behind.
 //
 // The temporary name is hidden and ends in ".clipwend-part", so it is neither an MP4 nor an AVI
-// name: no listed source and no other result can have it, and a folder add skips it.
+// name: no listed source and no other result can have it, and a folder add skips it. It also
+// names the machine and the process that made it, so that what a killed run left behind is
+// removed by the next run into that folder (UnfinishedFiles::RemoveLeftovers).
+//
+// Others may write to an output folder (a shared project folder), and so rename anything over
+// the temporary name at any moment. So the file is only ever used through the descriptor opened
+// when it was created: the converter writes it as ChildProcess::OutputPath(), the check reads it,
+// and only the rename into place goes by name, relative to the folder opened once.
 class TemporaryOutput {
 public:
-    // Creates ".<final name>.XXXXXXXX.clipwend-part" exclusively in the final path's folder, with
-    // the mode a new file gets there (0666 less the umask). Fails (Failure naming the folder and
-    // the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot be
-    // created.
+    // First removes what gone processes of this machine left in the folder, then creates
+    // ".<final name>.<host>-<pid>-XXXXXXXX.clipwend-part" exclusively in the final path's folder,
+    // with the mode a new file gets there (0666 less the umask). Fails (Failure naming the folder
+    // and the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot
+    // be created.
     explicit TemporaryOutput(const QString& finalPath);
     // Removes the temporary file unless it was published.
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;
     TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
-    // The file the converter is to write ("-f mp4 -y" and this path: the name does not say MP4).
+    // Where the file is, for people and for removal at the program's end. The converter is handed
+    // descriptor() instead ("-f mp4 -y" and ChildProcess::OutputPath(): the name does not say MP4).
     const QString& path() const { return m_path; }
+    // The open file, for reading and writing; -1 once published or discarded.
+    int descriptor() const { return m_file.get(); }
     const QString& finalPath() const { return m_finalPath; }
 
     // What the converter left in the file, read from its box headers.

@@ -2,45 +2,126 @@
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "common/NativeNames.h"
+#include "common/UniqueFd.h"
+#include "convert/ReportFile.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace WorkFolder {
+namespace {
+
+QByteArray usualName() { return "clipwend-" + QByteArray::number(qulonglong(::getuid())); }
+
+bool isPrivateFolderOfOurs(const QByteArray& path)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+        && (info.st_mode & 077) == 0;
+}
+
+enum class Use { Ours, Taken, Failed };
+
+// Whether the name in the base is a folder of ours, never through a link; one left open to others
+// is closed. Failed leaves errno set.
+Use useOwnFolder(int baseFd, const QByteArray& name)
+{
+    // Looked at before it is opened: another user's private folder cannot be opened at all.
+    struct stat named {};
+    if (::fstatat(baseFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return Use::Failed;
+    if (!S_ISDIR(named.st_mode) || named.st_uid != ::getuid())
+        return Use::Taken;
+    const UniqueFd folder(::openat(baseFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen())
+        return errno == ENOTDIR || errno == ELOOP ? Use::Taken : Use::Failed;
+    struct stat info {};
+    if (::fstat(folder.get(), &info) != 0)
+        return Use::Failed;
+    if (info.st_uid != ::getuid())
+        return Use::Taken;
+    if ((info.st_mode & 077) != 0 && ::fchmod(folder.get(), 0700) != 0)
+        return Use::Failed;
+    return Use::Ours;
+}
+
+// A folder of ours made because the usual name was taken, for as long as it is taken: the first
+// one found, so the runs of a user do not leave one folder each.
+QByteArray earlierStandIn(int baseFd)
+{
+    const int listingFd = ::openat(baseFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
+    if (!listing) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return {};
+    }
+    const QByteArray prefix = usualName() + '-';
+    QByteArray found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix) && useOwnFolder(baseFd, name) == Use::Ours) {
+            found = name;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+QString standIn(const QString& base, int baseFd)
+{
+    const QByteArray earlier = earlierStandIn(baseFd);
+    if (!earlier.isEmpty())
+        return base + QLatin1Char('/') + NativeNames::Decode(earlier);
+    QByteArray pattern = Main::NativePath(base) + '/' + usualName() + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw Failure::fromErrno(errno,
+                                 QStringLiteral("Cannot create the work folder ") + base + QLatin1Char('/')
+                                     + QString::fromLatin1(usualName()) + QStringLiteral("-XXXXXX"));
+    return NativeNames::Decode(pattern);
+}
+
+} // namespace
 
 QString Base()
 {
-    for (const char* name : {"TEMP", "TMPDIR"}) {
-        const QString value = qEnvironmentVariable(name);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (isPrivateFolderOfOurs(runtime))
+        return NativeNames::Decode(runtime);
+    for (const char* name : {"TMPDIR", "TEMP"}) {
+        const QByteArray value = qgetenv(name);
         if (!value.isEmpty())
-            return value;
+            return NativeNames::Decode(value);
     }
     return QStringLiteral("/tmp");
 }
 
 QString Prepare()
 {
-    const QString folder = Main::CollapseBackslashes(Base() + QStringLiteral("/clipwend-") + QString::number(::getuid()));
-    const QByteArray native = Main::NativePath(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw Failure::fromErrno(errno, QStringLiteral("Cannot create the work folder ") + folder);
+    const QString base = Main::CollapseBackslashes(Base() + QLatin1Char('/'));
+    const QString usual = base + QString::fromLatin1(usualName());
+    const UniqueFd baseFd(::open(Main::NativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!baseFd.isOpen())
+        throw Failure::fromErrno(errno, QStringLiteral("Cannot create the work folder ") + usual);
+    if (::mkdirat(baseFd.get(), usualName().constData(), 0700) != 0 && errno != EEXIST)
+        throw Failure::fromErrno(errno, QStringLiteral("Cannot create the work folder ") + usual);
 
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
-        throw Failure::fromErrno(errno, QStringLiteral("Cannot use the work folder ") + folder);
-    if (S_ISLNK(info.st_mode))
-        throw Failure(Failure::PathFileAccess,
-                      QStringLiteral("The work folder ") + folder + QStringLiteral(" is a symbolic link; it is not used."));
-    if (!S_ISDIR(info.st_mode))
-        throw Failure(Failure::PathFileAccess,
-                      QStringLiteral("The work folder ") + folder + QStringLiteral(" is not a folder; it is not used."));
-    if (info.st_uid != ::getuid())
-        throw Failure(Failure::PermissionDenied,
-                      QStringLiteral("The work folder ") + folder + QStringLiteral(" belongs to another user; it is not used."));
-    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        throw Failure::fromErrno(errno, QStringLiteral("Cannot make the work folder private: ") + folder);
+    QString folder = usual;
+    switch (useOwnFolder(baseFd.get(), usualName())) {
+    case Use::Ours: break;
+    case Use::Taken:
+        // Whoever holds the name cannot stop us: a folder of our own under another name does.
+        folder = standIn(base.chopped(1), baseFd.get());
+        break;
+    case Use::Failed: throw Failure::fromErrno(errno, QStringLiteral("Cannot use the work folder ") + usual);
+    }
+    ReportFile::RemoveLeftovers(folder);
     return folder;
 }
 

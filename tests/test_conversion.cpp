@@ -113,6 +113,9 @@ private:
 
 void TestConversion::initTestCase()
 {
+    // The work folder's base is given through TEMP alone, whatever the session around the test.
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("TMPDIR");
     qputenv("TEMP", m_temp.path().toLocal8Bit());
     m_log = m_temp.filePath(QStringLiteral("fake-calls.txt"));
     qputenv("FAKE_FFMPEG_LOG", m_log.toLocal8Bit());
@@ -341,11 +344,10 @@ void TestConversion::missingConverterListsEveryFileAsUnreadable()
 
 void TestConversion::refusedWorkFolderIsReportedOnce()
 {
+    // A name taken by someone else only moves the work folder (the probe's tests); a base folder
+    // that is not there leaves no place for it at all.
     QTemporaryDir base;
-    const QString elsewhere = base.filePath(QStringLiteral("elsewhere"));
-    QVERIFY(QDir().mkdir(elsewhere));
-    QVERIFY(QFile::link(elsewhere, base.filePath(QStringLiteral("clipwend-")) + QString::number(::getuid())));
-    qputenv("TEMP", base.path().toLocal8Bit());
+    qputenv("TEMP", base.filePath(QStringLiteral("missing")).toLocal8Bit());
     const QString source = path(QStringLiteral("fine.avi"));
     WriteInstructions(source, {report(600), QStringLiteral("encode-write=1")});
     Window window({source, source}, QString());
@@ -354,12 +356,12 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
 
     // Without a private place for the report no bitrate is read, and nothing is written elsewhere.
     QCOMPARE(window.dialogs.errors().size(), 1);
-    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("symbolic link")));
+    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No such file or directory")));
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("PushButton2_Click at line 114")));
     QCOMPARE(window.dialogs.messages(),
              QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + source + QStringLiteral("\r\n\r\n")
                          + source + kRequest});
-    QVERIFY(QDir(elsewhere).isEmpty());
+    QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestConversion::failedEncodesAreListed_data()
@@ -522,11 +524,11 @@ void TestConversion::windowDuringARun()
     // One probe and one encode per file of the run; the quality read when each file's turn came.
     const QList<QStringList> calls = FakeCalls(m_log);
     QCOMPARE(calls.size(), 4);
-    // The converter reads the source it is handed, and writes a temporary file beside the result.
-    const QStringList encode = ConverterArguments::Encode(QString(), QStringLiteral("/dev/fd/3"), 400, QString()).mid(1);
-    QCOMPARE(calls[1].mid(0, encode.size() - 1), encode.mid(0, encode.size() - 1));
-    QVERIFY(calls[1].last().startsWith(out.filePath(QStringLiteral(".100% first.mp4."))));
-    QVERIFY(calls[1].last().endsWith(QStringLiteral(".clipwend-part")));
+    // The converter reads the source it is handed, and writes the temporary file beside the result
+    // that it is handed too: no name in the output folder reaches it.
+    const QStringList encode =
+        ConverterArguments::Encode(QString(), QStringLiteral("/dev/fd/3"), 400, QStringLiteral("/dev/fd/4")).mid(1);
+    QCOMPARE(calls[1], encode);
     QCOMPARE(calls[3].mid(calls[3].indexOf(QStringLiteral("-b:v")), 2),
              (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
     QCOMPARE(calls[2], (QStringList{QStringLiteral("-i"), QStringLiteral("/dev/fd/3")}));

@@ -1,14 +1,18 @@
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
 #include "common/Failure.h"
+#include "common/MainPaths.h"
 #include "convert/BitrateProbe.h"
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterLocation.h"
 #include "convert/WorkFolder.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using VideoFixtures::RecordingBar;
@@ -34,6 +38,73 @@ int reportedKilobits(const QString& path)
     return int(ffprobe.readAllStandardOutput().trimmed().toLongLong() / 1000);
 }
 
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(Main::NativePath(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Sets an environment variable ("-": unsets it) for as long as it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value) : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        m_saved = qgetenv(name);
+        if (value == QLatin1String("-"))
+            qunsetenv(name);
+        else
+            qputenv(name, Main::NativePath(value));
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_saved;
+};
+
+// What WorkFolder::Prepare() gives the user "nobody" (uid and gid 65534): the folder, or
+// "failed: " and why. Prepared in a child process that gives up root for good.
+QString prepareAsNobody()
+{
+    int answerPipe[2];
+    if (::pipe(answerPipe) != 0)
+        return QStringLiteral("failed: no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answerPipe[0]);
+        QByteArray answer;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            answer = "failed: cannot become nobody";
+        } else {
+            try {
+                answer = Main::NativePath(WorkFolder::Prepare());
+            } catch (const Failure& failure) {
+                answer = "failed: " + failure.description().toUtf8();
+            }
+        }
+        const ssize_t written = ::write(answerPipe[1], answer.constData(), size_t(answer.size()));
+        ::_exit(written == answer.size() ? 0 : 1);
+    }
+    ::close(answerPipe[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(answerPipe[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, got);
+    ::close(answerPipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(answer);
+}
+
 } // namespace
 
 class TestProbe : public QObject {
@@ -51,8 +122,12 @@ private Q_SLOTS:
     void awkwardNamesReachTheConverterIntact_data();
     void awkwardNamesReachTheConverterIntact();
     void workFolderIsPrivate();
-    void workFolderIsRefused_data();
-    void workFolderIsRefused();
+    void workFolderBase_data();
+    void workFolderBase();
+    void takenWorkFolderIsNotUsed_data();
+    void takenWorkFolderIsNotUsed();
+    void anotherUsersPrivateFolderIsNotUsed();
+    void workFolderThatCannotBeMadeFails();
     void converterIsLocated_data();
     void converterIsLocated();
 
@@ -72,6 +147,9 @@ private:
 
 void TestProbe::initTestCase()
 {
+    // The work folder's base is given through TEMP alone, whatever the session around the test.
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("TMPDIR");
     qputenv("TEMP", m_temp.path().toLocal8Bit());
     m_work = WorkFolder::Prepare();
     QVERIFY(VideoFixtures::MakeAvi(path(QStringLiteral("clean.avi"))));
@@ -264,65 +342,162 @@ void TestProbe::awkwardNamesReachTheConverterIntact()
 void TestProbe::workFolderIsPrivate()
 {
     QTemporaryDir base;
-    const QByteArray saved = qgetenv("TEMP");
-    qputenv("TEMP", base.path().toLocal8Bit());
+    const ScopedVariable temp("TEMP", base.path());
     const QString folder = WorkFolder::Prepare();
     QCOMPARE(folder, base.path() + QStringLiteral("/clipwend-") + QString::number(::getuid()));
-    struct stat info {};
-    QCOMPARE(::lstat(folder.toLocal8Bit().constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 0777), 0700);
+    QCOMPARE(modeOf(folder), 0700);
     // A folder left too open by someone is made private again.
     QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
     QCOMPARE(WorkFolder::Prepare(), folder);
-    QCOMPARE(::lstat(folder.toLocal8Bit().constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 0777), 0700);
-
-    // The base: TEMP, else TMPDIR, else /tmp.
-    qputenv("TMPDIR", "/from-tmpdir");
-    QCOMPARE(WorkFolder::Base(), base.path());
-    qunsetenv("TEMP");
-    QCOMPARE(WorkFolder::Base(), QStringLiteral("/from-tmpdir"));
-    qunsetenv("TMPDIR");
-    QCOMPARE(WorkFolder::Base(), QStringLiteral("/tmp"));
-    qputenv("TEMP", saved);
+    QCOMPARE(modeOf(folder), 0700);
 }
 
-void TestProbe::workFolderIsRefused_data()
+void TestProbe::workFolderBase_data()
+{
+    QTest::addColumn<QString>("runtime");  // XDG_RUNTIME_DIR: "private", "open", "foreign", "missing" or "-" (unset)
+    QTest::addColumn<QString>("tmpdir");   // "-": unset
+    QTest::addColumn<QString>("temp");     // "-": unset
+    QTest::addColumn<QString>("expected"); // "runtime": the runtime folder
+    QTest::newRow("the user's runtime folder first") << "private"
+                                                     << "/from-tmpdir"
+                                                     << "/from-temp"
+                                                     << "runtime";
+    QTest::newRow("runtime folder open to others") << "open"
+                                                   << "/from-tmpdir"
+                                                   << "/from-temp"
+                                                   << "/from-tmpdir";
+    QTest::newRow("runtime folder of another user") << "foreign"
+                                                    << "/from-tmpdir"
+                                                    << "/from-temp"
+                                                    << "/from-tmpdir";
+    QTest::newRow("runtime folder missing") << "missing"
+                                            << "/from-tmpdir"
+                                            << "/from-temp"
+                                            << "/from-tmpdir";
+    QTest::newRow("TMPDIR before TEMP") << "-"
+                                        << "/from-tmpdir"
+                                        << "/from-temp"
+                                        << "/from-tmpdir";
+    QTest::newRow("TEMP still honoured") << "-"
+                                         << "-"
+                                         << "/from-temp"
+                                         << "/from-temp";
+    QTest::newRow("none set") << "-"
+                              << "-"
+                              << "-"
+                              << "/tmp";
+}
+
+void TestProbe::workFolderBase()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, temp);
+    QFETCH(QString, expected);
+
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("runtime"));
+    if (runtime != QLatin1String("missing") && runtime != QLatin1String("-")) {
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chmod(Main::NativePath(folder).constData(), runtime == QLatin1String("open") ? 0755 : 0700) == 0);
+        if (runtime == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QVERIFY(::chown(Main::NativePath(folder).constData(), 65534, 65534) == 0);
+        }
+    }
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime == QLatin1String("-") ? QStringLiteral("-") : folder);
+    const ScopedVariable tmpdirVariable("TMPDIR", tmpdir);
+    const ScopedVariable tempVariable("TEMP", temp);
+    QCOMPARE(WorkFolder::Base(), expected == QLatin1String("runtime") ? folder : expected);
+}
+
+void TestProbe::takenWorkFolderIsNotUsed_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("symbolic link") << "link";
     QTest::newRow("a file") << "file";
-    QTest::newRow("another user's folder") << "foreign";
+    QTest::newRow("made by another user") << "foreign";
 }
 
-void TestProbe::workFolderIsRefused()
+void TestProbe::takenWorkFolderIsNotUsed()
 {
     QFETCH(QString, kind);
+    // Any user may create names in a shared temporary folder, ours among them.
     QTemporaryDir base;
-    const QByteArray saved = qgetenv("TEMP");
-    qputenv("TEMP", base.path().toLocal8Bit());
-    const QString folder = base.path() + QStringLiteral("/clipwend-") + QString::number(::getuid());
-    const QString elsewhere = base.path() + QStringLiteral("/elsewhere");
+    QVERIFY(::chmod(Main::NativePath(base.path()).constData(), 01777) == 0);
+    const ScopedVariable temp("TEMP", base.path());
+    const QString usual = base.path() + QStringLiteral("/clipwend-") + QString::number(::getuid());
+    const QString elsewhere = base.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkdir(elsewhere));
     if (kind == QLatin1String("link")) {
-        QVERIFY(QFile::link(elsewhere, folder));
+        QVERIFY(QFile::link(elsewhere, usual));
     } else if (kind == QLatin1String("file")) {
-        QFile(folder).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(usual).open(QIODevice::WriteOnly));
     } else {
-        if (::getuid() != 0)
-            QSKIP("only root can give a folder to another user");
-        QVERIFY(QDir().mkdir(folder));
-        QVERIFY(::chown(folder.toLocal8Bit().constData(), 65534, 65534) == 0);
+        if (::geteuid() != 0)
+            QSKIP("only root can act as another user");
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("setpriv is missing");
+        QProcess otherUser;
+        otherUser.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                         QStringLiteral("mkdir"), usual});
+        QVERIFY(otherUser.waitForFinished(10000) && otherUser.exitCode() == 0);
+        QCOMPARE(QFileInfo(usual).ownerId(), 65534u);
     }
-    bool refused = false;
+
+    // A folder of our own instead, the same for every run while the name stays taken.
+    const QString folder = WorkFolder::Prepare();
+    QVERIFY2(folder.startsWith(usual + QLatin1Char('-')), qPrintable(folder));
+    QCOMPARE(QFileInfo(folder).ownerId(), ::getuid());
+    QVERIFY(!QFileInfo(folder).isSymLink());
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(WorkFolder::Prepare(), folder);
+
+    // And the probe works in it, with the real converter.
+    ConversionSetup setup{QStringLiteral("/usr/bin/ffmpeg"), folder};
+    ScriptedDialogs dialogs;
+    QCOMPARE(int(Video::GetBitrateOfAVI(path(QStringLiteral("clean.avi")), setup, m_bar)),
+             reportedKilobits(path(QStringLiteral("clean.avi"))));
+    QCOMPARE(dialogs.shown.size(), 0);
+    QVERIFY(QDir(elsewhere).isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestProbe::anotherUsersPrivateFolderIsNotUsed()
+{
+    // Root may open any folder, so the work folder is prepared as the ordinary user "nobody", whose
+    // usual name root has taken with a folder nobody may not even look into.
+    if (::geteuid() != 0)
+        QSKIP("only root can act as another user");
+    QTemporaryDir base;
+    QVERIFY(::chmod(Main::NativePath(base.path()).constData(), 01777) == 0);
+    const ScopedVariable temp("TEMP", base.path());
+    const QString taken = base.filePath(QStringLiteral("clipwend-65534"));
+    QVERIFY(QDir().mkdir(taken));
+    QVERIFY(::chmod(Main::NativePath(taken).constData(), 0700) == 0);
+
+    const QString folder = prepareAsNobody();
+    QVERIFY2(folder.startsWith(taken + QLatin1Char('-')), qPrintable(folder));
+    QCOMPARE(QFileInfo(folder).ownerId(), 65534u);
+    QCOMPARE(modeOf(folder), 0700);
+    QVERIFY(QDir(taken).isEmpty());
+}
+
+void TestProbe::workFolderThatCannotBeMadeFails()
+{
+    QTemporaryDir base;
+    const QString missing = base.filePath(QStringLiteral("missing"));
+    const ScopedVariable temp("TEMP", missing);
     try {
         WorkFolder::Prepare();
+        QFAIL("a work folder was made in a missing folder");
     } catch (const Failure& failure) {
-        refused = failure.description().contains(folder);
+        QCOMPARE(failure.description(),
+                 QStringLiteral("Cannot create the work folder ") + missing + QStringLiteral("/clipwend-")
+                     + QString::number(::getuid()) + QStringLiteral(": No such file or directory"));
     }
-    qputenv("TEMP", saved);
-    QVERIFY(refused);
-    QVERIFY(QDir(elsewhere).isEmpty());
 }
 
 void TestProbe::converterIsLocated_data()

@@ -4,10 +4,15 @@
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"
 #include "convert/ChildProcess.h"
+#include "convert/CommandRunner.h"
 #include "convert/ConverterReport.h"
 #include "convert/Mp4Check.h"
+#include "convert/Mp4Encode.h"
+#include "convert/OpenedSource.h"
 #include "convert/ReportFile.h"
 #include "convert/TemporaryOutput.h"
+#include "convert/UnfinishedFiles.h"
+#include "convert/WorkFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,10 +85,10 @@ QString errnoText(int value) { return QString::fromLocal8Bit(std::strerror(value
 
 // Runs the real converter as the conversion run will, its error stream into the report; kills it
 // with SIGKILL once killWhen() says so.
-ConverterExit runConverter(const QStringList& arguments, int stderrFd, const std::function<bool()>& killWhen = {})
+ConverterExit runConverter(const QStringList& arguments, int stderrFd, int outputFd, const std::function<bool()>& killWhen = {})
 {
     ChildProcess child;
-    if (const int error = child.start(arguments, stderrFd))
+    if (const int error = child.start(arguments, stderrFd, -1, outputFd))
         return ConverterExit::notStarted(error);
     bool killed = false;
     while (!child.hasEnded()) {
@@ -113,6 +118,38 @@ QString durationLine(const QString& bitrate)
     return QStringLiteral("  Duration: 00:00:02.00, start: 0.000000, bitrate: ") + bitrate;
 }
 
+// A process id that no process has: a child's that has ended and been collected.
+pid_t goneProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The maker's part of names made by the process pid on this machine, and on another one.
+QString ownerTag(pid_t pid)
+{
+    QByteArray host = UnfinishedFiles::OwnerTag();
+    host.truncate(host.lastIndexOf('-'));
+    return QString::fromLatin1(host) + QLatin1Char('-') + QString::number(pid);
+}
+
+QString otherHostTag(pid_t pid) { return QStringLiteral("elsewhere-") + QString::number(pid); }
+
+// What ffprobe gives as the file's length in seconds; 0 when it cannot read the file.
+double playedSeconds(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                   QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    ffprobe.waitForFinished(60000);
+    return ffprobe.exitCode() == 0 ? ffprobe.readAllStandardOutput().trimmed().toDouble() : 0.0;
+}
+
 } // namespace
 
 class TestResults : public QObject {
@@ -135,8 +172,12 @@ private Q_SLOTS:
     void temporaryOutput();
     void temporaryNameIsHiddenAndFits();
     void readOnlyOutputFolder();
+    void leftoversOfGoneProcessesAreRemoved_data();
+    void leftoversOfGoneProcessesAreRemoved();
     void realConverterOutcomes_data();
     void realConverterOutcomes();
+    void converterWritesOnlyThroughItsDescriptor_data();
+    void converterWritesOnlyThroughItsDescriptor();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -318,7 +359,7 @@ void TestResults::reportFilesAreOwnAndRemoved()
         firstPath = first.path();
         secondPath = second.path();
         QVERIFY(firstPath != secondPath);
-        QVERIFY(QFileInfo(firstPath).fileName().startsWith(QStringLiteral("probe-")));
+        QVERIFY(QFileInfo(firstPath).fileName().startsWith(QStringLiteral("probe-") + ownerTag(::getpid()) + QLatin1Char('-')));
         struct stat info {};
         QCOMPARE(::stat(Main::NativePath(firstPath).constData(), &info), 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0600));
@@ -344,22 +385,24 @@ void TestResults::reportNeverFollowsALink()
 {
     const QString target = path(QStringLiteral("precious.txt"));
     writeFile(target, "keep me\n");
-    const QString trap = m_work.filePath(QStringLiteral("encode-taken000.txt"));
+    const QString owner = ownerTag(::getpid());
+    const QString trap = m_work.filePath(QStringLiteral("encode-%1-taken000.txt").arg(owner));
     QVERIFY(QFile::link(target, trap));
-    const QString occupied = m_work.filePath(QStringLiteral("encode-taken111.txt"));
+    const QString occupied = m_work.filePath(QStringLiteral("encode-%1-taken111.txt").arg(owner));
     writeFile(occupied, "another window's report\n");
 
     QStringList names{QStringLiteral("taken000"), QStringLiteral("taken111"), QStringLiteral("fresh000")};
     {
         ReportFile report(m_work.path(), QStringLiteral("encode"), [&] { return names.takeFirst(); });
-        QCOMPARE(report.path(), m_work.filePath(QStringLiteral("encode-fresh000.txt")));
+        QCOMPARE(report.path(), m_work.filePath(QStringLiteral("encode-%1-fresh000.txt").arg(owner)));
         QCOMPARE(::write(report.descriptor(), "x\n", 2), ssize_t(2));
     }
     QCOMPARE(readFile(target), QByteArray("keep me\n"));
     QVERIFY(QFileInfo(trap).isSymLink());
     QCOMPARE(readFile(occupied), QByteArray("another window's report\n"));
-    QCOMPARE(entriesOf(m_work.path()),
-             (QStringList{QStringLiteral("encode-taken000.txt"), QStringLiteral("encode-taken111.txt")}));
+    QCOMPARE(
+        entriesOf(m_work.path()),
+        (QStringList{QStringLiteral("encode-%1-taken000.txt").arg(owner), QStringLiteral("encode-%1-taken111.txt").arg(owner)}));
     QFile::remove(trap);
     QFile::remove(occupied);
 }
@@ -491,7 +534,8 @@ void TestResults::temporaryOutput()
         struct stat info {};
         QCOMPARE(::stat(Main::NativePath(output.path()).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
-        writeFile(output.path(), written); // as the converter does: by name, truncating
+        // As the converter does: through the descriptor it is handed, opened anew and truncated.
+        writeFile(QStringLiteral("/dev/fd/") + QString::number(output.descriptor()), written);
         if (publish) {
             try {
                 output.publish();
@@ -515,6 +559,7 @@ void TestResults::temporaryNameIsHiddenAndFits()
     const QString name = QFileInfo(output.path()).fileName();
     QVERIFY(name.startsWith(QLatin1Char('.')));
     QVERIFY(name.endsWith(QStringLiteral(".clipwend-part")));
+    QVERIFY2(name.contains(QLatin1Char('.') + ownerTag(::getpid()) + QLatin1Char('-')), qPrintable(name));
     QVERIFY(Main::NativePath(name).size() <= NAME_MAX);
     QCOMPARE(QFileInfo(output.path()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
 
@@ -546,6 +591,58 @@ void TestResults::readOnlyOutputFolder()
     readOnly.reset();
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(entriesOf(folder.path()), QStringList());
+}
+
+void TestResults::leftoversOfGoneProcessesAreRemoved_data()
+{
+    QTest::addColumn<bool>("workFolder"); // else an output folder
+    QTest::addColumn<QString>("pattern"); // "%1": the maker's part of the name
+    QTest::newRow("temporary outputs") << false << QStringLiteral(".clip.mp4.%1-abcd1234.clipwend-part");
+    QTest::newRow("reports") << true << QStringLiteral("encode-%1-abcd1234.txt");
+}
+
+void TestResults::leftoversOfGoneProcessesAreRemoved()
+{
+    QFETCH(bool, workFolder);
+    QFETCH(QString, pattern);
+
+    // What a run killed by SIGKILL or a power cut left, beside what is not for us to remove.
+    QTemporaryDir base;
+    const QString folder = workFolder ? base.filePath(QStringLiteral("clipwend-") + QString::number(::getuid())) : base.path();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const pid_t gone = goneProcessId();
+    const QString dead = pattern.arg(ownerTag(gone));
+    const QString alive = pattern.arg(ownerTag(::getpid()));
+    const QString otherMachine = pattern.arg(otherHostTag(gone));
+    const QString link = QString(pattern).replace(QStringLiteral("abcd1234"), QStringLiteral("link1234")).arg(ownerTag(gone));
+    const QString foreign = QString(pattern).replace(QStringLiteral("abcd1234"), QStringLiteral("user1234")).arg(ownerTag(gone));
+    const QString target = path(QStringLiteral("linked.txt"));
+    writeFile(target, "not ours to remove\n");
+    for (const QString& name : {dead, alive, otherMachine, foreign})
+        writeFile(QDir(folder).filePath(name), "left behind\n");
+    QVERIFY(QFile::link(target, QDir(folder).filePath(link)));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        QVERIFY(::chown(Main::NativePath(QDir(folder).filePath(foreign)).constData(), 65534, 65534) == 0);
+
+    if (workFolder) {
+        const QByteArray saved = qgetenv("TEMP");
+        qputenv("TEMP", Main::NativePath(base.path()));
+        QCOMPARE(WorkFolder::Prepare(), folder);
+        qputenv("TEMP", saved);
+    } else {
+        TemporaryOutput output(QDir(folder).filePath(QStringLiteral("clip.mp4")));
+        QVERIFY(QFileInfo::exists(output.path()));
+    }
+
+    // Only the gone process's own regular file went; another user's counts as ours without root.
+    QStringList kept{alive, otherMachine, link};
+    if (asRoot)
+        kept << foreign;
+    kept.sort();
+    QCOMPARE(entriesOf(folder), kept);
+    QCOMPARE(readFile(target), QByteArray("not ours to remove\n"));
 }
 
 // ---- Together, with the real converter ---------------------------------------------------------
@@ -598,11 +695,11 @@ void TestResults::realConverterOutcomes()
         TemporaryOutput output(finalPath);
         const QStringList arguments = QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-nostats"),
                                                   QStringLiteral("-loglevel"), QStringLiteral("level+warning")}
-            + input + QStringList{QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"), output.path()};
+            + input + QStringList{QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"), ChildProcess::OutputPath()};
         QElapsedTimer clock;
         clock.start();
         // Killed once it has begun to write, so a partial file is there to be left out.
-        const ConverterExit exit = runConverter(arguments, report.descriptor(), [&] {
+        const ConverterExit exit = runConverter(arguments, report.descriptor(), output.descriptor(), [&] {
             return kill && (QFileInfo(output.path()).size() > 0 || clock.elapsed() > 3000);
         });
         gotReason = ConverterReport::FailureReason(exit, report.tail(), output.state());
@@ -621,6 +718,64 @@ void TestResults::realConverterOutcomes()
         QCOMPARE(readFile(finalPath), older);
     }
     QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("clip.mp4")});
+    QCOMPARE(entriesOf(m_work.path()), QStringList());
+}
+
+void TestResults::converterWritesOnlyThroughItsDescriptor_data()
+{
+    QTest::addColumn<bool>("swapped"); // a link renamed over the temporary name once it is made
+    QTest::newRow("published") << false;
+    QTest::newRow("name swapped for a link") << true;
+}
+
+void TestResults::converterWritesOnlyThroughItsDescriptor()
+{
+    QFETCH(bool, swapped);
+
+    // A folder others may write to: whoever can rename there can put a link under the temporary
+    // name at any moment. The real race cannot be had on demand, so the link is there before the
+    // converter starts, which is the worst moment of all.
+    QTemporaryDir folder;
+    QVERIFY(::chmod(Main::NativePath(folder.path()).constData(), 02777) == 0);
+    const QString victim = path(QStringLiteral("precious.mp4"));
+    writeFile(victim, "a file of the user's outside the output folder\n");
+    const QString finalPath = folder.filePath(QStringLiteral("clip.mp4"));
+    const OpenedSource source(path(QStringLiteral("clip.avi")));
+    QVERIFY(source.isOpen());
+
+    Mp4Encode encode(QStringLiteral("/usr/bin/ffmpeg"), finalPath, 200);
+    encode.prepareOutput();
+    encode.prepareReport(m_work.path());
+    const Shell32::Command command = encode.command(source);
+    for (const QString& argument : command.arguments)
+        QVERIFY2(!argument.contains(folder.path()), qPrintable(argument));
+    QCOMPARE(command.arguments.last(), ChildProcess::OutputPath());
+
+    const QStringList made = entriesOf(folder.path());
+    QCOMPARE(made.size(), 1);
+    const QString temporary = folder.filePath(made.first());
+    if (swapped) {
+        QVERIFY(QFile::remove(temporary));
+        QVERIFY(QFile::link(victim, temporary));
+    }
+    QCOMPARE(Shell32::RunToEnd(command), 0);
+    const QString reason = encode.finish(path(QStringLiteral("clip.avi")));
+
+    QCOMPARE(readFile(victim), QByteArray("a file of the user's outside the output folder\n"));
+    if (swapped) {
+        QVERIFY2(reason.endsWith(QStringLiteral(" was replaced while the converter wrote it.")), qPrintable(reason));
+        // The link is not ours: it stays, and nothing is published.
+        QCOMPARE(entriesOf(folder.path()), made);
+        QVERIFY(QFileInfo(temporary).isSymLink());
+    } else {
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("clip.mp4")});
+        QVERIFY(Mp4Check::IsCompleteMp4(finalPath));
+        // The index was moved to the front by reading the file back through the descriptor.
+        const QByteArray written = readFile(finalPath);
+        QVERIFY(written.indexOf("moov") >= 0 && written.indexOf("moov") < written.indexOf("mdat"));
+        QVERIFY(qAbs(playedSeconds(finalPath) - 1.0) < 0.2);
+    }
     QCOMPARE(entriesOf(m_work.path()), QStringList());
 }
 
