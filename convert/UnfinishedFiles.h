@@ -3,10 +3,10 @@
 #include <QByteArray>
 
 // The files of conversions in progress (temporary outputs, converter reports), which must not
-// outlive the program. Closing the window ends the program at once, without running the
-// destructors that would otherwise remove them, and an interrupted command line ends early too;
-// both remove what is listed here first. A converter still writing into a removed temporary
-// file writes into nothing that anyone will see.
+// outlive the program. Closing the window, a stop signal or a lost display end the program
+// without running the destructors that would otherwise remove them, and an interrupted command
+// line ends early too; each removes what is listed here first, once its converters have ended
+// (a converter that still ran could create its output again by name).
 namespace UnfinishedFiles {
 
 // Native paths; safe to call from any thread.

@@ -13,6 +13,8 @@ packages=(
 # The Debian package and its test: dpkg-shlibdeps, file (for cpack), lintian, the menu entry
 # and AppStream checks, and xwininfo.
 packages+=(dpkg-dev file lintian desktop-file-utils appstream x11-utils)
+# The stop test asks a window to close as a window manager does, through libxcb.
+packages+=(libxcb1-dev)
 # Several command-line conversions spread by GNU parallel, as the README shows.
 packages+=(parallel)
 # The suite checks that the code keeps the house style.
