@@ -1,5 +1,6 @@
 #include "cli/BatchConversion.h"
 
+#include "cli/JobLimits.h"
 #include "cli/StatusLine.h"
 #include "cli/TerminalOutput.h"
 #include "common/Failure.h"
@@ -103,6 +104,11 @@ public:
         const bool toFolder = options.save == CommandLine::SaveChoice::OutputFolder;
         return ConversionRules::OutputPath(source, toFolder, !toFolder, options.outputFolder, {});
     }
+    // Starts up to wanted workers, as many as the system allows, each calling onFinished in
+    // context's thread when it ends; the sources fail with the reason when none starts.
+    std::vector<std::unique_ptr<QThread>> startWorkers(int wanted, QObject* context, const std::function<void()>& onFinished);
+    // Every source no worker has taken fails with reason.
+    void failUntaken(const QString& reason);
     void started(int index, const QString& progressPath, std::optional<qint64> duration);
     void finished(int index, SourceResult result);
     StatusLine::Snapshot snapshot();
@@ -234,24 +240,60 @@ void BatchConversion::interrupt()
     ChildProcess::SignalAll(SIGTERM);
 }
 
+void BatchConversion::State::failUntaken(const QString& reason)
+{
+    for (int index = next.fetch_add(1); index < sources.size(); index = next.fetch_add(1)) {
+        SourceResult result;
+        result.source = sources.at(index);
+        result.reason = reason;
+        finished(index, result);
+    }
+}
+
+std::vector<std::unique_ptr<QThread>> BatchConversion::State::startWorkers(int wanted, QObject* context,
+                                                                           const std::function<void()>& onFinished)
+{
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < wanted; ++i) {
+        std::unique_ptr<QThread> thread(QThread::create([this] { work(); }));
+        // Connected before the start, so a worker with nothing left to do is counted too.
+        QObject::connect(thread.get(), &QThread::finished, context, onFinished);
+        thread->start();
+        // A thread the system refused (its process or memory limit) is neither running nor
+        // finished, and never will be: the jobs that did start share the sources out.
+        if (!thread->isRunning() && !thread->isFinished())
+            break;
+        threads.push_back(std::move(thread));
+    }
+    if (threads.empty() && wanted > 0)
+        failUntaken(JobLimits::NoThreadReason());
+    else if (int(threads.size()) < wanted)
+        output.message(QStringLiteral("Only %1 of the %2 jobs could be started; the system refused another thread.")
+                           .arg(threads.size())
+                           .arg(wanted));
+    return threads;
+}
+
 ConvertReport::Totals BatchConversion::run()
 {
     State& state = *m_state;
     state.clock.start();
     state.prepare();
-    const int workers = int(qMin<qsizetype>(qMax(1, state.options.jobs), state.sources.size()));
+    const int wanted = int(qMin<qsizetype>(qMax(1, state.options.jobs), state.sources.size()));
+    const JobLimits::Fit fit = JobLimits::JobsThatFit(wanted);
+    if (fit.jobs == 0 && wanted > 0)
+        state.failUntaken(JobLimits::NoJobReason(fit));
+    else if (fit.jobs < wanted)
+        state.output.message(JobLimits::CutMessage(wanted, fit));
 
+    // The workers' ends reach this thread queued, so none is counted before they all are started.
     QEventLoop loop;
-    int running = workers;
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < workers; ++i) {
-        threads.emplace_back(QThread::create([&state] { state.work(); }));
-        QObject::connect(threads.back().get(), &QThread::finished, &loop, [&] {
-            if (--running == 0)
-                loop.quit();
-        });
-        threads.back()->start();
-    }
+    int running = 0;
+    const std::vector<std::unique_ptr<QThread>> threads = state.startWorkers(fit.jobs, &loop, [&] {
+        if (--running == 0)
+            loop.quit();
+    });
+    running = int(threads.size());
 
     const auto tick = [&] {
         if (state.output.showsStatus())
@@ -265,7 +307,7 @@ ConvertReport::Totals BatchConversion::run()
     QObject::connect(&status, &QTimer::timeout, &loop, tick);
     status.start(250);
     tick();
-    if (workers > 0)
+    if (running > 0)
         loop.exec();
     status.stop();
     for (const auto& thread : threads)

@@ -4,6 +4,7 @@
 #include "common/SystemCalls.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
 #include <QSet>
@@ -36,12 +37,32 @@ int openPidFd(pid_t pid)
 }
 
 // The converters that run now, for a stop of them all. A pid is taken out under the same lock as
-// it is collected, so a signal never reaches a process that merely got a recycled pid.
-QMutex g_runningLock;
-QSet<pid_t>& running()
+// it is collected, so a signal never reaches a process that merely got a recycled pid. Never
+// destroyed: a stop may come from an exit handler, after static objects have gone.
+struct RunningConverters {
+    QMutex lock;
+    QSet<pid_t> pids;
+};
+RunningConverters& runningConverters()
 {
-    static QSet<pid_t> pids;
-    return pids;
+    static auto* const converters = new RunningConverters;
+    return *converters;
+}
+QMutex& g_runningLock = runningConverters().lock;
+QSet<pid_t>& running() { return runningConverters().pids; }
+
+// Collects every listed converter that has ended; true when none is left.
+bool collectEnded()
+{
+    const QMutexLocker locker(&g_runningLock);
+    for (auto pid = running().begin(); pid != running().end();) {
+        int status = 0;
+        if (RetryOnInterrupt([&] { return ::waitpid(*pid, &status, WNOHANG); }) != 0)
+            pid = running().erase(pid);
+        else
+            ++pid;
+    }
+    return running().isEmpty();
 }
 
 // Collects the exit status of a child that nobody waits for any more, once it has ended.
@@ -85,6 +106,26 @@ void ChildProcess::SignalAll(int signalNumber)
     const QMutexLocker locker(&g_runningLock);
     for (const pid_t pid : std::as_const(running()))
         ::kill(pid, signalNumber);
+}
+
+void ChildProcess::StopAllAndWait(int graceMs)
+{
+    // A converter that does not end on SIGTERM within the grace is killed; one that does not even
+    // die then (stuck in the kernel) is given up on, since it can no longer write anything new.
+    constexpr int kAfterKillMs = 5000;
+    SignalAll(SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    bool killed = false;
+    while (!collectEnded()) {
+        if (!killed && clock.elapsed() >= graceMs) {
+            SignalAll(SIGKILL);
+            killed = true;
+        }
+        if (killed && clock.elapsed() >= graceMs + kAfterKillMs)
+            return;
+        ::usleep(5'000);
+    }
 }
 
 ChildProcess::ChildProcess() = default;

@@ -12,9 +12,10 @@ class QSocketNotifier;
 // One started converter process. It is started from an argument vector, so no shell ever reads
 // a path; stdin and stdout are /dev/null, stderr goes to the file descriptor the caller gives
 // (or /dev/null), and an input and an output the caller opened can be handed over as descriptors
-// kInputFd and kOutputFd. The end of the child is signalled
-// through a pidfd, so a waiter can wake the moment it ends. Destroying a process that still runs leaves it running: the program
-// never stops a converter, and the exit status is collected in the background so no zombie is left behind.
+// kInputFd and kOutputFd. The end of the child is signalled through a pidfd, so a waiter can wake
+// the moment it ends. Destroying a process that still runs leaves it running, and its exit status
+// is collected in the background so no zombie is left behind; only a stop of the whole program
+// stops converters.
 class ChildProcess {
 public:
     // The result of a start that failed: the base of application-defined error numbers plus errno.
@@ -28,6 +29,11 @@ public:
     // Sends the signal to every converter that runs now, e.g. to stop them all when the program is
     // interrupted. Safe from any thread; not from a signal handler.
     static void SignalAll(int signalNumber);
+    // Stops every converter that runs now and waits until they have ended: SIGTERM first, SIGKILL
+    // for those still running after graceMs. For the program's last moments, so that no converter
+    // writes on after the program's unfinished files are removed: their ends are collected here,
+    // and their owners see them as ended without a status. Not from a signal handler.
+    static void StopAllAndWait(int graceMs);
 
     // The descriptor an input handed to start() has in the child, and the name it reads it by.
     static constexpr int kInputFd = 3;

@@ -18,11 +18,15 @@
 namespace UnfinishedFiles {
 namespace {
 
-QMutex g_lock;
-QSet<QByteArray>& listed()
+// Never destroyed: the files may be removed from an exit handler, after static objects have gone.
+struct Listed {
+    QMutex lock;
+    QSet<QByteArray> paths;
+};
+Listed& listed()
 {
-    static QSet<QByteArray> paths;
-    return paths;
+    static auto* const files = new Listed;
+    return *files;
 }
 
 // The folders already looked through: by path, and by device and inode, as a removed folder's
@@ -87,22 +91,22 @@ bool firstLookThrough(const QByteArray& folderPath, int folderFd)
 
 void Add(const QByteArray& path)
 {
-    const QMutexLocker locker(&g_lock);
-    listed().insert(path);
+    const QMutexLocker locker(&listed().lock);
+    listed().paths.insert(path);
 }
 
 void Forget(const QByteArray& path)
 {
-    const QMutexLocker locker(&g_lock);
-    listed().remove(path);
+    const QMutexLocker locker(&listed().lock);
+    listed().paths.remove(path);
 }
 
 void RemoveAll()
 {
-    const QMutexLocker locker(&g_lock);
-    for (const QByteArray& path : std::as_const(listed()))
+    const QMutexLocker locker(&listed().lock);
+    for (const QByteArray& path : std::as_const(listed().paths))
         ::unlink(path.constData());
-    listed().clear();
+    listed().paths.clear();
 }
 
 QByteArray OwnerTag() { return hostPart() + '-' + QByteArray::number(qint64(::getpid())); }

@@ -4,10 +4,10 @@
 #include <functional>
 
 // The files of conversions in progress (temporary outputs, converter reports), which must not
-// outlive the program. Closing the window ends the program at once, without running the
-// destructors that would otherwise remove them, and an interrupted command line ends early too;
-// both remove what is listed here first. A converter still writing into a removed temporary
-// file writes into nothing that anyone will see.
+// outlive the program. Closing the window, a stop signal or a lost display end the program
+// without running the destructors that would otherwise remove them, and an interrupted command
+// line ends early too; each removes what is listed here first, once its converters have ended
+// (a converter that still ran could create its output again by name).
 //
 // What a SIGKILL or a power cut leaves behind cannot be removed by the program that made it, so
 // every such name carries its maker: a later run on the same machine removes those whose process

@@ -15,6 +15,8 @@ packages=(
 packages+=(dpkg-dev file lintian desktop-file-utils appstream x11-utils)
 # The package test completes command lines with the installed bash completion.
 packages+=(bash-completion)
+# The stop test asks a window to close as a window manager does, through libxcb.
+packages+=(libxcb1-dev)
 # Several command-line conversions spread by GNU parallel, as the README shows.
 packages+=(parallel)
 # The suite checks that the code keeps the house style.

@@ -17,7 +17,8 @@
 //   flood=N              after the report, N more bytes of description in 100-byte lines
 //   quiet-encode=1       write nothing to stderr in an encode
 //   describe-fds=1       write where stdin, stdout and stderr lead to stderr
-// Every call is appended to $FAKE_FFMPEG_LOG, one line of arguments separated by TAB.
+// Every call is appended to $FAKE_FFMPEG_LOG, one line of arguments separated by TAB, and its
+// process id to $FAKE_FFMPEG_PIDS, one a line, so a test can tell whether any is left running.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -62,6 +63,8 @@ std::string linkOf(int fd)
 
 void logCall(int argc, char** argv)
 {
+    if (const char* pids = std::getenv("FAKE_FFMPEG_PIDS"))
+        std::ofstream(pids, std::ios::app) << ::getpid() << '\n';
     const char* log = std::getenv("FAKE_FFMPEG_LOG");
     if (!log)
         return;

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "VideoFixtures.h"
+#include "XServer.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+// One run of the built program in folders of its own (sources, output, work folders, settings),
+// and what it may have left behind there: files, and converters that still run.
+class StopScene {
+public:
+    StopScene()
+    {
+        for (const char* folder : {"sources", "out", "temp", "runtime", "config/Veltrane", "home"})
+            QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
+        // The per-user runtime folder is private by definition.
+        ::chmod(QFile::encodeName(path(QStringLiteral("runtime"))).constData(), 0700);
+    }
+
+    static QString Binary() { return QStringLiteral(CLIPWEND_BINARY); }
+    static bool CanRunWindows(QString* why)
+    {
+        *why = QStringLiteral("Xvfb and xdotool are needed for the window's cases (scripts/setup.sh installs them)");
+        return XServer::Installed();
+    }
+
+    QString path(const QString& relative) const { return m_root.filePath(relative); }
+    QString source(const QString& name) const { return path(QStringLiteral("sources/") + name); }
+    QString outputFolder() const { return path(QStringLiteral("out")); }
+
+    // The fake converter's sources: one that converts at once, one whose encode writes the start
+    // of its output and then waits for ever.
+    static void makeQuick(const QString& source)
+    {
+        VideoFixtures::WriteInstructions(source, {report(), QStringLiteral("encode-write=1")});
+    }
+    void makeEndless(const QString& source) const
+    {
+        VideoFixtures::WriteInstructions(source,
+                                         {report(), QStringLiteral("encode-write=partial"),
+                                          QStringLiteral("encode-wait-for=") + path(QStringLiteral("never"))});
+    }
+
+    // The window's choices: results into the output folder, full quality.
+    void writeWindowSettings() const
+    {
+        QFile settings(path(QStringLiteral("config/Veltrane/Clipwend.conf")));
+        settings.open(QIODevice::WriteOnly);
+        settings.write(
+            QStringLiteral("[General]\nOption1=True\nOption2=False\nSlider1=100\nText1=%1/\n").arg(outputFolder()).toUtf8());
+    }
+
+    QProcessEnvironment environment(const QString& converter = VideoFixtures::FakeConverter()) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TEMP", "TMPDIR"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("TEMP"), path(QStringLiteral("temp")));
+        environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("temp")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
+        environment.insert(QStringLiteral("FAKE_FFMPEG_PIDS"), path(QStringLiteral("pids")));
+        return environment;
+    }
+
+    // An encode writes into its hidden temporary output.
+    bool encodeIsWriting() const
+    {
+        return !QDir(outputFolder()).entryList({QStringLiteral("*.clipwend-part")}, QDir::Files | QDir::Hidden).isEmpty();
+    }
+
+    // The fake converters started in this scene that still run (a zombie has ended).
+    QList<qint64> runningConverters() const
+    {
+        QList<qint64> running;
+        QFile pids(path(QStringLiteral("pids")));
+        if (!pids.open(QIODevice::ReadOnly))
+            return running;
+        const QString fake = QFileInfo(VideoFixtures::FakeConverter()).canonicalFilePath();
+        for (const QByteArray& line : pids.readAll().split('\n')) {
+            const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(line.trimmed());
+            if (line.trimmed().isEmpty() || QFileInfo(proc + QStringLiteral("/exe")).canonicalFilePath() != fake)
+                continue;
+            QFile stat(proc + QStringLiteral("/stat"));
+            if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
+                running << line.trimmed().toLongLong();
+        }
+        return running;
+    }
+
+    // Every file in the output folder and the work folders, by its path below them.
+    QStringList leftovers() const
+    {
+        QStringList found;
+        for (const char* folder : {"out", "temp", "runtime"}) {
+            const QDir base(path(QString::fromLatin1(folder)));
+            QDirIterator files(base.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                found << base.relativeFilePath(files.next());
+        }
+        found.sort();
+        return found;
+    }
+
+    struct Run {
+        int status = -1; // -1: it did not end by itself in time, or crashed
+        QStringList lines;
+        QString errors;
+    };
+    // `clipwend --convert ARGUMENTS` under the limits a shell sets first (`ulimit ...`).
+    Run convertLimited(const QString& limits, const QStringList& arguments, const QString& converter) const
+    {
+        QProcess shell;
+        shell.setProcessEnvironment(environment(converter));
+        shell.start(QStringLiteral("bash"),
+                    QStringList{QStringLiteral("-c"), limits + QStringLiteral(" && exec \"$0\" --convert \"$@\""), Binary()}
+                        + arguments);
+        Run run;
+        if (!shell.waitForFinished(240000) || shell.exitStatus() != QProcess::NormalExit) {
+            shell.kill();
+            shell.waitForFinished();
+            return run;
+        }
+        run.status = shell.exitCode();
+        run.lines = QString::fromUtf8(shell.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.lines.sort();
+        run.errors = QString::fromUtf8(shell.readAllStandardError());
+        return run;
+    }
+
+private:
+    static QString report() { return QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s"); }
+
+    QTemporaryDir m_root;
+};

@@ -1,0 +1,224 @@
+#include "StopScene.h"
+#include "XServer.h"
+
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+// However Clipwend is stopped, nothing of its work is left behind: no converter, no hidden
+// temporary output, no report. And however many jobs are asked for, a run ends with a line for
+// every source. The built program throughout, the window in an X server of its own, the fake
+// converter where an encode must last until the stop.
+class TestStops : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void commandLineStop_data();
+    void commandLineStop();
+    void windowStop_data();
+    void windowStop();
+    void jobsBeyondTheFileLimit_data();
+    void jobsBeyondTheFileLimit();
+    void noThreadForAnyJob();
+
+private:
+    QString m_clip;
+    QTemporaryDir m_clips;
+};
+
+void TestStops::initTestCase()
+{
+    m_clip = m_clips.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(VideoFixtures::MakeAvi(m_clip));
+}
+
+void TestStops::commandLineStop_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP, a closed terminal") << SIGHUP;
+    QTest::newRow("SIGQUIT") << SIGQUIT;
+}
+
+void TestStops::commandLineStop()
+{
+    QFETCH(int, signalNumber);
+    StopScene scene;
+    const QString quick = scene.source(QStringLiteral("quick.avi"));
+    const QString slow = scene.source(QStringLiteral("slow.avi"));
+    scene.makeQuick(quick);
+    scene.makeEndless(slow);
+
+    QProcess program;
+    program.setProcessEnvironment(scene.environment());
+    program.start(StopScene::Binary(),
+                  {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"),
+                   scene.outputFolder(), quick, slow});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(scene.encodeIsWriting(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(scene.outputFolder() + QStringLiteral("/quick.mp4")), 60000);
+    ::kill(pid_t(program.processId()), signalNumber);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 130);
+    const QString lines = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(lines.contains(QStringLiteral("failed\t") + slow + QStringLiteral("\t-\tInterrupted before it was converted.")),
+             qPrintable(lines));
+    QCOMPARE(scene.runningConverters(), QList<qint64>());
+    QCOMPARE(scene.leftovers(), QStringList{QStringLiteral("quick.mp4")});
+}
+
+void TestStops::windowStop_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("exitCode"); // -1: any, as long as the program ended by itself
+    QTest::newRow("SIGTERM") << QStringLiteral("signal") << 128 + SIGTERM;
+    QTest::newRow("SIGHUP, a logout") << QStringLiteral("signal") << 128 + SIGHUP;
+    QTest::newRow("SIGINT, Ctrl+C in its terminal") << QStringLiteral("signal") << 128 + SIGINT;
+    QTest::newRow("window closed") << QStringLiteral("close") << 0;
+    QTest::newRow("X server gone") << QStringLiteral("end-server") << -1;
+    QTest::newRow("X connection killed") << QStringLiteral("kill-client") << -1;
+}
+
+void TestStops::windowStop()
+{
+    QFETCH(QString, how);
+    QFETCH(int, exitCode);
+    QString why;
+    if (!StopScene::CanRunWindows(&why))
+        QSKIP(qPrintable(why));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const int signalNumber = tag.startsWith(QLatin1String("SIGTERM")) ? SIGTERM
+        : tag.startsWith(QLatin1String("SIGHUP"))                     ? SIGHUP
+                                                                      : SIGINT;
+
+    StopScene scene;
+    XServer server;
+    QVERIFY2(server.start(), "Xvfb did not start");
+    const QString slow = scene.source(QStringLiteral("slow.avi"));
+    scene.makeEndless(slow);
+    scene.writeWindowSettings();
+
+    // `clipwend FILE` lists the file; "Start Converting" starts its encode.
+    QProcess program;
+    QProcessEnvironment environment = scene.environment();
+    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(StopScene::Binary(), {slow});
+    QVERIFY(program.waitForStarted());
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = server.findWindow(QStringLiteral("^Clipwend$"))).isEmpty(), 30000);
+    // A click that reaches a window still settling in is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        server.clickAt(window, 268, 498);
+        if (QTest::qWaitFor([&] { return scene.encodeIsWriting(); }, 10000))
+            break;
+    }
+    QVERIFY(scene.encodeIsWriting());
+    QCOMPARE(scene.runningConverters().size(), 1);
+
+    if (how == QLatin1String("signal"))
+        ::kill(pid_t(program.processId()), signalNumber);
+    else if (how == QLatin1String("close")) {
+        // Asked again while it runs: on Qt 6.4 an X event that comes while the run waits for its
+        // converter can stay unread until the next one arrives, which a desktop sends soon enough.
+        for (int attempt = 0; attempt < 10 && program.state() != QProcess::NotRunning; ++attempt) {
+            QVERIFY(server.askToClose(window));
+            program.waitForFinished(2000);
+        }
+    } else if (how == QLatin1String("end-server"))
+        server.end();
+    else
+        QVERIFY(server.killClientOf(window));
+
+    QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    if (exitCode >= 0)
+        QCOMPARE(program.exitCode(), exitCode);
+    QCOMPARE(scene.runningConverters(), QList<qint64>());
+    QCOMPARE(scene.leftovers(), QStringList());
+}
+
+void TestStops::jobsBeyondTheFileLimit_data()
+{
+    QTest::addColumn<int>("openFiles");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("sources");
+    QTest::addColumn<bool>("realConverter");
+    QTest::addColumn<bool>("converts"); // false: not even one job fits
+    QTest::newRow("20 open files, 6 jobs") << 20 << 6 << 6 << true << true;
+    QTest::newRow("1024 open files, 300 jobs") << 1024 << 300 << 300 << false << true;
+    QTest::newRow("too few open files for one job") << 12 << 2 << 3 << false << false;
+}
+
+void TestStops::jobsBeyondTheFileLimit()
+{
+    QFETCH(int, openFiles);
+    QFETCH(int, jobs);
+    QFETCH(int, sources);
+    QFETCH(bool, realConverter);
+    QFETCH(bool, converts);
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    if (limit.rlim_max != RLIM_INFINITY && rlim_t(openFiles) > limit.rlim_max)
+        QSKIP("the hard limit on open files is below the case");
+
+    StopScene scene;
+    QStringList names;
+    for (int i = 0; i < sources; ++i) {
+        names << scene.source(QStringLiteral("clip%1.avi").arg(i, 3, 10, QLatin1Char('0')));
+        if (realConverter)
+            QVERIFY(QFile::copy(m_clip, names.last()));
+        else
+            scene.makeQuick(names.last());
+    }
+    const StopScene::Run run = scene.convertLimited(
+        QStringLiteral("ulimit -n %1").arg(openFiles),
+        QStringList{QStringLiteral("--jobs"), QString::number(jobs), QStringLiteral("--output-folder"), scene.outputFolder()}
+            + names,
+        realConverter ? QStringLiteral("/usr/bin/ffmpeg") : VideoFixtures::FakeConverter());
+    QVERIFY2(run.status >= 0, "the run did not end by itself");
+    QCOMPARE(run.lines.size(), sources);
+    if (converts) {
+        QVERIFY2(run.status == 0, qPrintable(run.errors));
+        for (const QString& line : run.lines)
+            QVERIFY2(line.startsWith(QStringLiteral("converted\t")), qPrintable(line));
+        QVERIFY2(run.errors.contains(
+                     QStringLiteral(" jobs fit in the limit of %1 open files (ulimit -n); converting with ").arg(openFiles)),
+                 qPrintable(run.errors));
+        QCOMPARE(scene.leftovers().size(), sources);
+    } else {
+        QCOMPARE(run.status, 1);
+        for (const QString& line : run.lines)
+            QVERIFY2(
+                line.endsWith(
+                    QStringLiteral("\t-\tThe limit of %1 open files (ulimit -n) leaves no room to convert it.").arg(openFiles)),
+                qPrintable(line));
+        QCOMPARE(scene.leftovers(), QStringList());
+    }
+    QCOMPARE(scene.runningConverters(), QList<qint64>());
+}
+
+void TestStops::noThreadForAnyJob()
+{
+    // Each new thread asks for a stack larger than the whole address space allowed, so the system
+    // refuses every worker; the program's own thread is the one it started with.
+    StopScene scene;
+    const QString a = scene.source(QStringLiteral("a.avi"));
+    const QString b = scene.source(QStringLiteral("b.avi"));
+    scene.makeQuick(a);
+    scene.makeQuick(b);
+    const StopScene::Run run = scene.convertLimited(
+        QStringLiteral("ulimit -s 2097152 && ulimit -v 1500000"),
+        {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), scene.outputFolder(), a, b},
+        VideoFixtures::FakeConverter());
+    QCOMPARE(run.status, 1);
+    const QString reason =
+        QStringLiteral("\t-\tNo thread could be started to convert it (the limit of processes or memory is reached).");
+    QCOMPARE(run.lines, (QStringList{QStringLiteral("failed\t") + a + reason, QStringLiteral("failed\t") + b + reason}));
+    QCOMPARE(scene.leftovers(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestStops)
+#include "test_stops.moc"
