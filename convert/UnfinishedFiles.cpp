@@ -82,7 +82,7 @@ bool firstLookThrough(const QByteArray& folderPath, int folderFd)
     struct stat folder {};
     if (::fstat(folderFd, &folder) != 0)
         return false;
-    const QMutexLocker locker(&g_lock);
+    const QMutexLocker locker(&listed().lock);
     const FolderIdentity key{folderPath, folder.st_dev, folder.st_ino};
     return sweptFolders().insert(key).second;
 }
