@@ -55,10 +55,25 @@ qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
                 throw;
         }
     });
-    if (report) {
+    if (report && setup.converter.isEmpty()) {
+        // Its absence was reported where the run looked for it.
+        if (outcome)
+            outcome->converterFailure = QStringLiteral("No converter was found.");
+    } else if (report) {
+        // The probe always ends with an exit code (no output file is named), so only a converter
+        // that did not start, could not load (126, 127) or was killed says the converter is broken.
         procedure.step(106, [&] {
-            if (source && source->isOpen())
-                wait.probe({arguments, report->descriptor(), source->descriptor()});
+            if (!source || !source->isOpen())
+                return;
+            ConverterExit exit;
+            wait.probe({arguments, report->descriptor(), source->descriptor(), -1, &exit});
+            const QString broken = ConverterReport::BrokenConverterReason(exit, report->tail());
+            if (broken.isEmpty())
+                return;
+            if (outcome)
+                outcome->converterFailure = broken;
+            if (setup.firstConverterFailure())
+                throw Failure(Failure::PathFileAccess, broken);
         });
         procedure.step(116, [&] {
             const ConverterReport::ProbeReading reading = report->probeReading();

@@ -19,6 +19,9 @@ struct ProbeOutcome {
     // Why this probe's report could not be created ("No space left on device"): the source was
     // not looked at, so a bitrate of 0 says nothing about it.
     QString reportFailure;
+    // Why the converter does not work at all ("The converter could not be started: ..."), said
+    // for every source of the run; empty when it ran.
+    QString converterFailure;
     // The text the bitrate was read from (empty when the report had none).
     QString bitrateText;
     // The source's duration in microseconds as the report gives it; nothing when unknown.

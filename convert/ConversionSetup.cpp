@@ -7,3 +7,9 @@ bool ConversionSetup::firstReportFailure()
     const QMutexLocker locker(&m_lock);
     return !std::exchange(m_reportFailed, true);
 }
+
+bool ConversionSetup::firstConverterFailure()
+{
+    const QMutexLocker locker(&m_lock);
+    return !std::exchange(m_converterFailed, true);
+}

@@ -24,8 +24,12 @@ public:
     // source: it is shown the first time only, and the later sources are just told why. True when
     // this is the first such failure of the run. Safe from any thread.
     bool firstReportFailure();
+    // The same for a converter that does not work (it cannot start, misses a library, is killed):
+    // the run's failure, said once, not a fault of each video.
+    bool firstConverterFailure();
 
 private:
     QMutex m_lock;
     bool m_reportFailed = false;
+    bool m_converterFailed = false;
 };

@@ -297,6 +297,13 @@ QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, M
     return cause.isEmpty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + cause;
 }
 
+QString BrokenConverterReason(const ConverterExit& exit, const QByteArray& reportTail)
+{
+    if (exit.kind == ConverterExit::Exited && exit.code != 126 && exit.code != 127)
+        return {};
+    return FailureReason(exit, reportTail, Mp4Check::Mp4State::Empty);
+}
+
 std::optional<qint64> DurationOf(const QByteArray& probeReport)
 {
     ConverterTimes::DurationRule rule;

@@ -61,6 +61,11 @@ QByteArray TailOf(int fd, const QString& name, qint64 bytes = kTailBytes);
 // reportTail is the end of the converter's error output (TailOf).
 QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, Mp4Check::Mp4State output);
 
+// Why a converter that was asked only to describe a source does not work: it could not start, it
+// ended with 126 or 127 (the program or a library it needs cannot be loaded), or a signal ended
+// it (a crash, the memory killer). Empty when it ran and ended by itself.
+QString BrokenConverterReason(const ConverterExit& exit, const QByteArray& reportTail);
+
 // The line of a report tail that names the cause: the last "[fatal]" line, else the first line of
 // the last run of "[error]" lines (the converter prints the cause first and its consequences
 // after it), else the last line that is neither blank nor a progress or statistics line. The

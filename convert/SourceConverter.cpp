@@ -29,9 +29,9 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
     SourceResult result;
     result.source = sourcePath;
     result.sourceDurationUs = probe.durationUs;
-    if (!probe.reportFailure.isEmpty()) {
+    if (!probe.reportFailure.isEmpty() || !probe.converterFailure.isEmpty()) {
         // The source was never looked at, so it is not called unreadable.
-        result.reason = probe.reportFailure;
+        result.reason = probe.reportFailure.isEmpty() ? probe.converterFailure : probe.reportFailure;
         return result;
     }
     if (p.condition(144, [&] { return m_targetBitrate >= 1; }) && source)
@@ -45,8 +45,6 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
 {
     if (!source || !source->isOpen())
         return source ? source->problem() : QString();
-    if (m_setup.converter.isEmpty())
-        return QStringLiteral("No converter was found.");
     if (m_setup.workFolder.isEmpty())
         return QStringLiteral("There is no work folder for the converter's report.");
     if (bitrateText.isEmpty())

@@ -337,9 +337,11 @@ void TestConversion::missingConverterListsEveryFileAsUnreadable()
     QVERIFY(error.contains(QStringLiteral("no-such-ffmpeg")));
     QVERIFY(error.contains(QStringLiteral("Debian package \"ffmpeg\"")));
     QVERIFY(error.contains(QStringLiteral("\r\nin Mivoro2021/08/31.Form1.PushButton2_Click at line 112\r\r")));
+    // Without a converter no video was looked at: none is called unreadable.
     QCOMPARE(window.dialogs.messages(),
-             QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + noiseAvi()
-                         + QStringLiteral("\r\n\r\n") + path(QStringLiteral("second.avi")) + kRequest});
+             QStringList{QStringLiteral("Done.Could not convert files: ")
+                         + unconverted(noiseAvi(), QStringLiteral("No converter was found."))
+                         + unconverted(path(QStringLiteral("second.avi")), QStringLiteral("No converter was found."))});
 }
 
 void TestConversion::refusedWorkFolderIsReportedOnce()

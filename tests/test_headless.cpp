@@ -21,6 +21,8 @@ private Q_SLOTS:
     void badInput();
     void fullOutputFolder();
     void missingConverterIsSaidOnce();
+    void brokenConverterBlamesNoVideo_data();
+    void brokenConverterBlamesNoVideo();
     void interruptKeepsFinishedAndRemovesUnfinished();
     void statusLineOnATerminalOnly();
     void readerThatGoesAwayStopsTheRun();
@@ -241,15 +243,48 @@ void TestHeadless::missingConverterIsSaidOnce()
         {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(), m_clip, m_clip, m_clip},
         missing);
     QCOMPARE(result.status, 1);
-    QCOMPARE(result.lines,
-             QStringList(3, QStringLiteral("unreadable\t") + m_clip + QStringLiteral("\t-\tNo converter was found.")));
+    QCOMPARE(result.lines, QStringList(3, QStringLiteral("failed\t") + m_clip + QStringLiteral("\t-\tNo converter was found.")));
     const QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(errors.size(), 2);
     QCOMPARE(errors[0],
              QStringLiteral("clipwend: The converter program \"") + missing
                  + QStringLiteral("\" (named by CLIPWEND_FFMPEG) was not found. Please install the Debian package \"ffmpeg\" "
                                   "(sudo apt-get install ffmpeg)."));
-    QVERIFY(errors[1].startsWith(QStringLiteral("clipwend: 0 converted, 3 unreadable, 0 failed in ")));
+    QVERIFY(errors[1].startsWith(QStringLiteral("clipwend: 0 converted, 0 unreadable, 3 failed in ")));
+}
+
+void TestHeadless::brokenConverterBlamesNoVideo_data()
+{
+    QTest::addColumn<QByteArray>("script"); // the converter's shell script; a first line "#!" replaces the shell
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cannot be started") << QByteArray("#!/no/such/shell")
+                                       << "The converter could not be started: No such file or directory";
+    QTest::newRow("missing library")
+        << QByteArray("echo 'ffmpeg: error while loading shared libraries: libavdevice.so.59: cannot open shared object "
+                      "file: No such file or directory' >&2; exit 127")
+        << "ffmpeg: error while loading shared libraries: libavdevice.so.59: cannot open shared object file: No such file "
+           "or directory";
+    QTest::newRow("killed") << QByteArray("kill -9 $$") << "The converter was stopped by signal 9 (Killed).";
+}
+
+void TestHeadless::brokenConverterBlamesNoVideo()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    QTemporaryDir out;
+    const QString converter = out.filePath(QStringLiteral("broken-ffmpeg"));
+    QFile file(converter);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((script.startsWith("#!") ? QByteArray() : QByteArray("#!/bin/sh\n")) + script + '\n');
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+    const Result result =
+        convert({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(), m_clip, m_clip},
+                converter);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.lines, QStringList(2, QStringLiteral("failed\t") + m_clip + QStringLiteral("\t-\t") + reason));
+    // Said once, with what the system said, however many sources meet it.
+    QCOMPARE(result.errors.count(reason), 1);
 }
 
 void TestHeadless::interruptKeepsFinishedAndRemovesUnfinished()

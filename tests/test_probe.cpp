@@ -229,8 +229,13 @@ void TestProbe::anotherProbesReportIsLeftAlone()
     other.close();
     ScriptedDialogs dialogs;
     QCOMPARE(probe(path(QStringLiteral("clean.avi")), path(QStringLiteral("no-converter"))), qint32(0));
-    QCOMPARE(dialogs.shown.size(), 0);
     QVERIFY(QFile::exists(theirs));
+    // A converter that cannot start is no fault of the video: its probe says why, once.
+    QCOMPARE(dialogs.errors().size(), 1);
+    QVERIFY2(dialogs.errors().first().startsWith(QStringLiteral("The converter could not be started: No such file or "
+                                                                "directory\r\nin Mivoro2021/08/31.Video.GetBitrateOfAVI at "
+                                                                "line 106")),
+             qPrintable(dialogs.errors().first()));
     QVERIFY(QFile::remove(theirs));
 }
 
