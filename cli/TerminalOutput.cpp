@@ -1,5 +1,6 @@
 #include "cli/TerminalOutput.h"
 
+#include "common/MainPaths.h"
 #include "common/SystemCalls.h"
 
 #include <cerrno>
@@ -27,7 +28,34 @@ const QByteArray kClearLine = "\r\x1b[K";
 
 } // namespace
 
-TerminalOutput::TerminalOutput(bool wantStatus) : m_showStatus(wantStatus && ::isatty(STDERR_FILENO)) {}
+QByteArray TerminalOutput::ShownOnATerminal(const QByteArray& text)
+{
+    // A name may hold escape sequences that would retitle or clear the terminal; shown as \xHH
+    // they are harmless and still tell which bytes the name has. Tabs separate fields and a
+    // line's own end ends it.
+    QByteArray shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool lineEnd = byte == '\n' && i == text.size() - 1;
+        // C1 controls arrive UTF-8 encoded, as 0xC2 followed by 0x80 to 0x9F.
+        const bool c1 = byte == 0xc2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80;
+        if ((byte < 0x20 && byte != '\t' && !lineEnd) || byte == 0x7f) {
+            shown += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+        } else if (c1) {
+            shown += "\\xc2\\x" + QByteArray::number(static_cast<unsigned char>(text[++i]), 16);
+        } else {
+            shown += char(byte);
+        }
+    }
+    return shown;
+}
+
+TerminalOutput::TerminalOutput(bool wantStatus)
+    : m_showStatus(wantStatus && ::isatty(STDERR_FILENO)),
+      m_reportOnTerminal(::isatty(STDOUT_FILENO)),
+      m_messagesOnTerminal(::isatty(STDERR_FILENO))
+{}
 
 TerminalOutput::~TerminalOutput() { endStatus(); }
 
@@ -43,7 +71,7 @@ void TerminalOutput::reportLine(const QByteArray& line)
 {
     QMutexLocker locker(&m_lock);
     clearStatusLocked();
-    const bool written = writeAll(STDOUT_FILENO, line);
+    const bool written = writeAll(STDOUT_FILENO, m_reportOnTerminal ? ShownOnATerminal(line) : line);
     drawStatusLocked();
     if (!written && m_onReportClosed) {
         const auto onClosed = std::exchange(m_onReportClosed, nullptr);
@@ -56,7 +84,9 @@ void TerminalOutput::message(const QString& text)
 {
     const QMutexLocker locker(&m_lock);
     clearStatusLocked();
-    writeAll(STDERR_FILENO, QStringLiteral("clipwend: ").toUtf8() + text.toUtf8() + '\n');
+    // Names in a message keep their exact bytes (NativePath), as in the report.
+    const QByteArray line = "clipwend: " + Main::NativePath(text) + '\n';
+    writeAll(STDERR_FILENO, m_messagesOnTerminal ? ShownOnATerminal(line) : line);
     drawStatusLocked();
 }
 

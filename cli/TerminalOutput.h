@@ -15,6 +15,10 @@ public:
     ~TerminalOutput();
 
     bool showsStatus() const { return m_showStatus; }
+
+    // The text with its control characters but tabs and a final line end written as \xHH, for
+    // a terminal, which would act on them.
+    static QByteArray ShownOnATerminal(const QByteArray& text);
     // The columns the status line may fill.
     int statusWidth() const;
 
@@ -38,6 +42,8 @@ private:
 
     QMutex m_lock;
     bool m_showStatus = false;
+    bool m_reportOnTerminal = false;
+    bool m_messagesOnTerminal = false;
     QString m_status;
     bool m_statusDrawn = false;
     std::function<void()> m_onReportClosed;

@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConvertReport.h"
 #include "cli/StatusLine.h"
+#include "cli/TerminalOutput.h"
 #include "common/MainPaths.h"
 #include "convert/ConverterProgress.h"
 #include "convert/ConverterReport.h"
@@ -38,6 +39,8 @@ QString usage(const char* error) { return QString::fromUtf8(error); }
 class TestCommandLine : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void controlCharactersOnATerminal_data();
+    void controlCharactersOnATerminal();
     void arguments_data();
     void arguments();
     void storedChoicesFillTheGaps_data();
@@ -556,6 +559,28 @@ void TestCommandLine::binaryAnswersWithoutDisplay()
     QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(out));
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
     QVERIFY2(QDir(config.path()).isEmpty(), "the command line wrote a setting");
+}
+
+void TestCommandLine::controlCharactersOnATerminal_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("plain") << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n")
+                           << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n");
+    QTest::newRow("terminal title") << QByteArray("failed\t/v/\x1b]0;pwned\x07.avi\t-\twhy\n")
+                                    << QByteArray("failed\t/v/\\x1b]0;pwned\\x07.avi\t-\twhy\n");
+    QTest::newRow("C1 control") << QByteArray("x\xc2\x9b"
+                                              "2J\n")
+                                << QByteArray("x\\xc2\\x9b"
+                                              "2J\n");
+    QTest::newRow("delete and UTF-8 kept") << QByteArray("\x7f\xc3\xa9\n") << QByteArray("\\x7f\xc3\xa9\n");
+    QTest::newRow("inner line end") << QByteArray("a\nb\n") << QByteArray("a\\x0ab\n");
+}
+
+void TestCommandLine::controlCharactersOnATerminal()
+{
+    QFETCH(QByteArray, line);
+    QTEST(TerminalOutput::ShownOnATerminal(line), "shown");
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
