@@ -1,7 +1,7 @@
 // `clipwend --convert --jobs 2` against the plain sequential shell loop of the same probe and
 // encode commands, on 20 two-second 320x240 sources, side by side in one run. Prints the ratio of
-// the wall times (goal at most 0.62) and the ratio to the floor the processor sets, the loop's
-// user plus system seconds divided by the number of cores (goal at most 1.10). Then the peak
+// the wall times (goal at most 0.60) and the ratio to the floor the processor sets, the loop's
+// user plus system seconds divided by the number of cores (goal at most 1.08). Then the peak
 // memory of the clipwend process with 1,000 sources listed (goal under 40 MB), with our fake
 // converter so that 1,000 conversions take seconds.
 #include "convert/ConverterArguments.h"
@@ -176,8 +176,8 @@ int main(int argc, char* argv[])
         std::printf("round %d: loop %.2f s (cpu %.2f s), clipwend --jobs 2 %.2f s, floor %.2f s\n", round + 1, loopTiming.wall,
                     loopTiming.cpu, ourTiming.wall, floor);
     }
-    std::printf("clipwend --convert --jobs 2 / sequential loop: %.3f (goal <= 0.62)\n", median(wallRatios));
-    std::printf("clipwend --convert --jobs 2 / processor floor (loop cpu / %d cores): %.3f (goal <= 1.10)\n", cores,
+    std::printf("clipwend --convert --jobs 2 / sequential loop: %.3f (goal <= 0.60)\n", median(wallRatios));
+    std::printf("clipwend --convert --jobs 2 / processor floor (loop cpu / %d cores): %.3f (goal <= 1.08)\n", cores,
                 median(floorRatios));
 
     // 1,000 sources listed; the fake converter writes a tiny complete MP4 for each.

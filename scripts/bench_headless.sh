@@ -5,4 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake --build "$build" --target bench_headless -j 2 >/dev/null
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
 "$build/bench_headless" "${2:-3}"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
