@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,57 @@ uint64_t bigEndian(const unsigned char* bytes, int count)
     return value;
 }
 
+// One box: its four-letter type, where its body begins and where it ends.
+struct Box {
+    unsigned char type[4];
+    uint64_t body;
+    uint64_t end;
+
+    bool is(const char* name) const { return std::memcmp(type, name, 4) == 0; }
+};
+
+// The box whose header starts at offset, among boxes that end by end; nothing when the header
+// cannot be read or does not fit.
+std::optional<Box> boxAt(int fd, uint64_t offset, uint64_t end)
+{
+    // A header is a 32-bit size and a four-letter type; size 1 means a 64-bit size follows.
+    if (end - offset < 8)
+        return std::nullopt;
+    unsigned char header[16];
+    if (!readExactly(fd, header, 8, offset))
+        return std::nullopt;
+    uint64_t boxSize = bigEndian(header, 4);
+    uint64_t headerSize = 8;
+    if (boxSize == 1) {
+        if (end - offset < 16 || !readExactly(fd, header + 8, 8, offset + 8))
+            return std::nullopt;
+        boxSize = bigEndian(header + 8, 8);
+        headerSize = 16;
+    } else if (boxSize == 0) {
+        // "Up to the end": by definition the last box.
+        boxSize = end - offset;
+    }
+    if (boxSize < headerSize || boxSize > end - offset)
+        return std::nullopt;
+    Box box{{}, offset + headerSize, offset + boxSize};
+    std::memcpy(box.type, header + 4, 4);
+    return box;
+}
+
+// The first box of the type among the boxes from `from` to `end`.
+std::optional<Box> findBox(int fd, uint64_t from, uint64_t end, const char* type)
+{
+    for (uint64_t offset = from; offset < end;) {
+        const std::optional<Box> box = boxAt(fd, offset, end);
+        if (!box)
+            return std::nullopt;
+        if (box->is(type))
+            return box;
+        offset = box->end;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Mp4State StateOf(int fd)
@@ -45,32 +97,13 @@ Mp4State StateOf(int fd)
     const uint64_t fileSize = uint64_t(info.st_size);
     bool haveMoov = false;
     bool haveMdat = false;
-    uint64_t offset = 0;
-    while (offset < fileSize) {
-        // A header is a 32-bit size and a four-letter type; size 1 means a 64-bit size follows.
-        if (fileSize - offset < 8)
+    for (uint64_t offset = 0; offset < fileSize;) {
+        const std::optional<Box> box = boxAt(fd, offset, fileSize);
+        if (!box)
             return Mp4State::Incomplete;
-        unsigned char header[16];
-        if (!readExactly(fd, header, 8, offset))
-            return Mp4State::Incomplete;
-        uint64_t boxSize = bigEndian(header, 4);
-        uint64_t headerSize = 8;
-        if (boxSize == 1) {
-            if (fileSize - offset < 16 || !readExactly(fd, header + 8, 8, offset + 8))
-                return Mp4State::Incomplete;
-            boxSize = bigEndian(header + 8, 8);
-            headerSize = 16;
-        } else if (boxSize == 0) {
-            // "Up to the end of the file": by definition the last box.
-            boxSize = fileSize - offset;
-        }
-        if (boxSize < headerSize || boxSize > fileSize - offset)
-            return Mp4State::Incomplete;
-        if (std::memcmp(header + 4, "moov", 4) == 0)
-            haveMoov = true;
-        else if (std::memcmp(header + 4, "mdat", 4) == 0)
-            haveMdat = true;
-        offset += boxSize;
+        haveMoov = haveMoov || box->is("moov");
+        haveMdat = haveMdat || box->is("mdat");
+        offset = box->end;
     }
     return haveMoov && haveMdat ? Mp4State::Complete : Mp4State::Incomplete;
 }
@@ -83,45 +116,20 @@ Mp4State StateOf(const QString& path)
 
 std::optional<qint64> DurationUs(int fd)
 {
-    // The top-level boxes up to "moov", then the boxes inside it up to "mvhd".
-    const auto find = [fd](uint64_t from, uint64_t end, const char* type) -> std::optional<std::pair<uint64_t, uint64_t>> {
-        uint64_t offset = from;
-        while (offset + 8 <= end) {
-            unsigned char header[16];
-            if (!readExactly(fd, header, 8, offset))
-                return std::nullopt;
-            uint64_t boxSize = bigEndian(header, 4);
-            uint64_t headerSize = 8;
-            if (boxSize == 1) {
-                if (!readExactly(fd, header + 8, 8, offset + 8))
-                    return std::nullopt;
-                boxSize = bigEndian(header + 8, 8);
-                headerSize = 16;
-            } else if (boxSize == 0) {
-                boxSize = end - offset;
-            }
-            if (boxSize < headerSize || boxSize > end - offset)
-                return std::nullopt;
-            if (std::memcmp(header + 4, type, 4) == 0)
-                return std::make_pair(offset + headerSize, offset + boxSize);
-            offset += boxSize;
-        }
-        return std::nullopt;
-    };
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    const auto moov = find(0, uint64_t(info.st_size), "moov");
-    const auto mvhd = moov ? find(moov->first, moov->second, "mvhd") : std::nullopt;
+    const auto moov = findBox(fd, 0, uint64_t(info.st_size), "moov");
+    const auto mvhd = moov ? findBox(fd, moov->body, moov->end, "mvhd") : std::nullopt;
     if (!mvhd)
         return std::nullopt;
     // Version 0 keeps times in 32 bits, version 1 in 64; the time scale is 32 bits in both.
     unsigned char body[32];
-    if (mvhd->second - mvhd->first < 20 || !readExactly(fd, body, 1, mvhd->first))
+    if (mvhd->end - mvhd->body < 20 || !readExactly(fd, body, 1, mvhd->body))
         return std::nullopt;
     const bool wide = body[0] == 1;
     const uint64_t need = wide ? 32 : 20;
-    if (mvhd->second - mvhd->first < need || !readExactly(fd, body, size_t(need), mvhd->first))
+    if (mvhd->end - mvhd->body < need || !readExactly(fd, body, size_t(need), mvhd->body))
         return std::nullopt;
     const uint64_t timescale = bigEndian(body + (wide ? 20 : 12), 4);
     const uint64_t duration = wide ? bigEndian(body + 24, 8) : bigEndian(body + 16, 4);
