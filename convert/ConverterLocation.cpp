@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/MainPaths.h"
+#include "common/NativeNames.h"
 
 #include <QStringList>
 #include <sys/stat.h>
@@ -29,13 +30,14 @@ Failure notFound(const QString& what)
 
 QString Locate()
 {
-    const QString chosen = qEnvironmentVariable("CLIPWEND_FFMPEG");
+    // Read as bytes: a folder name that is not UTF-8 must lead to the same folder.
+    const QString chosen = NativeNames::Decode(qgetenv("CLIPWEND_FFMPEG"));
     if (!chosen.isEmpty()) {
         if (isRunnableFile(chosen))
             return chosen;
         throw notFound(QLatin1Char('"') + chosen + QStringLiteral("\" (named by CLIPWEND_FFMPEG)"));
     }
-    const QStringList folders = qEnvironmentVariable("PATH").split(QLatin1Char(':'));
+    const QStringList folders = NativeNames::Decode(qgetenv("PATH")).split(QLatin1Char(':'));
     for (const QString& folder : folders) {
         // An empty entry means the current folder; the converter is never taken from there.
         if (folder.isEmpty() || !folder.startsWith(QLatin1Char('/')))

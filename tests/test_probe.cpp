@@ -130,6 +130,7 @@ private Q_SLOTS:
     void workFolderThatCannotBeMadeFails();
     void converterIsLocated_data();
     void converterIsLocated();
+    void converterInAFolderThatIsNotUtf8();
 
 private:
     qint32 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
@@ -549,6 +550,31 @@ void TestProbe::converterIsLocated()
     if (expected.isEmpty()) {
         QVERIFY(description.contains(QStringLiteral("ffmpeg")));
         QVERIFY(description.contains(QStringLiteral("Debian package \"ffmpeg\"")));
+    }
+}
+
+void TestProbe::converterInAFolderThatIsNotUtf8()
+{
+    // The variables' bytes lead to the folder: a decoded name would lead nowhere.
+    const QByteArray folder = QFile::encodeName(m_data.path()) + "/bin-\xff\xfe";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray converter = folder + "/ffmpeg";
+    QCOMPARE(::symlink(QFile::encodeName(VideoFixtures::FakeConverter()).constData(), converter.constData()), 0);
+    const QByteArray savedPath = qgetenv("PATH");
+    for (const bool byVariable : {true, false}) {
+        if (byVariable)
+            qputenv("CLIPWEND_FFMPEG", converter);
+        else
+            qputenv("PATH", folder);
+        QString found;
+        try {
+            found = ConverterLocation::Locate();
+        } catch (const Failure& failure) {
+            found = failure.description();
+        }
+        qunsetenv("CLIPWEND_FFMPEG");
+        qputenv("PATH", savedPath);
+        QCOMPARE(Main::NativePath(found), converter);
     }
 }
 
