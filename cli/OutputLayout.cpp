@@ -23,10 +23,14 @@ QString ownName(const QString& namedFolder)
     return parts.last();
 }
 
-bool notBefore(const timespec& a, const timespec& b)
-{
-    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
-}
+// An MP4 takes its source's modification time, but a FAT file system (USB disks, camera cards)
+// keeps times in 2-second steps and rounds them down: an MP4 there may look up to 2 s older than
+// the source it was made from. A source changed since is changed far later than that.
+constexpr qint64 kTimeStepNs = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
+bool notOlder(const timespec& output, const timespec& source) { return nanoseconds(output) + kTimeStepNs > nanoseconds(source); }
 
 } // namespace
 
@@ -86,7 +90,7 @@ bool IsAlreadyConverted(const QString& sourcePath, const QString& outputPath)
     struct stat result {};
     if (!output.isOpen() || ::fstat(output.get(), &result) != 0 || !S_ISREG(result.st_mode))
         return false;
-    return notBefore(result.st_mtim, source.st_mtim) && Mp4Check::IsCompleteMp4(output.get());
+    return notOlder(result.st_mtim, source.st_mtim) && Mp4Check::IsCompleteMp4(output.get());
 }
 
 } // namespace OutputLayout

@@ -29,8 +29,9 @@ void MakeSubfolders(const QString& folder, const QString& subfolder);
 QString SkippedReason();
 
 // True when outputPath is a regular file (not a link), a complete MP4 by the check a new result
-// passes, and modified no earlier than the source: then a conversion of the source is there
-// already. False when either cannot be looked at.
+// passes, and not older than the source (by modification time, to the 2 seconds a FAT file
+// system keeps): then a conversion of the source is there already. False when either cannot be
+// looked at.
 bool IsAlreadyConverted(const QString& sourcePath, const QString& outputPath);
 
 } // namespace OutputLayout

@@ -98,8 +98,10 @@ void TestArchive::skipExisting_data()
                               << "skipped";
     QTest::newRow("an MP4 cut short") << "cut"
                                       << "converted";
-    QTest::newRow("an MP4 older than its source") << "older"
+    QTest::newRow("an MP4 older than its source") << "older 3600"
                                                   << "converted";
+    QTest::newRow("an MP4 in a FAT file system's 2-second steps") << "older 1"
+                                                                  << "skipped";
     QTest::newRow("an MP4 gone") << "gone"
                                  << "converted";
 }
@@ -126,9 +128,11 @@ void TestArchive::skipExisting()
         QCOMPARE(::truncate(nativeOther.constData(), QFileInfo(otherMp4).size() / 2), 0);
     else if (change == QLatin1String("gone"))
         QVERIFY(QFile::remove(otherMp4));
-    else if (change == QLatin1String("older")) {
-        const utimbuf past{::time(nullptr) - 3600, ::time(nullptr) - 3600};
-        QCOMPARE(::utime(nativeOther.constData(), &past), 0);
+    else if (change.startsWith(QLatin1String("older "))) {
+        const time_t source = QFileInfo(other).lastModified().toSecsSinceEpoch();
+        const time_t past = source - change.section(QLatin1Char(' '), 1).toLongLong();
+        const utimbuf times{past, past};
+        QCOMPARE(::utime(nativeOther.constData(), &times), 0);
     }
     // With nothing left to do the run again needs no converter at all: one that is not there
     // proves that no source was probed.
