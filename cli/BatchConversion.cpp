@@ -1,6 +1,7 @@
 #include "cli/BatchConversion.h"
 
 #include "cli/JobLimits.h"
+#include "cli/OutputLayout.h"
 #include "cli/StatusLine.h"
 #include "cli/TerminalOutput.h"
 #include "common/Failure.h"
@@ -16,8 +17,6 @@
 #include "convert/OutputNames.h"
 #include "convert/SourceConverter.h"
 #include "convert/WorkFolder.h"
-#include "filelist/FileRows.h"
-#include "filelist/FolderTreeAdd.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,19 +27,9 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
-
-class CollectedRows final : public FileRows {
-public:
-    QStringList paths;
-    int rowCount() const override { return int(paths.size()); }
-    QString rowText(int position) const override { return paths.value(position - 1); }
-    void AddFileRow(const QString& path) override { paths.append(path); }
-    bool ListContains(const QString& path) const override { return paths.contains(path); }
-};
 
 // How far an encode has come, from the last lines of its progress file.
 qint64 microsecondsDone(const QString& progressPath)
@@ -69,15 +58,16 @@ public:
         return options;
     }
 
-    State(const CommandLine::ConvertOptions& given, QStringList sources, TerminalOutput& output)
-        : options(withAbsoluteFolder(given)), sources(std::move(sources)), output(output)
+    State(const CommandLine::ConvertOptions& given, const ExpandedSources& expanded, TerminalOutput& output)
+        : options(withAbsoluteFolder(given)), sources(expanded.paths), subfolders(expanded.subfolders), output(output)
     {
         // Every name is given out, in list order, before any job starts: which job reaches a
-        // source first must not decide which of two same-named clips gets " (2)".
+        // source first must not decide which of two same-named clips gets " (2)". So a re-run
+        // gives the same names, which --skip-existing relies on.
         OutputNames names;
-        for (const QString& source : this->sources) {
-            setup.sources.add(source);
-            outputs.append(names.claim(outputPathOf(source)));
+        for (qsizetype index = 0; index < sources.size(); ++index) {
+            setup.sources.add(sources.at(index));
+            outputs.append(names.claim(outputPathOf(int(index))));
         }
         setup.wantProgress = output.showsStatus();
     }
@@ -99,10 +89,12 @@ public:
     }
 
     void work();
-    QString outputPathOf(const QString& source) const
+    QString outputPathOf(int index) const
     {
         const bool toFolder = options.save == CommandLine::SaveChoice::OutputFolder;
-        return ConversionRules::OutputPath(source, toFolder, !toFolder, options.outputFolder, {});
+        const QString folder =
+            options.keepFolders ? OutputLayout::Below(options.outputFolder, subfolders.value(index)) : options.outputFolder;
+        return ConversionRules::OutputPath(sources.at(index), toFolder, !toFolder, folder, {});
     }
     // Starts up to wanted workers, as many as the system allows, each calling onFinished in
     // context's thread when it ends; the sources fail with the reason when none starts.
@@ -111,6 +103,7 @@ public:
     void failUntaken(const QString& reason);
     void started(int index, const QString& progressPath, std::optional<qint64> duration);
     void finished(int index, SourceResult result);
+    SourceResult skipped(int index) const;
     StatusLine::Snapshot snapshot();
 
     struct Running {
@@ -122,7 +115,8 @@ public:
 
     const CommandLine::ConvertOptions options;
     const QStringList sources;
-    QStringList outputs; // the MP4 each source gets, by index
+    const QStringList subfolders; // below the output folder, by index, for --keep-folders
+    QStringList outputs;          // the MP4 each source gets, by index
     TerminalOutput& output;
     ConversionSetup setup;
     std::atomic<int> next{0};
@@ -145,17 +139,37 @@ void BatchConversion::State::work()
     const FailureSink say = [&](const QString& description) { output.message(current + QStringLiteral(": ") + description); };
     ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")), say);
     SourceConverter converter(setup, wait, procedure, say);
+    converter.setPlanOnly(options.dryRun);
+    int index = 0;
+    converter.setEncodeStarting(
+        [&](const QString& progressPath, std::optional<qint64> durationUs) { started(index, progressPath, durationUs); });
+    // The mirrored folders are made only for a source that is about to be written.
+    converter.setOutputPreparing([&](const QString&) {
+        if (options.keepFolders)
+            OutputLayout::MakeSubfolders(options.outputFolder, subfolders.value(index));
+    });
     for (;;) {
-        const int index = next.fetch_add(1);
+        index = next.fetch_add(1);
         if (index >= sources.size() || interrupted)
             return;
         current = sources.at(index);
+        if (options.skipExisting && OutputLayout::IsAlreadyConverted(current, outputs.at(index))) {
+            finished(index, skipped(index));
+            continue;
+        }
         started(index, {}, std::nullopt);
-        converter.setEncodeStarting([&, index](const QString& progressPath, std::optional<qint64> durationUs) {
-            started(index, progressPath, durationUs);
-        });
         finished(index, converter.convert(current, outputs.at(index), [&] { return qint32(options.quality); }));
     }
+}
+
+SourceResult BatchConversion::State::skipped(int index) const
+{
+    SourceResult result;
+    result.source = sources.at(index);
+    result.status = SourceResult::Status::Skipped;
+    result.output = outputs.at(index);
+    result.reason = OutputLayout::SkippedReason();
+    return result;
 }
 
 void BatchConversion::State::started(int index, const QString& progressPath, std::optional<qint64> duration)
@@ -228,8 +242,9 @@ StatusLine::Snapshot BatchConversion::State::snapshot()
     return snapshot;
 }
 
-BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, QStringList sources, TerminalOutput& output)
-    : m_state(std::make_unique<State>(options, std::move(sources), output))
+BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, const ExpandedSources& sources,
+                                 TerminalOutput& output)
+    : m_state(std::make_unique<State>(options, sources, output))
 {}
 
 BatchConversion::~BatchConversion() = default;
@@ -317,27 +332,7 @@ ConvertReport::Totals BatchConversion::run()
     ConvertReport::Totals totals = state.totals;
     totals.elapsedMs = state.clock.elapsed();
     totals.interrupted = state.interrupted;
+    totals.dryRun = state.options.dryRun;
     totals.notStarted = int(state.sources.size()) - totals.finished();
     return totals;
-}
-
-ExpandedSources ExpandSources(const QStringList& paths, const FailureSink& onFailure, const AddFolder::WalkControl& control)
-{
-    CollectedRows rows;
-    ExpandedSources expanded;
-    ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")), onFailure);
-    for (const QString& path : CommandLine::AbsolutePaths(paths)) {
-        struct stat info {};
-        if (::stat(Main::NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            if (!AddFolder::AddFolderTreeFiles(path, QStringLiteral("*.avi"), rows, procedure, control)) {
-                expanded.stopped = true;
-                break;
-            }
-        } else {
-            // Whatever it is (missing, a FIFO, not a video), it gets its report line with the reason.
-            rows.AddFileRow(path);
-        }
-    }
-    expanded.paths = rows.paths;
-    return expanded;
 }

@@ -2,8 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConvertReport.h"
-#include "common/ErrorReport.h"
-#include "filelist/FolderWalk.h"
+#include "cli/SourceList.h"
 
 #include <QStringList>
 #include <memory>
@@ -16,7 +15,7 @@ class TerminalOutput;
 // goes to standard output as it finishes; on a terminal a status line shows the progress.
 class BatchConversion {
 public:
-    BatchConversion(const CommandLine::ConvertOptions& options, QStringList sources, TerminalOutput& output);
+    BatchConversion(const CommandLine::ConvertOptions& options, const ExpandedSources& sources, TerminalOutput& output);
     ~BatchConversion();
 
     // Converts everything, or until interrupt(); needs a running QCoreApplication and returns
@@ -30,14 +29,3 @@ public:
 private:
     std::unique_ptr<State> m_state;
 };
-
-struct ExpandedSources {
-    QStringList paths;
-    bool stopped = false; // the walk was stopped before its end
-};
-
-// Files and folders as the command line names them, made absolute against the current folder;
-// folders are walked for their AVI files as "Add All AVI File(s) In Folder" walks them, anything
-// else is taken as it is. A failure of the walk goes to onFailure; control can stop the walk and
-// is told of folders closed to it.
-ExpandedSources ExpandSources(const QStringList& paths, const FailureSink& onFailure, const AddFolder::WalkControl& control);

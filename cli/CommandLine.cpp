@@ -5,34 +5,43 @@
 #include "common/NativeNames.h"
 #include "common/Settings.h"
 #include "common/TextNumbers.h"
+#include "common/UniqueFd.h"
 
 #include <QFile>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
+// Where a run's paths and choices come from (the process, the stored choices, a --files-from
+// list), and the answers that need no conversion.
 namespace CommandLine {
 
 namespace {
 
-// The current folder as bytes: QDir::currentPath() would lose a folder name that is not UTF-8.
-// Empty when the folder is gone (removed while the shell stood in it).
-QString currentFolder()
+const QString kProgram = QStringLiteral("clipwend");
+
+} // namespace
+
+QString CurrentFolder()
 {
     std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
     return folder ? NativeNames::Decode(folder.get()) : QString();
 }
 
-// Joins a relative path onto the current folder and drops the "." and empty parts a shell user
-// types ("./clip.avi", "dir//clip.avi"). A ".." stays: after a linked folder it leads where the
-// link's target lies, which only the file system knows, and the row must name what a user chose.
-QString absoluteFrom(const QString& path, const QString& folder)
+// Drops the "." and empty parts a shell user types ("./clip.avi", "dir//clip.avi"). A ".." stays:
+// after a linked folder it leads where the link's target lies, which only the file system knows,
+// and the row must name what a user chose.
+QString AbsolutePath(const QString& path, const QString& currentFolder)
 {
-    const QString joined = path.startsWith(QLatin1Char('/')) ? path : folder + QLatin1Char('/') + path;
+    const bool relative = !path.startsWith(QLatin1Char('/'));
+    if (path.isEmpty() || (relative && currentFolder.isEmpty()))
+        return {};
+    const QString joined = relative ? currentFolder + QLatin1Char('/') + path : path;
     QStringList parts;
     for (const QString& part : joined.split(QLatin1Char('/')))
         if (!part.isEmpty() && part != QLatin1String("."))
@@ -40,10 +49,7 @@ QString absoluteFrom(const QString& path, const QString& folder)
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
-const QString kProgram = QStringLiteral("clipwend");
-
-// A value quoted for a message; control characters are escaped so the message stays one line.
-QString quoted(const QString& value)
+QString Quoted(const QString& value)
 {
     QString text;
     for (const QChar c : value) {
@@ -63,219 +69,12 @@ QString quoted(const QString& value)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// Only plain digits count: a sign, blanks or a fraction in a count are a slip, not a request.
-std::optional<int> wholeNumber(const QString& text, int minimum, int maximum)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < minimum || value > maximum)
-        return std::nullopt;
-    return value;
-}
-
-Parsed usageError(const QString& error)
-{
-    Parsed parsed;
-    parsed.mode = Mode::UsageError;
-    parsed.error = error;
-    return parsed;
-}
-
-// What the command line says, before the stored choices fill the gaps.
-struct Given {
-    bool convert = false;
-    std::optional<int> quality;
-    std::optional<QString> outputFolder;
-    bool besideSource = false;
-    std::optional<int> jobs;
-    bool quiet = false;
-    QString firstConvertOption; // named in the error when --convert is missing
-};
-
-// The window's save choice from its stored texts, read as the window reads them at start-up:
-// "Option2" chosen wins, else "Option1"; the window may also end up with neither.
-std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOptions& options)
-{
-    const QString hint = QStringLiteral("; give --output-folder DIR or --beside-source");
-    bool option1 = false;
-    bool option2 = false;
-    try {
-        option1 = StoredChoices::SaveToFolder.read(defaults.saveToFolder);
-        option2 = StoredChoices::SaveBesideSource.read(defaults.saveBesideSource);
-    } catch (const Failure& failure) {
-        return QStringLiteral("the stored save choice cannot be read (") + failure.description() + QLatin1Char(')') + hint;
-    }
-    if (option2) {
-        options.save = SaveChoice::BesideSource;
-    } else if (option1) {
-        options.save = SaveChoice::OutputFolder;
-        options.outputFolder = defaults.outputFolder;
-    } else {
-        return QStringLiteral("no save choice is stored") + hint;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> resolveStoredQuality(const Defaults& defaults, ConvertOptions& options)
-{
-    const QString problem = QStringLiteral("the stored quality ") + quoted(defaults.quality)
-        + QStringLiteral(" is not a whole number from 1 to 100; give --quality PERCENT");
-    try {
-        const qint32 quality = StoredChoices::Quality.read(defaults.quality);
-        if (quality < 1 || quality > 100)
-            return problem;
-        options.quality = quality;
-    } catch (const Failure&) {
-        return problem;
-    }
-    return std::nullopt;
-}
-
-Parsed resolve(const Given& given, Parsed parsed, const Defaults& defaults)
-{
-    if (!given.convert) {
-        if (!given.firstConvertOption.isEmpty())
-            return usageError(given.firstConvertOption + QStringLiteral(" works only with --convert"));
-        parsed.mode = parsed.paths.isEmpty() ? Mode::Window : Mode::WindowWithPaths;
-        return parsed;
-    }
-    if (given.outputFolder && given.besideSource)
-        return usageError(QStringLiteral("--output-folder and --beside-source cannot be given together"));
-    if (parsed.paths.isEmpty())
-        return usageError(QStringLiteral("--convert needs at least one file or folder"));
-
-    ConvertOptions& options = parsed.convert;
-    if (given.quality)
-        options.quality = *given.quality;
-    else if (const auto problem = resolveStoredQuality(defaults, options))
-        return usageError(*problem);
-    if (given.outputFolder) {
-        options.save = SaveChoice::OutputFolder;
-        options.outputFolder = *given.outputFolder;
-        options.outputFolderGiven = true;
-    } else if (given.besideSource) {
-        options.save = SaveChoice::BesideSource;
-    } else if (const auto problem = resolveStoredSave(defaults, options)) {
-        return usageError(*problem);
-    }
-    options.jobs = given.jobs.value_or(qMax(1, defaults.processorCores));
-    options.quiet = given.quiet;
-    parsed.mode = Mode::Convert;
-    return parsed;
-}
-
-} // namespace
-
 QList<QByteArray> ArgumentsOf(int argc, const char* const argv[])
 {
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
     return arguments;
-}
-
-Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
-{
-    Parsed parsed;
-    Given given;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QByteArray& argument = arguments[i];
-        // A lone "-" is no option: by convention it names something, here a file.
-        if (optionsEnded || !argument.startsWith('-') || argument == "-") {
-            parsed.paths.append(NativeNames::Decode(argument));
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const QString text = QString::fromLocal8Bit(argument);
-        const qsizetype equals = text.startsWith(QLatin1String("--")) ? text.indexOf(QLatin1Char('=')) : -1;
-        const QString name = equals < 0 ? text : text.left(equals);
-        std::optional<QString> attached;
-        if (equals >= 0)
-            attached = text.mid(equals + 1);
-
-        // The option's value: the text after "=", else the next argument, whatever it looks like.
-        auto value = [&](const QString& what) -> std::optional<QString> {
-            if (attached)
-                return attached;
-            if (i + 1 < arguments.size())
-                return NativeNames::Decode(arguments[++i]);
-            parsed.error = name + QStringLiteral(" needs ") + what;
-            return std::nullopt;
-        };
-        auto noValue = [&]() {
-            if (attached)
-                parsed.error = name + QStringLiteral(" takes no value");
-            return !attached;
-        };
-        auto convertOption = [&] {
-            if (given.firstConvertOption.isEmpty())
-                given.firstConvertOption = name;
-        };
-
-        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            if (!noValue())
-                return usageError(parsed.error);
-            parsed.mode = Mode::Help;
-            return parsed;
-        }
-        if (name == QLatin1String("--version")) {
-            if (!noValue())
-                return usageError(parsed.error);
-            parsed.mode = Mode::Version;
-            return parsed;
-        }
-        if (name == QLatin1String("--convert")) {
-            if (!noValue())
-                return usageError(parsed.error);
-            given.convert = true;
-        } else if (name == QLatin1String("--quality")) {
-            convertOption();
-            const auto percent = value(QStringLiteral("a percentage"));
-            if (!percent)
-                return usageError(parsed.error);
-            given.quality = wholeNumber(*percent, 1, 100);
-            if (!given.quality)
-                return usageError(QStringLiteral("--quality must be a whole number from 1 to 100, not ") + quoted(*percent));
-        } else if (name == QLatin1String("--output-folder")) {
-            convertOption();
-            const auto folder = value(QStringLiteral("a folder"));
-            if (!folder)
-                return usageError(parsed.error);
-            if (folder->isEmpty())
-                return usageError(QStringLiteral("--output-folder needs a folder, not an empty name"));
-            given.outputFolder = folder;
-        } else if (name == QLatin1String("--beside-source")) {
-            convertOption();
-            if (!noValue())
-                return usageError(parsed.error);
-            given.besideSource = true;
-        } else if (name == QLatin1String("--jobs")) {
-            convertOption();
-            const auto count = value(QStringLiteral("a number"));
-            if (!count)
-                return usageError(parsed.error);
-            given.jobs = wholeNumber(*count, 1, std::numeric_limits<int>::max());
-            if (!given.jobs)
-                return usageError(QStringLiteral("--jobs must be a whole number of at least 1, not ") + quoted(*count));
-        } else if (name == QLatin1String("--quiet")) {
-            convertOption();
-            if (!noValue())
-                return usageError(parsed.error);
-            given.quiet = true;
-        } else {
-            return usageError(QStringLiteral("unknown option ") + quoted(name));
-        }
-    }
-    return resolve(given, parsed, defaults);
 }
 
 Defaults ReadDefaults()
@@ -302,19 +101,55 @@ void CheckOutputFolder(Parsed& parsed)
         return;
     QString error;
     if (parsed.convert.outputFolderGiven)
-        error = QStringLiteral("the output folder ") + quoted(folder) + QStringLiteral(" does not exist");
+        error = QStringLiteral("the output folder ") + Quoted(folder) + QStringLiteral(" does not exist");
     else if (folder.isEmpty())
         error = QStringLiteral("no output folder is stored; give --output-folder DIR or --beside-source");
     else
-        error = QStringLiteral("the stored output folder ") + quoted(folder)
+        error = QStringLiteral("the stored output folder ") + Quoted(folder)
             + QStringLiteral(" does not exist; give --output-folder DIR or --beside-source");
-    parsed = usageError(error);
+    parsed = UsageError(error);
+}
+
+QStringList ListedPaths(const QByteArray& list, bool nullSeparated)
+{
+    QStringList paths;
+    for (const QByteArray& entry : list.split(nullSeparated ? '\0' : '\n'))
+        if (!entry.isEmpty())
+            paths.append(NativeNames::Decode(entry));
+    return paths;
+}
+
+void ReadFilesFrom(Parsed& parsed)
+{
+    if (parsed.mode != Mode::Convert || parsed.filesFrom.isEmpty())
+        return;
+    const bool standardInput = parsed.filesFrom == QLatin1String("-");
+    // A FIFO is read to its end like any file: `--files-from <(find ...)` is such a list.
+    const UniqueFd opened(standardInput ? -1 : ::open(Main::NativePath(parsed.filesFrom).constData(), O_RDONLY | O_CLOEXEC));
+    const int fd = standardInput ? STDIN_FILENO : opened.get();
+    QByteArray list;
+    char buffer[65536];
+    ssize_t got = fd < 0 ? -1 : 0;
+    while (fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno != EINTR)
+            break;
+        if (got > 0)
+            list.append(buffer, got);
+    }
+    if (got < 0) {
+        const QString what = standardInput ? QStringLiteral("standard input") : Quoted(parsed.filesFrom);
+        parsed = UsageError(QStringLiteral("the list ") + what + QStringLiteral(" cannot be read: ")
+                            + QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    parsed.paths += ListedPaths(list, parsed.nullSeparated);
 }
 
 Parsed FromProcess(int argc, const char* const argv[])
 {
     Parsed parsed = Parse(ArgumentsOf(argc, argv), ReadDefaults());
     CheckOutputFolder(parsed);
+    ReadFilesFrom(parsed);
     return parsed;
 }
 
@@ -360,24 +195,13 @@ int AnswerWithoutWindow(const Parsed& parsed)
     return ExitUsageError;
 }
 
-// The paths as a drop carries them: absolute, a relative one taken against the current folder,
-// names with their exact bytes. An empty argument names nothing and is left out.
 QStringList AbsolutePaths(const QStringList& paths)
 {
     QStringList absolute;
-    QString current;
-    for (const QString& path : paths) {
-        if (path.isEmpty())
-            continue;
-        if (!path.startsWith(QLatin1Char('/'))) {
-            if (current.isEmpty())
-                current = currentFolder();
-            // Without a current folder a relative path leads nowhere, and a drop skips such a path.
-            if (current.isEmpty())
-                continue;
-        }
-        absolute.append(absoluteFrom(path, current));
-    }
+    const QString current = CurrentFolder();
+    for (const QString& path : paths)
+        if (const QString made = AbsolutePath(path, current); !made.isEmpty())
+            absolute.append(made);
     return absolute;
 }
 

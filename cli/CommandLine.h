@@ -42,23 +42,33 @@ struct ConvertOptions {
     bool outputFolderGiven = false; // from --output-folder rather than the stored choice
     int jobs = 1;                   // conversions at once, at least 1
     bool quiet = false;             // no live status line
+    bool skipExisting = false;      // a complete MP4 not older than its source is left as it is
+    bool keepFolders = false;       // below the output folder, the named folders' trees again
+    bool dryRun = false;            // probe and name, write nothing
 };
 
 struct Parsed {
     Mode mode = Mode::Window;
     ConvertOptions convert; // with Convert
-    // The file and folder arguments in order, decoded so that Main::NativePath gives back each
-    // argument's exact bytes, also for a name that is not valid UTF-8.
+    // The file and folder arguments in order, then those of the --files-from list, decoded so
+    // that Main::NativePath gives back each one's exact bytes, also for a name that is not UTF-8.
     QStringList paths;
-    QString error; // with UsageError: what is wrong, one line without the program name
+    QString filesFrom;          // with Convert: the --files-from list, "-" for standard input, or empty
+    bool nullSeparated = false; // its paths end with NUL bytes rather than line ends
+    QString error;              // with UsageError: what is wrong, one line without the program name
 };
 
 // The arguments after the program name, as the exact bytes the process was given.
 QList<QByteArray> ArgumentsOf(int argc, const char* const argv[]);
 
 // Pure: options may stand anywhere before "--", later ones override earlier ones, and "--opt=value"
-// equals "--opt value". --help and --version answer as soon as they are met.
+// equals "--opt value". Short options as getopt reads them: "-j 4", "-j4", "-qn", "-qo DIR".
+// --help and --version answer as soon as they are met.
 Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults);
+// A usage error with this text.
+Parsed UsageError(const QString& error);
+// A value quoted for a message; control characters are escaped so the message stays one line.
+QString Quoted(const QString& value);
 
 // The stored choices (the output folder is the Desktop folder when absent) and the number of
 // processor cores. Never fails and writes nothing.
@@ -68,13 +78,25 @@ Defaults ReadDefaults();
 // converted into a folder that is not there.
 void CheckOutputFolder(Parsed& parsed);
 
-// ArgumentsOf, ReadDefaults, Parse and CheckOutputFolder in one: what main() acts on.
+// The paths of a --files-from list: one a line, or each ended by a NUL byte, with their exact
+// bytes. Empty entries (a blank line, the end of the last line) name nothing and are left out.
+QStringList ListedPaths(const QByteArray& list, bool nullSeparated);
+// Appends the paths of the --files-from list, read to its end; a list that cannot be read turns
+// the conversion into a usage error that names it.
+void ReadFilesFrom(Parsed& parsed);
+
+// ArgumentsOf, ReadDefaults, Parse, CheckOutputFolder and ReadFilesFrom in one: what main() acts on.
 Parsed FromProcess(int argc, const char* const argv[]);
 
-// The paths as a drop carries them: absolute, a relative one taken against the current folder
-// (read as bytes, so a folder name that is not UTF-8 survives), "." and empty parts left out. An
-// empty argument, or a relative one when the current folder is gone, names nothing and is left
-// out. A ".." stays: after a linked folder only the file system knows where it leads.
+// The current folder, read as bytes so that a folder name that is not UTF-8 survives; empty when
+// it is gone (removed while the shell stood in it).
+QString CurrentFolder();
+// The path made absolute against the given current folder, "." and empty parts left out. Empty
+// for an empty path, and for a relative one without a current folder: those name nothing. A ".."
+// stays: after a linked folder only the file system knows where it leads.
+QString AbsolutePath(const QString& path, const QString& currentFolder);
+// The paths as a drop carries them: AbsolutePath() against the current folder, those that name
+// nothing left out.
 QStringList AbsolutePaths(const QStringList& paths);
 
 QString HelpText();

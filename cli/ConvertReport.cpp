@@ -33,7 +33,8 @@ QByteArray ReportLine(SourceResult::Status status, const QString& source, const 
 
 QByteArray ReportLine(const SourceResult& result)
 {
-    const QString detail = result.converted() ? QString::number(result.kilobitsPerSecond) : result.reason;
+    const bool hasTarget = result.converted() || result.status == SourceResult::Status::Planned;
+    const QString detail = hasTarget ? QString::number(result.kilobitsPerSecond) : result.reason;
     return ReportLine(result.status, result.source, result.output, detail);
 }
 
@@ -44,6 +45,8 @@ void Totals::count(SourceResult::Status status)
     case SourceResult::Status::Partial: ++partial; break;
     case SourceResult::Status::Unreadable: ++unreadable; break;
     case SourceResult::Status::Failed: ++failed; break;
+    case SourceResult::Status::Skipped: ++skipped; break;
+    case SourceResult::Status::Planned: ++planned; break;
     }
 }
 
@@ -61,9 +64,12 @@ QString ClockText(qint64 seconds)
 
 QString SummaryLine(const Totals& totals)
 {
-    QString line = QStringLiteral("clipwend: %1 converted, ").arg(totals.converted);
+    QString line = totals.dryRun ? QStringLiteral("clipwend: %1 planned, ").arg(totals.planned)
+                                 : QStringLiteral("clipwend: %1 converted, ").arg(totals.converted);
     if (totals.partial > 0)
         line += QStringLiteral("%1 partial, ").arg(totals.partial);
+    if (totals.skipped > 0)
+        line += QStringLiteral("%1 skipped, ").arg(totals.skipped);
     line += QStringLiteral("%1 unreadable, %2 failed").arg(totals.unreadable).arg(totals.failed);
     if (totals.notStarted > 0)
         line += QStringLiteral(", %1 not started").arg(totals.notStarted);

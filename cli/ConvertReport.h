@@ -14,9 +14,9 @@ namespace ConvertReport {
 // valid UTF-8 comes out as its exact bytes.
 QByteArray EscapeField(const QByteArray& field);
 
-// "converted|unreadable|failed" TAB source TAB output TAB detail LF. The path fields are native
-// bytes (Main::NativePath of a path, or the exact bytes of an argument); an empty output is
-// written "-". detail is the target kb/s of a converted source, else the reason, in UTF-8.
+// The status word TAB source TAB output TAB detail LF. The path fields are native bytes
+// (Main::NativePath of a path, or the exact bytes of an argument); an empty output is written
+// "-". detail is the target kb/s of a converted or planned source, else the reason, in UTF-8.
 QByteArray ReportLine(SourceResult::Status status, const QByteArray& source, const QByteArray& output, const QString& detail);
 // The same with the paths as texts, turned into native bytes by Main::NativePath.
 QByteArray ReportLine(SourceResult::Status status, const QString& source, const QString& output, const QString& detail);
@@ -34,13 +34,17 @@ struct Totals {
     qint64 elapsedMs = 0;
     bool interrupted = false;
     int partial = 0; // converted, but shorter than the source: it is damaged
+    int skipped = 0; // converted by an earlier run
+    int planned = 0; // a dry run's sources that would be converted
+    bool dryRun = false;
 
     void count(SourceResult::Status status);
-    int finished() const { return converted + partial + unreadable + failed; }
+    int finished() const { return converted + partial + unreadable + failed + skipped + planned; }
 };
 
-// "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; after an interruption the sources not
-// started are counted too and "(interrupted)" follows. No line end.
+// "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; a dry run counts "planned" instead of
+// "converted"; partial and skipped sources are counted only when there are some; after an
+// interruption the sources not started are counted too and "(interrupted)" follows. No line end.
 QString SummaryLine(const Totals& totals);
 
 } // namespace ConvertReport

@@ -48,7 +48,7 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     };
     const ExpandedSources sources = ExpandSources(
         command.paths, [&](const QString& description) { output.message(description); }, walk);
-    BatchConversion batch(command.convert, sources.paths, output);
+    BatchConversion batch(command.convert, sources, output);
     if (sources.stopped)
         batch.interrupt();
     bool reportClosed = false;

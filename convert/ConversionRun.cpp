@@ -90,7 +90,10 @@ void ConversionRun::convertRow(qint32 position)
 void ConversionRun::list(const SourceResult& result)
 {
     switch (result.status) {
-    case SourceResult::Status::Converted: break;
+    // The window neither skips nor plans: those come from the command line only.
+    case SourceResult::Status::Converted:
+    case SourceResult::Status::Skipped:
+    case SourceResult::Status::Planned: break;
     case SourceResult::Status::Partial: m_partialFiles += ConversionRules::ListEntry(result.source, result.reason); break;
     case SourceResult::Status::Unreadable: m_unreadableFiles += ConversionRules::ListEntry(result.source); break;
     case SourceResult::Status::Failed: m_unconvertedFiles += ConversionRules::ListEntry(result.source, result.reason); break;

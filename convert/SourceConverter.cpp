@@ -65,11 +65,19 @@ SourceResult SourceConverter::encode(const QString& sourcePath, const QString& o
         result.reason = QStringLiteral("The output ") + outputPath + QStringLiteral(" would replace a source file.");
         return result;
     }
+    if (m_planOnly) {
+        result.status = SourceResult::Status::Planned;
+        result.output = outputPath;
+        result.kilobitsPerSecond = m_targetBitrate;
+        return result;
+    }
     Mp4Encode job(m_setup.converter, outputPath, m_targetBitrate);
     // An output folder that cannot be written concerns this source only: it is listed with the
     // cause, without a dialog for every file.
     p.step(148, [&] {
         try {
+            if (m_outputPreparing)
+                m_outputPreparing(outputPath);
             job.prepareOutput();
         } catch (const Failure& failure) {
             result.reason = failure.description();

@@ -26,7 +26,16 @@ public:
     // probeSink, when given, takes the probe's failures instead of its error dialog.
     SourceConverter(ConversionSetup& setup, ConverterWait& wait, ReportingProcedure& procedure, FailureSink probeSink = {});
 
+    // Told just before the temporary output is made in the output path's folder; a Failure it
+    // throws fails the source with its description (a caller that makes that folder first).
+    using OutputPreparing = std::function<void(const QString& outputPath)>;
+
     void setEncodeStarting(EncodeStarting onStart) { m_encodeStarting = std::move(onStart); }
+    void setOutputPreparing(OutputPreparing onPrepare) { m_outputPreparing = std::move(onPrepare); }
+    // A dry run: convert() stops once the source is probed, its target scaled and its output
+    // checked against the sources, and reports Planned with the output and the target; nothing is
+    // written into any output folder.
+    void setPlanOnly(bool planOnly) { m_planOnly = planOnly; }
 
     // Converts sourcePath into outputPath at the quality read at the moment the bitrate is scaled.
     SourceResult convert(const QString& sourcePath, const QString& outputPath, const std::function<qint32()>& quality);
@@ -41,6 +50,8 @@ private:
     ReportingProcedure& m_procedure;
     FailureSink m_probeSink;
     EncodeStarting m_encodeStarting;
+    OutputPreparing m_outputPreparing;
+    bool m_planOnly = false;
     // Kept from source to source: a failed scaling step leaves the previous value, as every
     // failed step of the run sets nothing.
     qint32 m_targetBitrate = 0;

@@ -6,6 +6,8 @@ const char* StatusWord(SourceResult::Status status)
     case SourceResult::Status::Converted: return "converted";
     case SourceResult::Status::Partial: return "partial";
     case SourceResult::Status::Unreadable: return "unreadable";
+    case SourceResult::Status::Skipped: return "skipped";
+    case SourceResult::Status::Planned: return "planned";
     case SourceResult::Status::Failed: break;
     }
     return "failed";

@@ -11,12 +11,14 @@ struct SourceResult {
         Partial,    // a complete MP4 was published, but the damaged source gave less than it declares
         Unreadable, // the source gave no bitrate to encode at
         Failed,     // no MP4 was published; reason says why
+        Skipped,    // a complete MP4 not older than the source was there already; nothing was run
+        Planned,    // a dry run: probed and named, but nothing was written
     };
 
     QString source;
     Status status = Status::Failed;
     QString output;                         // the MP4 published; empty when there is none
-    qint32 kilobitsPerSecond = 0;           // the target bitrate the MP4 was encoded at
+    qint32 kilobitsPerSecond = 0;           // the target bitrate the MP4 was (or, planned, would be) encoded at
     QString reason;                         // why it was not converted; empty when it was
     std::optional<qint64> sourceDurationUs; // what the source declares; nothing when unknown
     std::optional<qint64> outputDurationUs; // what the MP4 holds; nothing when there is none
@@ -24,5 +26,6 @@ struct SourceResult {
     bool converted() const { return status == Status::Converted; }
 };
 
-// The word scripts read for a status: "converted", "partial", "unreadable", "failed".
+// The word scripts read for a status: "converted", "partial", "unreadable", "failed", "skipped",
+// "planned".
 const char* StatusWord(SourceResult::Status status);

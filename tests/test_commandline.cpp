@@ -45,7 +45,14 @@ private Q_SLOTS:
     void arguments();
     void storedChoicesFillTheGaps_data();
     void storedChoicesFillTheGaps();
+    void shortOptionsEqualLongOnes_data();
+    void shortOptionsEqualLongOnes();
+    void archiveOptions_data();
+    void archiveOptions();
+    void nameThatIsNotUtf8KeepsItsBytes_data();
     void nameThatIsNotUtf8KeepsItsBytes();
+    void listedPaths_data();
+    void listedPaths();
     void outputFolderMustExist_data();
     void outputFolderMustExist();
     void defaultsComeFromTheSettingsFile();
@@ -255,14 +262,151 @@ void TestCommandLine::storedChoicesFillTheGaps()
     QCOMPARE(parsed.convert.outputFolder, parsed.convert.save == SaveChoice::OutputFolder ? defaults.outputFolder : QString());
 }
 
+void TestCommandLine::shortOptionsEqualLongOnes_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArrayList>("longForm");
+
+    QTest::newRow("-o DIR") << QByteArrayList{"--convert", "-o", "/out", "a"}
+                            << QByteArrayList{"--convert", "--output-folder", "/out", "a"};
+    QTest::newRow("-oDIR") << QByteArrayList{"--convert", "-o/out", "a"}
+                           << QByteArrayList{"--convert", "--output-folder=/out", "a"};
+    QTest::newRow("-j N and -jN") << QByteArrayList{"--convert", "-j", "4", "-j5", "a"}
+                                  << QByteArrayList{"--convert", "--jobs", "4", "--jobs", "5", "a"};
+    QTest::newRow("bundled flags") << QByteArrayList{"--convert", "-qn", "a"}
+                                   << QByteArrayList{"--convert", "--quiet", "--dry-run", "a"};
+    QTest::newRow("bundled flags, then a value attached")
+        << QByteArrayList{"--convert", "-qnj2", "a"} << QByteArrayList{"--convert", "-q", "-n", "--jobs", "2", "a"};
+    QTest::newRow("bundled flags, then a value in the next argument")
+        << QByteArrayList{"--convert", "-qo", "-dir", "a"}
+        << QByteArrayList{"--convert", "--quiet", "--output-folder", "-dir", "a"};
+    QTest::newRow("a value's letters are no options")
+        << QByteArrayList{"--convert", "-onq", "a"} << QByteArrayList{"--convert", "--output-folder", "nq", "a"};
+    QTest::newRow("-0") << QByteArrayList{"--convert", "-0", "--files-from", "-"}
+                        << QByteArrayList{"--convert", "--null", "--files-from=-"};
+    QTest::newRow("-h in a bundle") << QByteArrayList{"--convert", "-qh"} << QByteArrayList{"--help"};
+    QTest::newRow("errors name the option as written")
+        << QByteArrayList{"--convert", "-j", "0", "a"} << QByteArrayList{"--convert", "--jobs", "0", "a"};
+}
+
+void TestCommandLine::shortOptionsEqualLongOnes()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArrayList, longForm);
+    const CommandLine::Parsed parsed = CommandLine::Parse(arguments, storedChoices());
+    const CommandLine::Parsed expected = CommandLine::Parse(longForm, storedChoices());
+    QCOMPARE(parsed.mode, expected.mode);
+    QCOMPARE(parsed.error, QString(expected.error).replace(QStringLiteral("--jobs"), QStringLiteral("-j")));
+    QCOMPARE(parsed.paths, expected.paths);
+    QCOMPARE(parsed.filesFrom, expected.filesFrom);
+    QCOMPARE(parsed.nullSeparated, expected.nullSeparated);
+    QCOMPARE(parsed.convert.outputFolder, expected.convert.outputFolder);
+    QCOMPARE(parsed.convert.jobs, expected.convert.jobs);
+    QCOMPARE(parsed.convert.quiet, expected.convert.quiet);
+    QCOMPARE(parsed.convert.dryRun, expected.convert.dryRun);
+}
+
+void TestCommandLine::archiveOptions_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("given"); // the options taken in, as letters: k(eep) s(kip) n (dry run) 0
+    QTest::addColumn<QString>("filesFrom");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("every archive option") << QByteArrayList{"--convert",    "--keep-folders", "--skip-existing", "--dry-run",
+                                                            "--files-from", "list",           "--null",          "a"}
+                                          << "ksn0"
+                                          << "list" << QString();
+    QTest::newRow("a list without operands") << QByteArrayList{"--convert", "--files-from", "-"} << ""
+                                             << "-" << QString();
+    QTest::newRow("keep-folders beside the source")
+        << QByteArrayList{"--convert", "--keep-folders", "--beside-source", "a"} << "" << QString()
+        << usage("--keep-folders and --beside-source cannot be given together");
+    QTest::newRow("-0 without a list") << QByteArrayList{"--convert", "-0", "a"} << "" << QString()
+                                       << usage("-0 works only with --files-from");
+    QTest::newRow("an empty list name") << QByteArrayList{"--convert", "--files-from=", "a"} << "" << QString()
+                                        << usage("--files-from needs a file, not an empty name");
+    QTest::newRow("a dry run without --convert")
+        << QByteArrayList{"-n", "a.avi"} << "" << QString() << usage("-n works only with --convert");
+    QTest::newRow("an unknown letter in a bundle")
+        << QByteArrayList{"--convert", "-qx", "a"} << "" << QString() << usage("unknown option \"-x\"");
+    QTest::newRow("-j without its value") << QByteArrayList{"--convert", "a", "-j"} << "" << QString()
+                                          << usage("-j needs a number");
+    QTest::newRow("-j with no number attached") << QByteArrayList{"--convert", "-jx", "a"} << "" << QString()
+                                                << usage("-j must be a whole number of at least 1, not \"x\"");
+}
+
+void TestCommandLine::archiveOptions()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, given);
+    QFETCH(QString, error);
+    const CommandLine::Parsed parsed = CommandLine::Parse(arguments, storedChoices());
+    QCOMPARE(parsed.error, error);
+    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::UsageError);
+    if (!error.isEmpty())
+        return;
+    QCOMPARE(parsed.convert.keepFolders, given.contains(QLatin1Char('k')));
+    QCOMPARE(parsed.convert.skipExisting, given.contains(QLatin1Char('s')));
+    QCOMPARE(parsed.convert.dryRun, given.contains(QLatin1Char('n')));
+    QCOMPARE(parsed.nullSeparated, given.contains(QLatin1Char('0')));
+    QTEST(parsed.filesFrom, "filesFrom");
+}
+
+void TestCommandLine::nameThatIsNotUtf8KeepsItsBytes_data()
+{
+    // Every way a name reaches the parser keeps its bytes, "=" and attached forms included.
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("where"); // "path", "folder" or "list"
+    const QByteArray name("caf\xe9 \xff.avi");
+    QTest::newRow("an operand") << QByteArrayList{"--convert", "--", name} << "path";
+    QTest::newRow("--output-folder DIR") << QByteArrayList{"--convert", "--output-folder", name, "a"} << "folder";
+    QTest::newRow("--output-folder=DIR") << QByteArrayList{"--convert", "--output-folder=" + name, "a"} << "folder";
+    QTest::newRow("-oDIR") << QByteArrayList{"--convert", "-o" + name, "a"} << "folder";
+    QTest::newRow("--files-from=LIST") << QByteArrayList{"--convert", "--files-from=" + name} << "list";
+}
+
 void TestCommandLine::nameThatIsNotUtf8KeepsItsBytes()
 {
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, where);
     const QByteArray name("caf\xe9 \xff.avi");
-    const CommandLine::Parsed parsed = CommandLine::Parse({"--convert", "--", name}, storedChoices());
+    const CommandLine::Parsed parsed = CommandLine::Parse(arguments, storedChoices());
     QCOMPARE(parsed.mode, Mode::Convert);
+    if (where == QLatin1String("folder"))
+        QCOMPARE(Main::NativePath(parsed.convert.outputFolder), name);
+    if (where == QLatin1String("list"))
+        QCOMPARE(Main::NativePath(parsed.filesFrom), name);
+    if (where != QLatin1String("path"))
+        return;
     QCOMPARE(Main::NativePath(parsed.paths.constFirst()), name);
     QCOMPARE(ConvertReport::ReportLine(Outcome::Unreadable, parsed.paths.constFirst(), QString(), QStringLiteral("why")),
              QByteArray("unreadable\tcaf\xe9 \xff.avi\t-\twhy\n"));
+}
+
+void TestCommandLine::listedPaths_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("nullSeparated");
+    QTest::addColumn<QByteArrayList>("paths");
+
+    QTest::newRow("lines") << QByteArray("a.avi\nsub dir/b.avi\n") << false << QByteArrayList{"a.avi", "sub dir/b.avi"};
+    QTest::newRow("no line end at the end") << QByteArray("a.avi\nb.avi") << false << QByteArrayList{"a.avi", "b.avi"};
+    QTest::newRow("blank lines name nothing") << QByteArray("\na.avi\n\n") << false << QByteArrayList{"a.avi"};
+    QTest::newRow("blanks and CR are part of a name") << QByteArray(" a.avi\r\n") << false << QByteArrayList{" a.avi\r"};
+    QTest::newRow("NUL-separated, a line end inside a name")
+        << QByteArray("two\nlines.avi\0\xff.avi\0", 20) << true << QByteArrayList{"two\nlines.avi", "\xff.avi"};
+    QTest::newRow("nothing") << QByteArray() << true << QByteArrayList{};
+}
+
+void TestCommandLine::listedPaths()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(bool, nullSeparated);
+    QByteArrayList paths;
+    for (const QString& path : CommandLine::ListedPaths(list, nullSeparated))
+        paths.append(Main::NativePath(path));
+    QTEST(paths, "paths");
 }
 
 void TestCommandLine::outputFolderMustExist_data()
@@ -508,6 +652,10 @@ void TestCommandLine::summaryLine_data()
                                  << "clipwend: 3 converted, 0 unreadable, 1 failed, 5 not started in 0:12 (interrupted)";
     QTest::newRow("over an hour") << ConvertReport::Totals{1, 0, 0, 0, 3'601'000, false}
                                   << "clipwend: 1 converted, 0 unreadable, 0 failed in 1:00:01";
+    QTest::newRow("skipped ones counted") << ConvertReport::Totals{2, 0, 0, 0, 1'000, false, 1, 5}
+                                          << "clipwend: 2 converted, 1 partial, 5 skipped, 0 unreadable, 0 failed in 0:01";
+    QTest::newRow("a dry run") << ConvertReport::Totals{0, 1, 0, 0, 2'000, false, 0, 1, 3, true}
+                               << "clipwend: 3 planned, 1 skipped, 1 unreadable, 0 failed in 0:02";
 }
 
 void TestCommandLine::summaryLine()
@@ -534,6 +682,9 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
     QTest::newRow("bad quality")
         << QStringList{"--convert", "--quality", "abc", "a.avi"} << 2 << QString()
         << "clipwend: --quality must be a whole number from 1 to 100, not \"abc\". Try 'clipwend --help'.\n";
+    QTest::newRow("a list that cannot be read")
+        << QStringList{"--convert", "--beside-source", "--files-from", "/no/such/list"} << 2 << QString()
+        << "clipwend: the list \"/no/such/list\" cannot be read: No such file or directory. Try 'clipwend --help'.\n";
     QTest::newRow("missing output folder") << QStringList{
         "--convert", "--output-folder", "/no/such/folder",
         "a.avi"} << 2 << QString() << "clipwend: the output folder \"/no/such/folder\" does not exist. Try 'clipwend --help'.\n";

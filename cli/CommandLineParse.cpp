@@ -1,0 +1,311 @@
+// Reading the arguments: what the options say, then the stored choices where they say nothing.
+#include "cli/CommandLine.h"
+
+#include "common/Failure.h"
+#include "common/NativeNames.h"
+
+#include <array>
+#include <limits>
+#include <optional>
+
+namespace CommandLine {
+
+namespace {
+
+struct OptionSpec {
+    QLatin1String name; // the long name, "--jobs"
+    char letter;        // the short name's letter, or 0
+    bool takesValue;
+};
+
+const std::array kOptions{
+    OptionSpec{QLatin1String("--help"), 'h', false},         OptionSpec{QLatin1String("--version"), 0, false},
+    OptionSpec{QLatin1String("--convert"), 0, false},        OptionSpec{QLatin1String("--quality"), 0, true},
+    OptionSpec{QLatin1String("--output-folder"), 'o', true}, OptionSpec{QLatin1String("--beside-source"), 0, false},
+    OptionSpec{QLatin1String("--jobs"), 'j', true},          OptionSpec{QLatin1String("--quiet"), 'q', false},
+    OptionSpec{QLatin1String("--dry-run"), 'n', false},      OptionSpec{QLatin1String("--skip-existing"), 0, false},
+    OptionSpec{QLatin1String("--keep-folders"), 0, false},   OptionSpec{QLatin1String("--files-from"), 0, true},
+    OptionSpec{QLatin1String("--null"), '0', false},
+};
+
+// One option as written: "--jobs=4", "-j4" and "-j" (its value in the next argument) alike.
+struct OptionUse {
+    const OptionSpec* spec = nullptr;
+    QString spelled;                 // as the user wrote it, for messages: "-j" or "--jobs"
+    std::optional<QString> attached; // a value in the same argument, with its exact bytes
+};
+
+// "--name" or "--name=value"; nothing when the name is unknown.
+std::optional<OptionUse> longOption(const QByteArray& argument, QString& error)
+{
+    const qsizetype equals = argument.indexOf('=');
+    OptionUse use;
+    use.spelled = QString::fromLocal8Bit(equals < 0 ? argument : argument.left(equals));
+    // The value keeps its exact bytes, as it does in the next argument.
+    if (equals >= 0)
+        use.attached = NativeNames::Decode(argument.mid(equals + 1));
+    for (const OptionSpec& spec : kOptions)
+        if (use.spelled == spec.name)
+            use.spec = &spec;
+    if (!use.spec) {
+        error = QStringLiteral("unknown option ") + Quoted(use.spelled);
+        return std::nullopt;
+    }
+    return use;
+}
+
+// "-q", "-qn", "-j4", "-qo DIR": flags may be bundled, and the first letter that takes a value
+// takes the rest of the argument, or the next argument when nothing is left.
+QList<OptionUse> shortOptions(const QByteArray& argument, QString& error)
+{
+    QList<OptionUse> uses;
+    for (qsizetype at = 1; at < argument.size(); ++at) {
+        OptionUse use;
+        use.spelled = QLatin1Char('-') + QString::fromLocal8Bit(argument.mid(at, 1));
+        for (const OptionSpec& spec : kOptions)
+            if (spec.letter != 0 && spec.letter == argument.at(at))
+                use.spec = &spec;
+        if (!use.spec) {
+            error = QStringLiteral("unknown option ") + Quoted(use.spelled);
+            return {};
+        }
+        const bool takesRest = use.spec->takesValue && at + 1 < argument.size();
+        if (takesRest)
+            use.attached = NativeNames::Decode(argument.mid(at + 1));
+        uses.append(use);
+        if (use.spec->takesValue)
+            break;
+    }
+    return uses;
+}
+
+// Only plain digits count: a sign, blanks or a fraction in a count are a slip, not a request.
+std::optional<int> wholeNumber(const QString& text, int minimum, int maximum)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+// What the command line says, before the stored choices fill the gaps.
+struct Given {
+    bool convert = false;
+    std::optional<int> quality;
+    std::optional<QString> outputFolder;
+    bool besideSource = false;
+    std::optional<int> jobs;
+    bool quiet = false;
+    bool skipExisting = false;
+    bool keepFolders = false;
+    bool dryRun = false;
+    QString filesFrom;
+    QString nullSpelled;        // "-0" or "--null" when given
+    QString firstConvertOption; // named in the error when --convert is missing
+};
+
+// The window's save choice from its stored texts, read as the window reads them at start-up:
+// "Option2" chosen wins, else "Option1"; the window may also end up with neither.
+std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOptions& options)
+{
+    const QString hint = QStringLiteral("; give --output-folder DIR or --beside-source");
+    bool option1 = false;
+    bool option2 = false;
+    try {
+        option1 = StoredChoices::SaveToFolder.read(defaults.saveToFolder);
+        option2 = StoredChoices::SaveBesideSource.read(defaults.saveBesideSource);
+    } catch (const Failure& failure) {
+        return QStringLiteral("the stored save choice cannot be read (") + failure.description() + QLatin1Char(')') + hint;
+    }
+    if (option2) {
+        options.save = SaveChoice::BesideSource;
+    } else if (option1) {
+        options.save = SaveChoice::OutputFolder;
+        options.outputFolder = defaults.outputFolder;
+    } else {
+        return QStringLiteral("no save choice is stored") + hint;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> resolveStoredQuality(const Defaults& defaults, ConvertOptions& options)
+{
+    const QString problem = QStringLiteral("the stored quality ") + Quoted(defaults.quality)
+        + QStringLiteral(" is not a whole number from 1 to 100; give --quality PERCENT");
+    try {
+        const qint32 quality = StoredChoices::Quality.read(defaults.quality);
+        if (quality < 1 || quality > 100)
+            return problem;
+        options.quality = quality;
+    } catch (const Failure&) {
+        return problem;
+    }
+    return std::nullopt;
+}
+
+// Options that only make sense together, or never do.
+std::optional<QString> conflict(const Given& given, const Parsed& parsed)
+{
+    if (given.outputFolder && given.besideSource)
+        return QStringLiteral("--output-folder and --beside-source cannot be given together");
+    if (given.keepFolders && given.besideSource)
+        return QStringLiteral("--keep-folders and --beside-source cannot be given together");
+    if (!given.nullSpelled.isEmpty() && given.filesFrom.isEmpty())
+        return given.nullSpelled + QStringLiteral(" works only with --files-from");
+    // An empty list is no mistake: `find` may have found nothing.
+    if (parsed.paths.isEmpty() && given.filesFrom.isEmpty())
+        return QStringLiteral("--convert needs at least one file or folder");
+    return std::nullopt;
+}
+
+Parsed resolve(const Given& given, Parsed parsed, const Defaults& defaults)
+{
+    if (!given.convert) {
+        if (!given.firstConvertOption.isEmpty())
+            return UsageError(given.firstConvertOption + QStringLiteral(" works only with --convert"));
+        parsed.mode = parsed.paths.isEmpty() ? Mode::Window : Mode::WindowWithPaths;
+        return parsed;
+    }
+    if (const auto problem = conflict(given, parsed))
+        return UsageError(*problem);
+
+    ConvertOptions& options = parsed.convert;
+    if (given.quality)
+        options.quality = *given.quality;
+    else if (const auto problem = resolveStoredQuality(defaults, options))
+        return UsageError(*problem);
+    if (given.outputFolder) {
+        options.save = SaveChoice::OutputFolder;
+        options.outputFolder = *given.outputFolder;
+        options.outputFolderGiven = true;
+    } else if (given.besideSource) {
+        options.save = SaveChoice::BesideSource;
+    } else if (const auto problem = resolveStoredSave(defaults, options)) {
+        return UsageError(*problem);
+    }
+    if (given.keepFolders && options.save == SaveChoice::BesideSource)
+        return UsageError(QStringLiteral("--keep-folders needs an output folder; give --output-folder DIR"));
+    options.jobs = given.jobs.value_or(qMax(1, defaults.processorCores));
+    options.quiet = given.quiet;
+    options.skipExisting = given.skipExisting;
+    options.keepFolders = given.keepFolders;
+    options.dryRun = given.dryRun;
+    parsed.filesFrom = given.filesFrom;
+    parsed.nullSeparated = !given.nullSpelled.isEmpty();
+    parsed.mode = Mode::Convert;
+    return parsed;
+}
+
+// Takes in one option whose value, if it takes one, is known; an error text when it is wrong.
+std::optional<QString> take(const OptionUse& use, const QString& value, Given& given)
+{
+    const QString name = use.spec->name;
+    if (name != QLatin1String("--convert") && given.firstConvertOption.isEmpty())
+        given.firstConvertOption = use.spelled;
+    if (name == QLatin1String("--convert")) {
+        given.convert = true;
+    } else if (name == QLatin1String("--quality")) {
+        given.quality = wholeNumber(value, 1, 100);
+        if (!given.quality)
+            return use.spelled + QStringLiteral(" must be a whole number from 1 to 100, not ") + Quoted(value);
+    } else if (name == QLatin1String("--output-folder")) {
+        if (value.isEmpty())
+            return use.spelled + QStringLiteral(" needs a folder, not an empty name");
+        given.outputFolder = value;
+    } else if (name == QLatin1String("--jobs")) {
+        given.jobs = wholeNumber(value, 1, std::numeric_limits<int>::max());
+        if (!given.jobs)
+            return use.spelled + QStringLiteral(" must be a whole number of at least 1, not ") + Quoted(value);
+    } else if (name == QLatin1String("--files-from")) {
+        if (value.isEmpty())
+            return use.spelled + QStringLiteral(" needs a file, not an empty name");
+        given.filesFrom = value;
+    } else if (name == QLatin1String("--null")) {
+        given.nullSpelled = use.spelled;
+    } else {
+        given.besideSource |= name == QLatin1String("--beside-source");
+        given.quiet |= name == QLatin1String("--quiet");
+        given.dryRun |= name == QLatin1String("--dry-run");
+        given.skipExisting |= name == QLatin1String("--skip-existing");
+        given.keepFolders |= name == QLatin1String("--keep-folders");
+    }
+    return std::nullopt;
+}
+
+QString wantedValue(const QString& name)
+{
+    if (name == QLatin1String("--quality"))
+        return QStringLiteral("a percentage");
+    if (name == QLatin1String("--output-folder"))
+        return QStringLiteral("a folder");
+    if (name == QLatin1String("--jobs"))
+        return QStringLiteral("a number");
+    return QStringLiteral("a file");
+}
+
+} // namespace
+
+Parsed UsageError(const QString& error)
+{
+    Parsed parsed;
+    parsed.mode = Mode::UsageError;
+    parsed.error = error;
+    return parsed;
+}
+
+Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
+{
+    Parsed parsed;
+    Given given;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        // A lone "-" is no option: by convention it names something, here a file.
+        if (optionsEnded || !argument.startsWith('-') || argument == "-") {
+            parsed.paths.append(NativeNames::Decode(argument));
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        QString error;
+        QList<OptionUse> uses;
+        if (argument.startsWith("--")) {
+            if (const auto use = longOption(argument, error))
+                uses.append(*use);
+        } else {
+            uses = shortOptions(argument, error);
+        }
+        if (!error.isEmpty())
+            return UsageError(error);
+
+        for (const OptionUse& use : uses) {
+            QString value;
+            if (!use.spec->takesValue && use.attached)
+                return UsageError(use.spelled + QStringLiteral(" takes no value"));
+            // The option's value: the text after "=" or the letter, else the next argument,
+            // whatever it looks like.
+            if (use.spec->takesValue) {
+                if (!use.attached && i + 1 >= arguments.size())
+                    return UsageError(use.spelled + QStringLiteral(" needs ") + wantedValue(use.spec->name));
+                value = use.attached ? *use.attached : NativeNames::Decode(arguments[++i]);
+            }
+            if (use.spec->name == QLatin1String("--help") || use.spec->name == QLatin1String("--version")) {
+                parsed.mode = use.spec->name == QLatin1String("--help") ? Mode::Help : Mode::Version;
+                return parsed;
+            }
+            if (const auto problem = take(use, value, given))
+                return UsageError(*problem);
+        }
+    }
+    return resolve(given, parsed, defaults);
+}
+
+} // namespace CommandLine

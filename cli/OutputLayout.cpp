@@ -1,0 +1,96 @@
+#include "cli/OutputLayout.h"
+
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+#include "common/UniqueFd.h"
+#include "convert/Mp4Check.h"
+
+#include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace OutputLayout {
+
+namespace {
+
+// The last name of a path as typed ("Videos" for "~/Videos/"); empty where cp -r would add none.
+QString ownName(const QString& namedFolder)
+{
+    const QStringList parts = namedFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.last() == QLatin1String(".") || parts.last() == QLatin1String(".."))
+        return {};
+    return parts.last();
+}
+
+// An MP4 takes its source's modification time, but a FAT file system (USB disks, camera cards)
+// keeps times in 2-second steps and rounds them down: an MP4 there may look up to 2 s older than
+// the source it was made from. A source changed since is changed far later than that.
+constexpr qint64 kTimeStepNs = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
+bool notOlder(const timespec& output, const timespec& source) { return nanoseconds(output) + kTimeStepNs > nanoseconds(source); }
+
+} // namespace
+
+QString MirroredSubfolder(const QString& namedFolder, const QString& walkedFolder, const QString& source)
+{
+    const QString prefix = walkedFolder.endsWith(QLatin1Char('/')) ? walkedFolder : walkedFolder + QLatin1Char('/');
+    if (!source.startsWith(prefix))
+        return {};
+    QStringList parts = ownName(namedFolder).isEmpty() ? QStringList() : QStringList{ownName(namedFolder)};
+    parts += source.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeLast(); // the source's own name
+    return parts.join(QLatin1Char('/'));
+}
+
+QString Below(const QString& folder, const QString& subfolder)
+{
+    if (subfolder.isEmpty())
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + subfolder : folder + QLatin1Char('/') + subfolder;
+}
+
+void MakeSubfolders(const QString& folder, const QString& subfolder)
+{
+    // The output folder is the user's own choice, links and all; below it nothing is followed, so
+    // a link someone else planted in a shared folder cannot lead the results elsewhere.
+    UniqueFd current(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.isOpen())
+        throw Failure::fromErrno(errno, QStringLiteral("The output folder ") + folder + QStringLiteral(" cannot be opened"));
+    QString reached = folder;
+    for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        reached = Below(reached, part);
+        const QByteArray name = Main::NativePath(part);
+        if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+            throw Failure::fromErrno(errno, QStringLiteral("The folder ") + reached + QStringLiteral(" cannot be made"));
+        UniqueFd next(::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.isOpen()) {
+            const int error = errno;
+            struct stat entry {};
+            if (::fstatat(current.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
+                throw Failure(Failure::PathNotFound,
+                              QStringLiteral("The folder ") + reached
+                                  + QStringLiteral(" is a symbolic link, which is not followed."));
+            throw Failure::fromErrno(error, QStringLiteral("The folder ") + reached + QStringLiteral(" cannot be opened"));
+        }
+        current = std::move(next);
+    }
+}
+
+QString SkippedReason() { return QStringLiteral("A complete MP4 no older than the source is there already."); }
+
+bool IsAlreadyConverted(const QString& sourcePath, const QString& outputPath)
+{
+    struct stat source {};
+    if (sourcePath.isEmpty() || ::stat(Main::NativePath(sourcePath).constData(), &source) != 0)
+        return false;
+    const UniqueFd output(::open(Main::NativePath(outputPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat result {};
+    if (!output.isOpen() || ::fstat(output.get(), &result) != 0 || !S_ISREG(result.st_mode))
+        return false;
+    return notOlder(result.st_mtim, source.st_mtim) && Mp4Check::IsCompleteMp4(output.get());
+}
+
+} // namespace OutputLayout

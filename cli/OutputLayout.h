@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// Where the MP4s of an archive run go, and what of them is already there: the folders that
+// --keep-folders mirrors below the output folder, and the results --skip-existing leaves alone.
+namespace OutputLayout {
+
+// The subfolder below the output folder where --keep-folders puts the MP4 of a source found
+// below a named folder, as `cp -r NAMED OUT` would place the source: the named folder's own name,
+// then the source's folders below it ("Videos/2009/cardA" for ~/Videos/2009/cardA/MVI_0001.AVI
+// below ~/Videos). namedFolder is the argument as given (for its last name), walkedFolder the
+// absolute folder the walk started from. A named folder without a name of its own (".", "..",
+// "/") adds none, as its contents go straight into the output folder. Empty for a source that
+// is not below walkedFolder.
+QString MirroredSubfolder(const QString& namedFolder, const QString& walkedFolder, const QString& source);
+
+// The folder path joined with the subfolder, without a doubled "/"; the folder itself when the
+// subfolder is empty.
+QString Below(const QString& folder, const QString& subfolder);
+
+// Makes each missing folder of subfolder below folder, one step at a time from the folder opened
+// once, with the mode a new folder gets (0777 less the umask). A step that is a symbolic link, or
+// anything but a folder, is never followed, whoever put it there: that fails (Failure naming the
+// folder and the cause), as does a folder that cannot be made.
+void MakeSubfolders(const QString& folder, const QString& subfolder);
+
+// What a source's report line says when it is skipped.
+QString SkippedReason();
+
+// True when outputPath is a regular file (not a link), a complete MP4 by the check a new result
+// passes, and not older than the source (by modification time, to the 2 seconds a FAT file
+// system keeps): then a conversion of the source is there already. False when either cannot be
+// looked at.
+bool IsAlreadyConverted(const QString& sourcePath, const QString& outputPath);
+
+} // namespace OutputLayout
