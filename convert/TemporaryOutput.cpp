@@ -88,20 +88,22 @@ void TemporaryOutput::publish(const std::optional<FileTimes>& times)
             throw Failure::fromErrno(errno, m_path);
         if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino)
             throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" was replaced while the converter wrote it."));
-        // Only now: the converter is done writing (and would move the times again), and it reopens
-        // the file for "+faststart", which a read-only mode would have refused.
-        if (times) {
-            const timespec both[2] = {times->accessed, times->modified};
-            if (::futimens(m_file.get(), both) != 0)
-                throw Failure::fromErrno(errno, m_finalPath + QStringLiteral(" cannot take the source's dates"));
-        }
-        takeOlderMode();
         // Written data must be on disk before the name points at it, or a crash could leave an
         // empty file under the final name.
         if (RetryOnInterrupt([&] { return ::fsync(m_file.get()); }) != 0)
             throw Failure::fromErrno(errno, m_path);
         if (!Mp4Check::IsCompleteMp4(m_file.get()))
             throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" is not a complete MP4 file."));
+        // Only now: the converter is done writing (and would move the times again), the check's
+        // reading would move the access time, and the converter reopens the file for "+faststart",
+        // which a read-only mode would have refused. The folder's flush after the rename commits
+        // these with it.
+        if (times) {
+            const timespec both[2] = {times->accessed, times->modified};
+            if (::futimens(m_file.get(), both) != 0)
+                throw Failure::fromErrno(errno, m_finalPath + QStringLiteral(" cannot take the source's dates"));
+        }
+        takeOlderMode();
         if (::renameat(m_folder.get(), m_name.constData(), m_folder.get(), m_finalName.constData()) != 0)
             throw Failure::fromErrno(errno, m_finalPath);
     } catch (...) {

@@ -45,14 +45,13 @@ public:
     // The movie's duration as its header gives it.
     std::optional<qint64> durationUs() const;
 
-    // Gives the file its times (when given: the source's, so the MP4 sorts like the clip it stands
-    // for) and, when an older regular file of ours holds the final name, that file's permission
-    // bits (a result kept private stays private). Then flushes the file to disk, checks that it is
-    // a complete MP4, renames it over the final name (replacing an older file only now, in one
-    // step) and flushes the folder. On any failure before the rename the temporary file is
-    // removed, the final name is left as it was, and a Failure says why. A folder that cannot be
-    // flushed after the rename is reported too; the complete new file then stays under the final
-    // name.
+    // Flushes the file to disk and checks that it is a complete MP4. Then gives it its times (when
+    // given: the source's, so the MP4 sorts like the clip it stands for) and, when an older regular
+    // file of ours holds the final name, that file's permission bits (a result kept private stays
+    // private), renames it over the final name (replacing an older file only now, in one step)
+    // and flushes the folder. On any failure before the rename the temporary file is removed, the
+    // final name is left as it was, and a Failure says why. A folder that cannot be flushed after
+    // the rename is reported too; the complete new file then stays under the final name.
     void publish(const std::optional<FileTimes>& times = std::nullopt);
 
     // Removes the temporary file now; nothing is published.
