@@ -212,11 +212,12 @@ void TestDates::mp4KeepsTheSourcesDates()
 
     QCOMPARE(convert(source, folder.path()), 0);
     const QString mp4 = folder.filePath(QStringLiteral("MVI_0001.mp4"));
-    QCOMPARE(creationTimeOf(mp4), creationTime);
+    // The times first: reading the MP4 may move its access time.
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(mp4).constData(), &info), 0);
     QVERIFY(info.st_atim == kAccessed);
     QVERIFY(info.st_mtim == kModified);
+    QCOMPARE(creationTimeOf(mp4), creationTime);
 }
 
 void TestDates::replacedMp4KeepsItsMode_data()
