@@ -2,6 +2,7 @@
 
 #include "common/ErrorReport.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -26,6 +27,8 @@ struct ProbeOutcome {
     QString bitrateText;
     // The source's duration in microseconds as the report gives it; nothing when unknown.
     std::optional<qint64> durationUs;
+    // When the source was recorded, in UTC, as its own tags say; nothing when they do not.
+    std::optional<QDateTime> recorded;
 };
 
 // The source's bitrate in kilobits per second, 0 when it cannot be read. The converter reads the

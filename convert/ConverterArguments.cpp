@@ -1,5 +1,7 @@
 #include "convert/ConverterArguments.h"
 
+#include "convert/RecordingDate.h"
+
 namespace ConverterArguments {
 
 QString PathArgument(const QString& path)
@@ -26,7 +28,7 @@ QString PlayableVideoFilter()
 }
 
 QStringList Encode(const QString& converter, const QString& source, qint32 kilobitsPerSecond, const QString& output,
-                   const QString& progressFile)
+                   const QString& progressFile, const QDateTime& creationTime)
 {
     // Every report line carries its level and no progress line is written, so a failure's reason
     // can be told from the rest of what the converter says.
@@ -42,8 +44,13 @@ QStringList Encode(const QString& converter, const QString& source, qint32 kilob
               << QStringLiteral("0:V:0?") << QStringLiteral("-map") << QStringLiteral("0:a?") << QStringLiteral("-vf")
               << PlayableVideoFilter() << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-profile:v")
               << QStringLiteral("high") << QStringLiteral("-b:v") << QString::number(kilobitsPerSecond) + QLatin1Char('k')
-              << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-movflags") << QStringLiteral("+faststart")
-              << QStringLiteral("-f") << QStringLiteral("mp4") << PathArgument(output);
+              << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    // The converter drops the source's creation_time on its own; the value it is given here is
+    // already UTC, so its own reading of a zone-less date as local time never applies.
+    if (creationTime.isValid())
+        arguments << QStringLiteral("-metadata")
+                  << QStringLiteral("creation_time=") + RecordingDate::CreationTimeText(creationTime);
+    arguments << QStringLiteral("-f") << QStringLiteral("mp4") << PathArgument(output);
     return arguments;
 }
 

@@ -3,6 +3,7 @@
 #include "common/Failure.h"
 #include "common/SystemCalls.h"
 #include "convert/ConverterProgress.h"
+#include "convert/RecordingDate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -231,11 +232,13 @@ ProbeReading ReadProbe(int fd, const QString& name)
 {
     BitrateRule bitrate;
     ConverterTimes::DurationRule duration;
+    RecordingDate::TagRule date;
     ForEachLine(fd, name, 0, [&](QByteArrayView line) {
         bitrate.take(line);
         duration.take(line);
+        date.take(line);
     });
-    return {bitrate.extracted, duration.duration};
+    return {bitrate.extracted, duration.duration, date.recorded()};
 }
 
 QString BitrateTextOf(QByteArrayView report)

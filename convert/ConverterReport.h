@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -38,11 +39,13 @@ QString BitrateTextOf(int fd, const QString& name);
 // The same rule over a report in memory.
 QString BitrateTextOf(QByteArrayView report);
 
-// What a probe's report tells, read in one pass: the bitrate text as above and the source's
-// duration in microseconds (nothing when unknown).
+// What a probe's report tells, read in one pass: the bitrate text as above, the source's
+// duration in microseconds (nothing when unknown) and the recording date its own tags give, in
+// UTC (RecordingDate::TagRule; nothing when it has none).
 struct ProbeReading {
     QString bitrateText;
     std::optional<qint64> durationUs;
+    std::optional<QDateTime> recorded;
 };
 ProbeReading ReadProbe(int fd, const QString& name);
 

@@ -16,6 +16,12 @@ Mp4Encode::Mp4Encode(QString converter, QString outputPath, qint32 kilobitsPerSe
 
 Mp4Encode::~Mp4Encode() = default;
 
+void Mp4Encode::keepDates(const QDateTime& recorded, const FileTimes& sourceTimes)
+{
+    m_recorded = recorded;
+    m_sourceTimes = sourceTimes;
+}
+
 void Mp4Encode::prepareOutput() { m_output = std::make_unique<TemporaryOutput>(m_outputPath); }
 
 void Mp4Encode::prepareReport(const QString& workFolder)
@@ -36,7 +42,7 @@ Shell32::Command Mp4Encode::command(const OpenedSource& source)
 {
     Shell32::Command command;
     command.arguments = ConverterArguments::Encode(m_converter, ChildProcess::InputPath(), m_kilobitsPerSecond,
-                                                   m_output ? ChildProcess::OutputPath() : QString(), progressPath());
+                                                   m_output ? ChildProcess::OutputPath() : QString(), progressPath(), m_recorded);
     command.stderrFd = m_report ? m_report->descriptor() : -1;
     command.inputFd = source.descriptor();
     command.outputFd = m_output ? m_output->descriptor() : -1;
@@ -53,7 +59,7 @@ QString Mp4Encode::finish(const QString& sourcePath)
     if (reason.isEmpty()) {
         m_outputDurationUs = m_output->durationUs();
         try {
-            m_output->publish();
+            m_output->publish(m_sourceTimes);
         } catch (const Failure& failure) {
             reason = failure.description();
         }

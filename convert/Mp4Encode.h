@@ -2,7 +2,9 @@
 
 #include "convert/CommandRunner.h"
 #include "convert/ConverterExit.h"
+#include "convert/FileTimes.h"
 
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -23,6 +25,10 @@ public:
     ~Mp4Encode();
     Mp4Encode(const Mp4Encode&) = delete;
     Mp4Encode& operator=(const Mp4Encode&) = delete;
+
+    // The MP4 stands in for its source: it carries recorded as its creation time (a valid date),
+    // and gets the source's file times just before it is published. Call before command().
+    void keepDates(const QDateTime& recorded, const FileTimes& sourceTimes);
 
     // Creates the temporary file in the output folder. Fails (Failure) when the folder cannot be
     // written; the description names the folder and the cause.
@@ -52,6 +58,8 @@ private:
     QString m_converter;
     QString m_outputPath;
     qint32 m_kilobitsPerSecond;
+    QDateTime m_recorded;
+    std::optional<FileTimes> m_sourceTimes;
     std::unique_ptr<TemporaryOutput> m_output;
     std::unique_ptr<ReportFile> m_report;
     std::unique_ptr<ReportFile> m_progress;

@@ -27,4 +27,5 @@ OpenedSource::OpenedSource(const QString& path)
     // a plain descriptor is what anyone would expect to inherit.
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     m_file = std::move(file);
+    m_times = {info.st_atim, info.st_mtim};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/UniqueFd.h"
+#include "convert/FileTimes.h"
 
 #include <QString>
 
@@ -18,8 +19,12 @@ public:
     // Why it is not open, in the system's words ("No such file or directory", "Not a regular
     // file"); empty when it is.
     const QString& problem() const { return m_problem; }
+    // The file's times as they were when it was opened, before the probe or the encode read it
+    // (which may move its access time); zero when it is not open.
+    const FileTimes& times() const { return m_times; }
 
 private:
     UniqueFd m_file;
     QString m_problem;
+    FileTimes m_times;
 };

@@ -8,6 +8,24 @@
 #include "convert/ConverterWait.h"
 #include "convert/Mp4Encode.h"
 #include "convert/OpenedSource.h"
+#include "convert/RecordingDate.h"
+
+namespace {
+
+// The MP4 stands in for the source, so it is dated like it: by the recording date the source
+// carries, else by the file's modification time as it was before this run read the file.
+void keepRecordingDate(SourceResult& result, const Video::ProbeOutcome& probe, const OpenedSource* source)
+{
+    if (probe.recorded) {
+        result.recorded = *probe.recorded;
+        result.recordedFrom = SourceResult::DateOrigin::SourceTag;
+    } else if (source && source->isOpen()) {
+        result.recorded = RecordingDate::FromFileTime(source->times().modified);
+        result.recordedFrom = SourceResult::DateOrigin::FileTime;
+    }
+}
+
+} // namespace
 
 SourceConverter::SourceConverter(ConversionSetup& setup, ConverterWait& wait, ReportingProcedure& procedure,
                                  FailureSink probeSink)
@@ -29,13 +47,14 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
     SourceResult result;
     result.source = sourcePath;
     result.sourceDurationUs = probe.durationUs;
+    keepRecordingDate(result, probe, source ? &*source : nullptr);
     if (!probe.reportFailure.isEmpty() || !probe.converterFailure.isEmpty()) {
         // The source was never looked at, so it is not called unreadable.
         result.reason = probe.reportFailure.isEmpty() ? probe.converterFailure : probe.reportFailure;
         return result;
     }
     if (p.condition(144, [&] { return m_targetBitrate >= 1; }) && source)
-        return encode(sourcePath, outputPath, *source, probe.durationUs);
+        return encode(outputPath, *source, std::move(result));
     result.status = SourceResult::Status::Unreadable;
     p.step(154, [&] { result.reason = unreadableReason(source ? &*source : nullptr, probe.bitrateText); });
     return result;
@@ -52,13 +71,11 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
     return QStringLiteral("Its bitrate \"") + bitrateText + QStringLiteral("\" gives no target at this quality.");
 }
 
-SourceResult SourceConverter::encode(const QString& sourcePath, const QString& outputPath, const OpenedSource& source,
-                                     std::optional<qint64> durationUs)
+SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSource& source, SourceResult result)
 {
     ReportingProcedure& p = m_procedure;
-    SourceResult result;
-    result.source = sourcePath;
-    result.sourceDurationUs = durationUs;
+    const QString& sourcePath = result.source;
+    const std::optional<qint64> durationUs = result.sourceDurationUs;
     // The result may replace an older MP4 but never a source (the same name spelt differently, a
     // link, a source that already ends in ".mp4"); such a file is listed, never touched.
     if (p.condition(146, [&] { return m_setup.sources.containsFile(outputPath); })) {
@@ -72,6 +89,7 @@ SourceResult SourceConverter::encode(const QString& sourcePath, const QString& o
         return result;
     }
     Mp4Encode job(m_setup.converter, outputPath, m_targetBitrate);
+    job.keepDates(result.recorded, source.times());
     // An output folder that cannot be written concerns this source only: it is listed with the
     // cause, without a dialog for every file.
     p.step(148, [&] {

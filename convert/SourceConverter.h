@@ -41,8 +41,8 @@ public:
     SourceResult convert(const QString& sourcePath, const QString& outputPath, const std::function<qint32()>& quality);
 
 private:
-    SourceResult encode(const QString& sourcePath, const QString& outputPath, const OpenedSource& source,
-                        std::optional<qint64> durationUs);
+    // result holds what the probe found; the encode adds the rest.
+    SourceResult encode(const QString& outputPath, const OpenedSource& source, SourceResult result);
     QString unreadableReason(const OpenedSource* source, const QString& bitrateText) const;
 
     ConversionSetup& m_setup;

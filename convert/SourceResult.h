@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,15 @@ struct SourceResult {
     QString reason;                         // why it was not converted; empty when it was
     std::optional<qint64> sourceDurationUs; // what the source declares; nothing when unknown
     std::optional<qint64> outputDurationUs; // what the MP4 holds; nothing when there is none
+    // When the source was recorded, in UTC: the MP4's creation time. Invalid when the source
+    // could not be opened.
+    QDateTime recorded;
+    enum class DateOrigin {
+        None,      // no date: the source could not be opened
+        SourceTag, // the source's own recording date (an AVI's IDIT or ICRD chunk)
+        FileTime,  // the source carries none: its file's modification time
+    };
+    DateOrigin recordedFrom = DateOrigin::None;
 
     bool converted() const { return status == Status::Converted; }
 };

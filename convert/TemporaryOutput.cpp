@@ -73,7 +73,7 @@ Mp4Check::Mp4State TemporaryOutput::state() const { return Mp4Check::StateOf(m_f
 
 std::optional<qint64> TemporaryOutput::durationUs() const { return Mp4Check::DurationUs(m_file.get()); }
 
-void TemporaryOutput::publish()
+void TemporaryOutput::publish(const std::optional<FileTimes>& times)
 {
     if (!m_file.isOpen())
         throw Failure(Failure::FileNotFound, m_finalPath + QStringLiteral(": there is no converted file to save."));
@@ -94,6 +94,16 @@ void TemporaryOutput::publish()
             throw Failure::fromErrno(errno, m_path);
         if (!Mp4Check::IsCompleteMp4(m_file.get()))
             throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" is not a complete MP4 file."));
+        // Only now: the converter is done writing (and would move the times again), the check's
+        // reading would move the access time, and the converter reopens the file for "+faststart",
+        // which a read-only mode would have refused. The folder's flush after the rename commits
+        // these with it.
+        if (times) {
+            const timespec both[2] = {times->accessed, times->modified};
+            if (::futimens(m_file.get(), both) != 0)
+                throw Failure::fromErrno(errno, m_finalPath + QStringLiteral(" cannot take the source's dates"));
+        }
+        takeOlderMode();
         if (::renameat(m_folder.get(), m_name.constData(), m_folder.get(), m_finalName.constData()) != 0)
             throw Failure::fromErrno(errno, m_finalPath);
     } catch (...) {
@@ -109,6 +119,19 @@ void TemporaryOutput::publish()
     m_folder.reset();
     if (flushed != 0 && error != EINVAL && error != EROFS)
         throw Failure::fromErrno(error, m_finalPath);
+}
+
+void TemporaryOutput::takeOlderMode()
+{
+    // Someone else's file, or a link, under the final name says nothing about how ours should be
+    // kept; the new file then keeps the mode a new file gets in this folder.
+    struct stat older {};
+    if (::fstatat(m_folder.get(), m_finalName.constData(), &older, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(older.st_mode)
+        || older.st_uid != ::geteuid())
+        return;
+    // The permission bits only: set-id bits have no business on a video.
+    if (::fchmod(m_file.get(), older.st_mode & 0777) != 0)
+        throw Failure::fromErrno(errno, m_finalPath + QStringLiteral(" cannot keep the older file's permissions"));
 }
 
 void TemporaryOutput::discard()

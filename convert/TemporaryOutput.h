@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/UniqueFd.h"
+#include "convert/FileTimes.h"
 #include "convert/Mp4Check.h"
 
 #include <QString>
+#include <optional>
 
 // The file an encode writes into, beside its final MP4. The converter never writes the final name:
 // the result is moved there only once it is on disk and complete, so a failed, killed or starved
@@ -43,17 +45,21 @@ public:
     // The movie's duration as its header gives it.
     std::optional<qint64> durationUs() const;
 
-    // Flushes the file to disk, checks that it is a complete MP4, renames it over the final name
-    // (replacing an older file only now, in one step) and flushes the folder. On any failure before
-    // the rename the temporary file is removed, the final name is left as it was, and a Failure says
-    // why. A folder that cannot be flushed after the rename is reported too; the complete new file
-    // then stays under the final name.
-    void publish();
+    // Flushes the file to disk and checks that it is a complete MP4. Then gives it its times (when
+    // given: the source's, so the MP4 sorts like the clip it stands for) and, when an older regular
+    // file of ours holds the final name, that file's permission bits (a result kept private stays
+    // private), renames it over the final name (replacing an older file only now, in one step)
+    // and flushes the folder. On any failure before the rename the temporary file is removed, the
+    // final name is left as it was, and a Failure says why. A folder that cannot be flushed after
+    // the rename is reported too; the complete new file then stays under the final name.
+    void publish(const std::optional<FileTimes>& times = std::nullopt);
 
     // Removes the temporary file now; nothing is published.
     void discard();
 
 private:
+    void takeOlderMode();
+
     QString m_finalPath;
     QString m_path;
     QByteArray m_name;      // the temporary file's name inside the folder

@@ -527,9 +527,11 @@ void TestConversion::windowDuringARun()
     const QList<QStringList> calls = FakeCalls(m_log);
     QCOMPARE(calls.size(), 4);
     // The converter reads the source it is handed, and writes the temporary file beside the result
-    // that it is handed too: no name in the output folder reaches it.
-    const QStringList encode =
-        ConverterArguments::Encode(QString(), QStringLiteral("/dev/fd/3"), 400, QStringLiteral("/dev/fd/4")).mid(1);
+    // that it is handed too: no name in the output folder reaches it. An untagged source dates its
+    // MP4 by its file time.
+    const QStringList encode = ConverterArguments::Encode(QString(), QStringLiteral("/dev/fd/3"), 400,
+                                                          QStringLiteral("/dev/fd/4"), {}, QFileInfo(first).lastModified())
+                                   .mid(1);
     QCOMPARE(calls[1], encode);
     QCOMPARE(calls[3].mid(calls[3].indexOf(QStringLiteral("-b:v")), 2),
              (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
