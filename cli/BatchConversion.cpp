@@ -5,15 +5,14 @@
 #include "cli/TerminalOutput.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
-#include "common/UniqueFd.h"
 #include "convert/ChildProcess.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterLocation.h"
 #include "convert/ConverterProgress.h"
-#include "convert/ConverterReport.h"
 #include "convert/ConverterWait.h"
 #include "convert/OutputNames.h"
+#include "convert/RunProgress.h"
 #include "convert/SourceConverter.h"
 #include "convert/WorkFolder.h"
 #include "filelist/FileRows.h"
@@ -27,7 +26,6 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -41,21 +39,6 @@ public:
     void AddFileRow(const QString& path) override { paths.append(path); }
     bool ListContains(const QString& path) const override { return paths.contains(path); }
 };
-
-// How far an encode has come, from the last lines of its progress file.
-qint64 microsecondsDone(const QString& progressPath)
-{
-    const UniqueFd file(::open(Main::NativePath(progressPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!file.isOpen())
-        return 0;
-    ConverterProgress progress;
-    try {
-        progress.feed(ConverterReport::TailOf(file.get(), progressPath, 4096));
-    } catch (const Failure&) {
-        return 0;
-    }
-    return progress.microsecondsDone();
-}
 
 } // namespace
 
@@ -215,7 +198,8 @@ StatusLine::Snapshot BatchConversion::State::snapshot()
     for (const Running& job : now) {
         StatusLine::RunningSource shown{job.source, std::nullopt};
         if (job.duration) {
-            const qint64 done = job.progressPath.isEmpty() ? 0 : qMin(microsecondsDone(job.progressPath), *job.duration);
+            const qint64 done =
+                job.progressPath.isEmpty() ? 0 : qMin(RunProgress::MicrosecondsDone(job.progressPath), *job.duration);
             shown.percent = ConverterTimes::PercentDone(done, job.duration);
             snapshot.sourceTimeDone += done;
             snapshot.sourceTimeKnown += *job.duration;
