@@ -244,15 +244,18 @@ void TestRunProgress::stopQuestion_data()
 {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("byEscape");
-    QTest::newRow("No goes on") << false << false;
-    QTest::newRow("Yes stops") << true << false;
-    QTest::newRow("Escape asks too") << true << true;
+    QTest::addColumn<bool>("inProbe"); // else in the encode
+    QTest::newRow("No goes on") << false << false << false;
+    QTest::newRow("Yes stops the encode") << true << false << false;
+    QTest::newRow("Yes stops the probe") << true << false << true;
+    QTest::newRow("Escape asks too") << true << true << false;
 }
 
 void TestRunProgress::stopQuestion()
 {
     QFETCH(bool, answer);
     QFETCH(bool, byEscape);
+    QFETCH(bool, inProbe);
     const QString first = path(QStringLiteral("first.avi"));
     const QString second = path(QStringLiteral("second.avi"));
     const QString third = path(QStringLiteral("third.avi"));
@@ -267,7 +270,9 @@ void TestRunProgress::stopQuestion()
     Window window({first, second, third}, out.path());
     window.dialogs.yesNoAnswers << answer;
     BarWatch watch(window.form);
-    watch.when([](const QString& text, double) { return text.startsWith(QStringLiteral("second.avi: 25 %")); },
+    // In the probe the bar knows the file's place only; in the encode its percentage too.
+    const QString inWork = inProbe ? QStringLiteral("second.avi: 2 of 3") : QStringLiteral("second.avi: 25 %");
+    watch.when([&](const QString& text, double) { return text.startsWith(inWork); },
                [&] {
                    if (byEscape) {
                        window.form.show();
@@ -283,6 +288,7 @@ void TestRunProgress::stopQuestion()
     QTimer::singleShot(20000, this, [&] { touch(release); });
     window.form.PushButton2->click();
 
+    QCOMPARE(window.dialogs.errors(), QStringList());
     QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question),
              QStringList{QStringLiteral("Stop converting? The file in work gets no MP4; the MP4s finished so far stay.")});
     QStringList expectedFiles{QStringLiteral("first.mp4")};
