@@ -130,6 +130,7 @@ private Q_SLOTS:
     void stopQuestion_data();
     void stopQuestion();
     void notificationOnlyWhenUnseen();
+    void missingDesktopServicesAreNoError();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -331,6 +332,16 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     window.form.PushButton2->click();
     QCOMPARE(window.desktop.notifications.size(), 1);
     QCOMPARE(window.desktop.locksTaken, 2);
+}
+
+void TestRunProgress::missingDesktopServicesAreNoError()
+{
+    // Without a bus (or with one that has neither service) the run goes on unheld and unannounced.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(path(QStringLiteral("no-session-bus"))));
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(path(QStringLiteral("no-system-bus"))));
+    DBusDesktopSession session;
+    QVERIFY(!session.keepAwake(QStringLiteral("test")));
+    session.notify(QStringLiteral("summary"), QStringLiteral("body"));
 }
 
 QTEST_MAIN(TestRunProgress)
