@@ -151,6 +151,8 @@ void ConversionRun::finish()
     p.step(158, [&] { m_window.pointer.setMousePointer(DefaultPointer); });
     p.step(160, [&] { m_window.bar.setProgressValue(0); });
     p.step(162, [&] { m_window.bar.setProgressText(QCoreApplication::translate("ConversionRun", "Progress Bar")); });
+    if (m_window.converted)
+        m_window.converted(m_outcome);
     p.step(168, [&] {
         Dialogs::current().showMessage(ConversionRules::FinalMessage(m_unreadableFiles, m_unconvertedFiles, m_partialFiles,
                                                                      m_stoppedFiles, m_stopRequested));

@@ -26,6 +26,14 @@ public:
     virtual int quality() const = 0; // percent, 1 to 100
 };
 
+// How a run went, for the window around it.
+struct RunOutcome {
+    bool started = false; // it passed its checks and converted (or tried to)
+    bool stopped = false;
+    int converted = 0; // with an MP4, whole or in part
+    int notConverted = 0;
+};
+
 // The parts of the main window a conversion run works through.
 struct ConversionWindow {
     FileRows& rows;
@@ -33,8 +41,10 @@ struct ConversionWindow {
     BusyPointer& pointer;
     RunChoices& choices;
     bool& running; // the window's running flag: a second run cannot start during a run
-    // Told once the run has passed its checks and begins converting.
+    // Told once the run has passed its checks and begins converting, and once it has converted
+    // what it could, before its final message (which may wait long for the user).
     std::function<void()> started = {};
+    std::function<void(const RunOutcome&)> converted = {};
 };
 
 // "Start Converting": every row, one after the other, is probed for its bitrate and encoded to
@@ -43,13 +53,6 @@ struct ConversionWindow {
 // shows how much of the run's source time is done, and a stop ends the converter at once.
 class ConversionRun {
 public:
-    struct Outcome {
-        bool started = false; // it passed its checks and converted (or tried to)
-        bool stopped = false;
-        int converted = 0; // with an MP4, whole or in part
-        int notConverted = 0;
-    };
-
     explicit ConversionRun(ConversionWindow window);
     // The whole run, reported as the window's PushButton2_Click, since that is where the user
     // started it.
@@ -57,7 +60,7 @@ public:
     // Asked for during the run (from the window's events): the converter in work is stopped and
     // its temporary file removed, no further source is started, and the final message says so.
     void stop() { m_stopRequested = true; }
-    const Outcome& outcome() const { return m_outcome; }
+    const RunOutcome& outcome() const { return m_outcome; }
 
 private:
     void convertRow(qint32 position);
@@ -74,7 +77,7 @@ private:
     SourceConverter m_converter;
     std::optional<RunProgress::Sequence> m_progress;
     bool m_stopRequested = false;
-    Outcome m_outcome;
+    RunOutcome m_outcome;
     QString m_unreadableFiles;
     QString m_unconvertedFiles;
     QString m_partialFiles;

@@ -38,13 +38,22 @@ public:
     int locksHeld = 0;
     int locksTaken = 0;
     QStringList notifications;
+    // How many messages had been shown, and how many locks were held, at each notification.
+    const ScriptedDialogs* dialogs = nullptr;
+    QList<int> messagesBefore;
+    QList<int> locksHeldThen;
 
     std::unique_ptr<AwakeLock> keepAwake(const QString&) override
     {
         ++locksTaken;
         return std::make_unique<Lock>(locksHeld);
     }
-    void notify(const QString& summary, const QString& body) override { notifications << summary + QLatin1Char('|') + body; }
+    void notify(const QString& summary, const QString& body) override
+    {
+        notifications << summary + QLatin1Char('|') + body;
+        messagesBefore << int(dialogs->messages().size());
+        locksHeldThen << locksHeld;
+    }
 };
 
 struct Window {
@@ -57,6 +66,7 @@ struct Window {
     {
         form.Form_Load();
         form.setDesktopSession(&desktop);
+        desktop.dialogs = &dialogs;
         for (const QString& source : sources)
             form.fileList().AddFileRow(source);
         form.Option1->click();
@@ -320,6 +330,9 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     // Offscreen and never shown, the window is not the active one.
     window.form.PushButton2->click();
     QCOMPARE(window.desktop.notifications, QStringList{QStringLiteral("Conversion done|Converted: 1. Not converted: 1.")});
+    // Before the final message, which would wait unseen, and with the system free to sleep again.
+    QCOMPARE(window.desktop.messagesBefore, QList<int>{0});
+    QCOMPARE(window.desktop.locksHeldThen, QList<int>{0});
 
     window.form.show();
     window.form.activateWindow();

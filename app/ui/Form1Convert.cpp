@@ -41,10 +41,18 @@ void Form1::PushButton2_Click()
     }
     Form1Choices choices(*this);
     std::unique_ptr<DesktopSession::AwakeLock> awake;
-    ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning, [&] {
-                           PushButton2->setText(tr("Stop Converting"));
-                           awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
-                       }});
+    const auto started = [&] {
+        PushButton2->setText(tr("Stop Converting"));
+        awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
+    };
+    // Said before the final message: a user looking elsewhere would not see that box, and the
+    // system may sleep while it waits.
+    const auto converted = [&](const RunOutcome& outcome) {
+        awake.reset();
+        if (!isActiveWindow())
+            tellRunEnded(outcome.stopped, outcome.converted, outcome.notConverted);
+    };
+    ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning, started, converted});
     // Whichever way the run ends, also by an exception, the button starts again and the system
     // may sleep again.
     struct RunEnd {
@@ -59,9 +67,6 @@ void Form1::PushButton2_Click()
     } runEnd{*this, awake};
     m_currentRun = &run;
     run.run();
-    const ConversionRun::Outcome& outcome = run.outcome();
-    if (outcome.started && !isActiveWindow())
-        tellRunEnded(outcome.stopped, outcome.converted, outcome.notConverted);
 }
 
 void Form1::askToStop()
