@@ -6,15 +6,14 @@
 #include "cli/TerminalOutput.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
-#include "common/UniqueFd.h"
 #include "convert/ChildProcess.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterLocation.h"
 #include "convert/ConverterProgress.h"
-#include "convert/ConverterReport.h"
 #include "convert/ConverterWait.h"
 #include "convert/OutputNames.h"
+#include "convert/RunProgress.h"
 #include "convert/SourceConverter.h"
 #include "convert/WorkFolder.h"
 
@@ -29,24 +28,7 @@
 #include <fcntl.h>
 #include <vector>
 
-namespace {
-
-// How far an encode has come, from the last lines of its progress file.
-qint64 microsecondsDone(const QString& progressPath)
-{
-    const UniqueFd file(::open(Main::NativePath(progressPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!file.isOpen())
-        return 0;
-    ConverterProgress progress;
-    try {
-        progress.feed(ConverterReport::TailOf(file.get(), progressPath, 4096));
-    } catch (const Failure&) {
-        return 0;
-    }
-    return progress.microsecondsDone();
-}
-
-} // namespace
+namespace {} // namespace
 
 class BatchConversion::State {
 public:
@@ -229,7 +211,8 @@ StatusLine::Snapshot BatchConversion::State::snapshot()
     for (const Running& job : now) {
         StatusLine::RunningSource shown{job.source, std::nullopt};
         if (job.duration) {
-            const qint64 done = job.progressPath.isEmpty() ? 0 : qMin(microsecondsDone(job.progressPath), *job.duration);
+            const qint64 done =
+                job.progressPath.isEmpty() ? 0 : qMin(RunProgress::MicrosecondsDone(job.progressPath), *job.duration);
             shown.percent = ConverterTimes::PercentDone(done, job.duration);
             snapshot.sourceTimeDone += done;
             snapshot.sourceTimeKnown += *job.duration;

@@ -1,6 +1,7 @@
 #include "cli/ConvertReport.h"
 
 #include "common/MainPaths.h"
+#include "convert/RunProgress.h"
 
 namespace ConvertReport {
 
@@ -50,17 +51,7 @@ void Totals::count(SourceResult::Status status)
     }
 }
 
-QString ClockText(qint64 seconds)
-{
-    seconds = qMax<qint64>(0, seconds);
-    const qint64 hours = seconds / 3600;
-    const qint64 minutes = seconds / 60 % 60;
-    const QString secondsText = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    if (hours == 0)
-        return QString::number(minutes) + QLatin1Char(':') + secondsText;
-    return QString::number(hours) + QLatin1Char(':') + QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'))
-        + QLatin1Char(':') + secondsText;
-}
+QString ClockText(qint64 seconds) { return RunProgress::ClockText(seconds); }
 
 QString SummaryLine(const Totals& totals)
 {

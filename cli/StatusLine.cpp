@@ -1,6 +1,5 @@
 #include "cli/StatusLine.h"
 
-#include "cli/ConvertReport.h"
 #include "common/MainPaths.h"
 
 #include <QStringList>
@@ -54,22 +53,12 @@ QString runningText(const QList<RunningSource>& running, qsizetype longestName, 
 
 } // namespace
 
-std::optional<qint64> SecondsLeft(const Snapshot& snapshot)
-{
-    if (snapshot.sourceTimeDone <= 0 || snapshot.elapsedMs <= 0 || snapshot.sourcesKnown <= 0)
-        return std::nullopt;
-    const double average = double(snapshot.sourceTimeKnown) / snapshot.sourcesKnown;
-    const double left = double(snapshot.sourceTimeKnown - snapshot.sourceTimeDone) + average * snapshot.sourcesUnknown;
-    const double millisecondsLeft = qMax(0.0, left) * double(snapshot.elapsedMs) / double(snapshot.sourceTimeDone);
-    return qint64((millisecondsLeft + 999.0) / 1000.0);
-}
-
 QString Text(const Snapshot& snapshot, int width)
 {
     const QString head = QStringLiteral("%1/%2 done").arg(snapshot.finished).arg(snapshot.total);
-    const std::optional<qint64> left = SecondsLeft(snapshot);
-    const QString times = ConvertReport::ClockText(snapshot.elapsedMs / 1000) + QStringLiteral(" elapsed, ")
-        + (left ? ConvertReport::ClockText(*left) : QStringLiteral("--:--")) + QStringLiteral(" left");
+    const std::optional<qint64> left = RunProgress::SecondsLeft(snapshot);
+    const QString times = RunProgress::ClockText(snapshot.elapsedMs / 1000) + QStringLiteral(" elapsed, ")
+        + (left ? RunProgress::ClockText(*left) : QStringLiteral("--:--")) + QStringLiteral(" left");
     const qsizetype room = qMax(0, width);
 
     auto line = [&](const QString& running, const QString& tail) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/RunProgress.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -12,24 +14,13 @@ struct RunningSource {
     std::optional<int> percent; // nothing while its duration or progress is unknown
 };
 
-// Everything the line shows, as the converter's scheduler sees it at one moment.
-struct Snapshot {
+// Everything the line shows, as the converter's scheduler sees it at one moment. The source
+// times (RunProgress) give the estimate of the time left.
+struct Snapshot : RunProgress::SourceTimes {
     int finished = 0; // sources with their report line written
     int total = 0;
     QList<RunningSource> running; // in the order they started
-    qint64 elapsedMs = 0;
-    // For the estimate of the time left, in source time (microseconds): encoded so far, the
-    // summed durations of every source whose duration is known (finished, running or probed),
-    // how many those are, and how many sources still to do have no known duration yet. The
-    // latter are reckoned at the average known duration.
-    qint64 sourceTimeDone = 0;
-    qint64 sourceTimeKnown = 0;
-    int sourcesKnown = 0;
-    int sourcesUnknown = 0;
 };
-
-// Seconds left at the speed so far; nothing until some source time is done and known.
-std::optional<qint64> SecondsLeft(const Snapshot& snapshot);
 
 // "3/20 done | clip1.avi 45%, clip2.avi --% | 0:42 elapsed, 1:10 left", with "--:--" for an
 // unknown estimate. It fits in width characters: long names are shortened in the middle, then

@@ -137,6 +137,20 @@ ChildProcess::~ChildProcess()
         reapInBackground(m_pid, std::move(m_pidFd));
 }
 
+void ChildProcess::signal(int signalNumber)
+{
+    if (m_pid <= 0 || m_ended)
+        return;
+#ifdef SYS_pidfd_send_signal
+    // The pidfd names this child even if its pid was collected elsewhere and given out again.
+    if (m_pidFd.isOpen()) {
+        ::syscall(SYS_pidfd_send_signal, m_pidFd.get(), signalNumber, nullptr, 0);
+        return;
+    }
+#endif
+    ::kill(m_pid, signalNumber);
+}
+
 QString ChildProcess::InputPath() { return QStringLiteral("/dev/fd/") + QString::number(kInputFd); }
 
 QString ChildProcess::OutputPath() { return QStringLiteral("/dev/fd/") + QString::number(kOutputFd); }

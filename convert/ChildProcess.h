@@ -48,6 +48,10 @@ public:
     // Starts arguments[0] with the whole vector as its argv. Returns 0, or the errno of the failure.
     int start(const QStringList& arguments, int stderrFd = -1, int inputFd = -1, int outputFd = -1);
 
+    // Sends the signal to this child alone, e.g. to stop one run's converter while other runs go
+    // on; nothing once it has ended.
+    void signal(int signalNumber);
+
     // True once the child has ended (and its status was collected). Never blocks.
     bool hasEnded();
     // Blocks the calling thread until the child has ended and its status was collected.

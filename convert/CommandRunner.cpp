@@ -6,12 +6,16 @@
 #include "convert/ChildProcess.h"
 #include "convert/ProgressDisplay.h"
 
+#include <QCoreApplication>
+#include <csignal>
+
 namespace Shell32 {
 namespace {
 
 int g_tickMilliseconds = 100;
 
-const QString kProgressBar = QStringLiteral("Progress Bar");
+// Read when it is shown, so that it is in the language loaded by then.
+QString progressBarText() { return QCoreApplication::translate("ConversionRun", "Progress Bar"); }
 const QString kPleaseWait = QStringLiteral("Please wait.. ");
 
 // Waits one tick at a time while the window's events run, until the child has ended; afterTick
@@ -71,7 +75,27 @@ int RunAndWait(const Command& command, ProgressDisplay& bar)
         bar.setProgressText(kPleaseWait + QString::number(tick));
         ++tick;
     });
-    bar.setProgressText(kProgressBar);
+    bar.setProgressText(progressBarText());
+    return ended(child, command);
+}
+
+int RunWatched(const Command& command, const std::function<void()>& afterTick, const std::function<bool()>& stop)
+{
+    ChildProcess child;
+    if (const int failure = startChild(child, command))
+        return failure;
+
+    // A stop that came while the converter was being started ends it before its first tick.
+    bool stopped = stop();
+    if (stopped)
+        child.signal(SIGTERM);
+    waitInTicks(child, [&] {
+        if (!stopped && stop()) {
+            child.signal(SIGTERM);
+            stopped = true;
+        }
+        afterTick();
+    });
     return ended(child, command);
 }
 
@@ -104,7 +128,7 @@ int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const Q
         }
     });
     if (bar)
-        bar->setProgressText(baseText.isEmpty() ? kProgressBar : baseText);
+        bar->setProgressText(baseText.isEmpty() ? progressBarText() : baseText);
     return ended(child, command);
 }
 

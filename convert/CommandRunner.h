@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ProgressDisplay;
 
@@ -35,6 +36,11 @@ int RunAndWait(const Command& command, ProgressDisplay& bar);
 // the text is the base text again ("Progress Bar" when it was empty). bar may be null.
 int RunAndWaitWithProgress(const Command& command, ProgressDisplay* bar, const QString& baseText, qint32 startValue,
                            qint32 count);
+
+// The same for a run that shows its own progress: afterTick runs once per tick, and once stop()
+// reads true the converter gets SIGTERM (one started after that is stopped at its first tick).
+// No text or value of the bar is touched here.
+int RunWatched(const Command& command, const std::function<void()>& afterTick, const std::function<bool()>& stop);
 
 // Starts the command and blocks the calling thread until it has ended, for a caller without a
 // window. The exit code, or the start failure's number as above.

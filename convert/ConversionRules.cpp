@@ -5,6 +5,8 @@
 #include "common/MainPaths.h"
 #include "common/TextNumbers.h"
 
+#include <QCoreApplication>
+
 namespace ConversionRules {
 namespace {
 const QString kTwoLineEnds = QStringLiteral("\r\n\r\n");
@@ -53,19 +55,30 @@ QString ListEntry(const QString& path, const QString& reason)
     return kTwoLineEnds + path + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason);
 }
 
-QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles)
+QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles,
+                     const QString& stoppedFiles, bool stopped)
 {
-    QString message = QStringLiteral("Done.");
-    if (!unreadableFiles.isEmpty())
-        message += QStringLiteral("Could not read bitrate in files: ") + unreadableFiles + kTwoLineEnds
-            + QStringLiteral("Please check if they are common standard AVI files. Please email ") + AppInfo::SupportEmail()
-            + QStringLiteral(" a screenshot of this message if you have any questions.");
-    if (!unconvertedFiles.isEmpty())
-        message += (unreadableFiles.isEmpty() ? QString() : kTwoLineEnds) + QStringLiteral("Could not convert files: ")
-            + unconvertedFiles;
-    if (!partialFiles.isEmpty())
-        message += (unreadableFiles.isEmpty() && unconvertedFiles.isEmpty() ? QString() : kTwoLineEnds)
-            + QStringLiteral("Converted only in part (their MP4 files are shorter than the sources): ") + partialFiles;
+    QString message = stopped ? QCoreApplication::translate("ConversionRules", "Stopped.")
+                              : QCoreApplication::translate("ConversionRules", "Done.");
+    // The first list follows the opening word directly; each later one is set apart.
+    bool listed = false;
+    const auto addList = [&](const QString& heading, const QString& files, const QString& after = {}) {
+        if (files.isEmpty())
+            return;
+        message += (listed ? kTwoLineEnds : QString()) + heading + files + after;
+        listed = true;
+    };
+    addList(QCoreApplication::translate("ConversionRules", "Could not read bitrate in files: "), unreadableFiles,
+            kTwoLineEnds
+                + QCoreApplication::translate("ConversionRules",
+                                              "Please check if they are common standard AVI files. Please email %1 a "
+                                              "screenshot of this message if you have any questions.")
+                      .arg(AppInfo::SupportEmail()));
+    addList(QCoreApplication::translate("ConversionRules", "Could not convert files: "), unconvertedFiles);
+    addList(
+        QCoreApplication::translate("ConversionRules", "Converted only in part (their MP4 files are shorter than the sources): "),
+        partialFiles);
+    addList(QCoreApplication::translate("ConversionRules", "Not converted because of the stop: "), stoppedFiles);
     return message;
 }
 

@@ -34,9 +34,11 @@ QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> 
 // line when there is one.
 QString ListEntry(const QString& path, const QString& reason = {});
 
-// "Done.", then the unreadable sources with the request to write to support, then the sources
-// that could not be converted, then those converted only in part. Each list text is a run of
+// "Done." ("Stopped." when the user stopped the run), then the unreadable sources with the
+// request to write to support, then the sources that could not be converted, then those
+// converted only in part, then those the stop left unconverted. Each list text is a run of
 // ListEntry()s, or empty.
-QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles = {});
+QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles = {},
+                     const QString& stoppedFiles = {}, bool stopped = false);
 
 } // namespace ConversionRules

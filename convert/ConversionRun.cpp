@@ -10,12 +10,20 @@
 #include "convert/WorkFolder.h"
 #include "filelist/FileRows.h"
 
+#include <QCoreApplication>
+
 ConversionRun::ConversionRun(ConversionWindow window)
     : m_window(window),
       m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click"))),
-      m_wait(window.bar, [rows = &window.rows] { return qint32(rows->rowCount()); }),
+      m_wait([this] { showProgress(); }, [this] { return m_stopRequested; }),
       m_converter(m_setup, m_wait, m_procedure)
-{}
+{
+    m_setup.wantProgress = true;
+    m_converter.setEncodeStarting([this](const QString& progressPath, std::optional<qint64> durationUs) {
+        if (m_progress)
+            m_progress->encodeStarting(progressPath, durationUs);
+    });
+}
 
 void ConversionRun::run()
 {
@@ -26,17 +34,22 @@ void ConversionRun::run()
 
     bool proceed = true;
     if (p.condition(104, [&] { return m_window.rows.rowCount() == 0; })) {
-        p.step(172, [] { Dialogs::current().showMessage(QStringLiteral("No files added.")); });
+        p.step(172, [] { Dialogs::current().showMessage(QCoreApplication::translate("ConversionRun", "No files added.")); });
         proceed = false;
     } else if (!p.condition(106, [&] {
                    return Main::FolderExists(m_window.choices.outputFolderText()) || m_window.choices.saveBesideSourceChosen();
                })) {
-        p.step(170,
-               [] { Dialogs::current().showMessage(QStringLiteral("Folder does not exist. Please select another folder.")); });
+        p.step(170, [] {
+            Dialogs::current().showMessage(
+                QCoreApplication::translate("ConversionRun", "Folder does not exist. Please select another folder."));
+        });
         proceed = false;
     }
 
     if (proceed) {
+        m_outcome.started = true;
+        if (m_window.started)
+            m_window.started();
         p.step(108, [&] {
             m_unreadableFiles.clear();
             m_unconvertedFiles.clear();
@@ -52,6 +65,7 @@ void ConversionRun::run()
             for (qint32 position = 1; position <= fileCount; ++position)
                 m_setup.sources.add(m_window.rows.rowText(position));
         });
+        m_progress.emplace(fileCount);
         for (qint32 position = 1; position <= fileCount; ++position)
             convertRow(position);
         finish();
@@ -70,9 +84,13 @@ void ConversionRun::convertRow(qint32 position)
     // an empty entry in the final message would help nobody.
     if (sourcePath.isEmpty())
         return;
-    p.step(124, [&] { m_window.bar.setProgressText(QStringLiteral("Processing: ") + Main::GetFileNamePart(sourcePath)); });
+    m_progress->startSource(position, sourcePath);
+    p.step(124, [&] {
+        m_window.bar.setProgressText(QCoreApplication::translate("ConversionRun", "Processing: ")
+                                     + Main::GetFileNamePart(sourcePath));
+    });
     p.step(126, [] { Main::DoEvents(); });
-    p.step(128, [&] { m_window.bar.setProgressValue(ConversionRules::RowProgressValue(position, m_window.rows.rowCount())); });
+    p.step(128, [&] { m_window.bar.setProgressValue(RunProgress::PercentDone(m_progress->times())); });
     p.step(130, [] { Main::DoEvents(); });
 
     const bool saveToFolder = p.condition(132, [&] { return m_window.choices.saveToFolderChosen(); });
@@ -83,8 +101,20 @@ void ConversionRun::convertRow(qint32 position)
             ConversionRules::OutputPath(sourcePath, saveToFolder, saveBesideSource, folderText, m_outputPath));
     });
 
+    // A stop asked for between two sources starts no converter at all.
+    if (m_stopRequested) {
+        listStopped(sourcePath);
+        m_progress->finishSource();
+        return;
+    }
     const SourceResult result = m_converter.convert(sourcePath, m_outputPath, [&] { return m_window.choices.quality(); });
-    list(result);
+    m_progress->finishSource();
+    // What the stop cut short failed because of it, whatever its converter said as it ended.
+    if (m_stopRequested && result.output.isEmpty())
+        listStopped(sourcePath);
+    else
+        list(result);
+    showProgress();
 }
 
 void ConversionRun::list(const SourceResult& result)
@@ -98,15 +128,36 @@ void ConversionRun::list(const SourceResult& result)
     case SourceResult::Status::Unreadable: m_unreadableFiles += ConversionRules::ListEntry(result.source); break;
     case SourceResult::Status::Failed: m_unconvertedFiles += ConversionRules::ListEntry(result.source, result.reason); break;
     }
+    const bool hasMp4 = result.status == SourceResult::Status::Converted || result.status == SourceResult::Status::Partial;
+    ++(hasMp4 ? m_outcome.converted : m_outcome.notConverted);
+}
+
+void ConversionRun::listStopped(const QString& sourcePath)
+{
+    m_stoppedFiles += ConversionRules::ListEntry(sourcePath);
+    ++m_outcome.notConverted;
+}
+
+void ConversionRun::showProgress()
+{
+    if (!m_progress)
+        return;
+    m_progress->refresh();
+    m_window.bar.setProgressValue(RunProgress::PercentDone(m_progress->times()));
+    m_window.bar.setProgressText(m_progress->text());
 }
 
 void ConversionRun::finish()
 {
     ReportingProcedure& p = m_procedure;
+    m_outcome.stopped = m_stopRequested;
     p.step(158, [&] { m_window.pointer.setMousePointer(DefaultPointer); });
     p.step(160, [&] { m_window.bar.setProgressValue(0); });
-    p.step(162, [&] { m_window.bar.setProgressText(QStringLiteral("Progress Bar")); });
+    p.step(162, [&] { m_window.bar.setProgressText(QCoreApplication::translate("ConversionRun", "Progress Bar")); });
+    if (m_window.converted)
+        m_window.converted(m_outcome);
     p.step(168, [&] {
-        Dialogs::current().showMessage(ConversionRules::FinalMessage(m_unreadableFiles, m_unconvertedFiles, m_partialFiles));
+        Dialogs::current().showMessage(ConversionRules::FinalMessage(m_unreadableFiles, m_unconvertedFiles, m_partialFiles,
+                                                                     m_stoppedFiles, m_stopRequested));
     });
 }

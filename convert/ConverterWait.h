@@ -30,6 +30,22 @@ private:
     std::function<qint32()> m_rowCount;
 };
 
+// The window's waits while its run shows real progress: the window's events keep running,
+// afterTick runs every tick (the run reads the encode's progress then), and once stop() reads
+// true the converter is stopped at once.
+class WatchedWait final : public ConverterWait {
+public:
+    WatchedWait(std::function<void()> afterTick, std::function<bool()> stop)
+        : m_afterTick(std::move(afterTick)), m_stop(std::move(stop))
+    {}
+    int probe(const Shell32::Command& command) override { return Shell32::RunWatched(command, m_afterTick, m_stop); }
+    int encode(const Shell32::Command& command) override { return Shell32::RunWatched(command, m_afterTick, m_stop); }
+
+private:
+    std::function<void()> m_afterTick;
+    std::function<bool()> m_stop;
+};
+
 // Waits without a window: the calling thread sleeps until the converter ends.
 class BlockingWait final : public ConverterWait {
 public:

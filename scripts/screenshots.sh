@@ -4,6 +4,8 @@
 #   docs/window.png         the window with the sample videos listed
 #   docs/final-message.png  the message at the end of a run over the samples plus one file that
 #                           is no video, so the message lists it
+#   docs/window-running.png the window during a run, under a dark desktop palette, its bar
+#                           showing the file in work, its percentage and the time left
 # The videos are copied to a fixed folder first, so the paths shown are the same everywhere.
 # Usage: scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
@@ -32,6 +34,21 @@ shoot() {
 
 shoot "${samples[@]}" docs/window.png
 echo "wrote docs/window.png"
+
+# The run is paced at the videos' own speed, so the bar is caught halfway through a file.
+cat >"$home/paced-ffmpeg" <<'PACED'
+#!/bin/sh
+exec ffmpeg -re "$@"
+PACED
+chmod +x "$home/paced-ffmpeg"
+if CLIPWEND_FFMPEG=$home/paced-ffmpeg shoot --dark "${samples[@]}" --folder "$videos/MP4/" \
+  --click "Start Converting" --bar-reads "% · 2 of 3" docs/window-running.png; then
+  echo "wrote docs/window-running.png"
+else
+  echo "the bar never showed the second file" >&2
+  exit 1
+fi
+rm -f "$videos"/MP4/*
 
 if shoot "${samples[@]}" --add "$videos/notes.avi" --folder "$videos/MP4/" \
   --click "Start Converting" --message "Done." docs/final-message.png; then

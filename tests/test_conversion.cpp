@@ -517,8 +517,9 @@ void TestConversion::windowDuringARun()
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QVERIFY(barTexts.contains(QStringLiteral("Processing: 100% first.avi")));
     QVERIFY(barTexts.contains(QStringLiteral("Processing: second.avi")));
-    // The rows added during the run are not converted, but they count for the bar's share.
-    QCOMPARE(barValues.mid(0, 3), (QList<double>{0, 50, 2.0 / 5.0 * 100.0}));
+    // The rows added during the run are not converted and do not count for the bar: once the first
+    // of the two equally long files is done, half of the run is.
+    QCOMPARE(barValues.mid(0, 2), (QList<double>{0, 50}));
     QCOMPARE(window.form.progressText(), QStringLiteral("Progress Bar"));
     QCOMPARE(window.form.progressValue(), 0.0);
     QVERIFY(!window.form.conversionRunning());
@@ -527,11 +528,14 @@ void TestConversion::windowDuringARun()
     const QList<QStringList> calls = FakeCalls(m_log);
     QCOMPARE(calls.size(), 4);
     // The converter reads the source it is handed, and writes the temporary file beside the result
-    // that it is handed too: no name in the output folder reaches it. An untagged source dates its
-    // MP4 by its file time.
-    const QStringList encode = ConverterArguments::Encode(QString(), QStringLiteral("/dev/fd/3"), 400,
-                                                          QStringLiteral("/dev/fd/4"), {}, QFileInfo(first).lastModified())
-                                   .mid(1);
+    // that it is handed too: no name in the output folder reaches it. Its progress goes to the work
+    // folder, for the bar; an untagged source dates its MP4 by its file time.
+    const QString progressFile = calls[1].value(calls[1].indexOf(QStringLiteral("-progress")) + 1);
+    QVERIFY(progressFile.startsWith(m_temp.path() + QLatin1Char('/')));
+    const QStringList encode =
+        ConverterArguments::Encode(QString(), QStringLiteral("/dev/fd/3"), 400, QStringLiteral("/dev/fd/4"), progressFile,
+                                   QFileInfo(first).lastModified())
+            .mid(1);
     QCOMPARE(calls[1], encode);
     QCOMPARE(calls[3].mid(calls[3].indexOf(QStringLiteral("-b:v")), 2),
              (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));

@@ -3,13 +3,19 @@
 // folder and press buttons, in the order given on the command line, as a user would.
 //
 // Usage (needs a display, e.g. under xvfb-run):
-//   clipwend_screenshot [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START] OUTPUT.png
+//   clipwend_screenshot [--dark] [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START]
+//                       [--bar-reads TEXT] OUTPUT.png
+//
+// --dark gives the desktop a dark palette, as a dark desktop theme does. With --bar-reads the
+// window is captured during a run, once its progress bar's text contains TEXT; the run's
+// converter is stopped afterwards.
 //
 // With --message the first message box whose text starts with START is captured; any box shown
 // before it is answered with its escape button (OK, No) and named on stderr, so the program goes
 // on the way it would for a user who dismissed it.
 #include "app/ui/Application.h"
 #include "app/ui/Form1.h"
+#include "convert/ChildProcess.h"
 #include "filelist/FileListModel.h"
 
 #include <QAbstractButton>
@@ -18,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -34,6 +42,8 @@ using Step = std::function<void(Form1&)>;
 struct Plan {
     QList<Step> steps;
     QString messageStart; // empty: capture the window
+    QString barText;      // not empty: capture the window while the bar reads it
+    bool dark = false;
     QString output;
 };
 
@@ -71,6 +81,10 @@ bool parse(const QStringList& args, Plan& plan)
         } else if (arg == QLatin1String("--click") && hasValue) {
             const QString caption = args[++i];
             plan.steps.append([caption](Form1& window) { clickButton(window, caption); });
+        } else if (arg == QLatin1String("--dark")) {
+            plan.dark = true;
+        } else if (arg == QLatin1String("--bar-reads") && hasValue) {
+            plan.barText = args[++i];
         } else if (arg == QLatin1String("--message") && hasValue) {
             plan.messageStart = args[++i];
         } else if (!arg.startsWith(QLatin1String("--")) && plan.output.isEmpty()) {
@@ -128,6 +142,46 @@ void watchMessageBoxes(const QString& wanted, const QString& output)
     });
 }
 
+// A dark desktop theme's colours: light text on dark grey.
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(45, 45, 48), base(30, 30, 30), text(230, 230, 230), button(60, 60, 64);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, QColor(38, 110, 200));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+// Captures the window during its run once the bar reads text; the run's converter is stopped
+// first, so none writes on after the capture.
+void watchBar(Form1& window, const QString& text, const QString& output)
+{
+    auto* tick = new QTimer(&window);
+    QObject::connect(tick, &QTimer::timeout, &window, [tick, &window, text, output] {
+        if (!window.ProgressBar1->text().contains(text))
+            return;
+        tick->stop();
+        window.repaint();
+        const bool saved = window.grab().save(output);
+        ChildProcess::StopAllAndWait(2000);
+        finish(saved ? 0 : 1);
+    });
+    tick->start(100);
+    QTimer::singleShot(kMessageTimeoutMs, &window, [text] {
+        std::fprintf(stderr, "the bar never read \"%s\"\n", qPrintable(text));
+        finish(3);
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -135,18 +189,26 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     Plan plan;
     if (!parse(QCoreApplication::arguments(), plan)) {
-        std::fprintf(stderr, "usage: %s [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START] OUTPUT.png\n",
+        std::fprintf(stderr,
+                     "usage: %s [--dark] [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START] "
+                     "[--bar-reads TEXT] OUTPUT.png\n",
                      argv[0]);
         return 2;
+    }
+    if (plan.dark) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(darkPalette());
     }
     // Armed before start-up, so a box that the window's load step shows is seen too.
     watchMessageBoxes(plan.messageStart, plan.output);
 
     return RunClipwend(application, [&plan](Form1& window) {
         QTimer::singleShot(kSettleMs, &window, [&plan, &window] {
+            if (!plan.barText.isEmpty())
+                watchBar(window, plan.barText, plan.output);
             for (const Step& step : plan.steps)
                 step(window);
-            if (plan.messageStart.isEmpty())
+            if (plan.messageStart.isEmpty() && plan.barText.isEmpty())
                 QTimer::singleShot(kSettleMs, &window, [&plan, &window] { saveOrFail(window, plan.output); });
         });
     });

@@ -2,6 +2,7 @@
 
 #include "app/Help.h"
 #include "app/OutputOptions.h"
+#include "app/ui/DesktopSession.h"
 #include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerRules.h"
 #include "app/ui/TwipLayout.h"
@@ -32,7 +33,11 @@ QString form1Location(const char* procedure) { return LocationText(QStringLitera
 
 } // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent), m_fileList(new FileListModel(this))
+Form1::Form1(QWidget* parent)
+    : QWidget(parent),
+      m_fileList(new FileListModel(this)),
+      m_ownDesktopSession(std::make_unique<DBusDesktopSession>()),
+      m_desktopSession(m_ownDesktopSession.get())
 {
     // Only the family is set: the size follows the desktop's font, and the layout grows with it.
     setFont(QFont(QStringLiteral("Arial")));
@@ -150,6 +155,12 @@ void Form1::addShortcuts()
     pressWith(QKeySequence(Qt::CTRL | Qt::Key_O), PushButton1);
     pressWith(QKeySequence(Qt::CTRL | Qt::Key_Return), PushButton2);
     pressWith(QKeySequence(Qt::CTRL | Qt::Key_Enter), PushButton2);
+    // Escape only stops; between runs it starts nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_currentRun)
+            askToStop();
+    });
 }
 
 void Form1::applyPlainLook() { setPalette(ReadableColours::PlainWindowPalette(QApplication::palette(this))); }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class ConversionRun;
+class DesktopSession;
 class FileListModel;
 class FileListView;
 class PointerRules;
@@ -94,9 +96,13 @@ public:
     void ListView1_OLEDragOver(QDragMoveEvent* event);
     void ListView1_OLEDragDrop(QDropEvent* event);
 
-    // The conversion run (defined in Form1Convert.cpp)
+    // The conversion run (defined in Form1Convert.cpp): "Start Converting" starts a run, and during
+    // the run, as "Stop Converting", asks whether to stop it (Escape asks too).
     void PushButton2_Click();
     bool conversionRunning() const { return m_conversionRunning; }
+    // What keeps the system awake during a run and tells of its end; the desktop's D-Bus services
+    // unless replaced (the caller keeps ownership; nullptr restores them).
+    void setDesktopSession(DesktopSession* session);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -115,6 +121,9 @@ private:
     void setUpPointerRules();
     void connectFileListEvents();
     void connectConvertEvents();
+    void askToStop();
+    // The notification that a run has ended, for a user who is looking elsewhere.
+    void tellRunEnded(bool stopped, int converted, int notConverted);
 
     // Sets an option the way the program does: true chooses it and runs its click procedure.
     void setOptionValue(QRadioButton* option, bool value);
@@ -132,4 +141,8 @@ private:
     std::function<void()> m_endProgram;
     // The running flag: true from the start of a conversion run to its end.
     bool m_conversionRunning = false;
+    // The run in progress, for the stop; null between runs.
+    ConversionRun* m_currentRun = nullptr;
+    std::unique_ptr<DesktopSession> m_ownDesktopSession;
+    DesktopSession* m_desktopSession;
 };

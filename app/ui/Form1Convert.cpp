@@ -1,6 +1,9 @@
 // The main window's conversion procedure: it hands the window's parts to convert/.
 #include "app/ui/Form1.h"
 
+#include "app/ui/DesktopSession.h"
+#include "common/Dialogs.h"
+
 #include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 
@@ -28,9 +31,53 @@ private:
 
 void Form1::connectConvertEvents() { connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click); }
 
+void Form1::setDesktopSession(DesktopSession* session) { m_desktopSession = session ? session : m_ownDesktopSession.get(); }
+
 void Form1::PushButton2_Click()
 {
+    if (m_currentRun) {
+        askToStop();
+        return;
+    }
     Form1Choices choices(*this);
-    ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning});
+    std::unique_ptr<DesktopSession::AwakeLock> awake;
+    const auto started = [&] {
+        PushButton2->setText(tr("Stop Converting"));
+        awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
+    };
+    // Said before the final message: a user looking elsewhere would not see that box, and the
+    // system may sleep while it waits.
+    const auto converted = [&](const RunOutcome& outcome) {
+        awake.reset();
+        if (!isActiveWindow())
+            tellRunEnded(outcome.stopped, outcome.converted, outcome.notConverted);
+    };
+    ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning, started, converted});
+    // Whichever way the run ends, also by an exception, the button starts again and the system
+    // may sleep again.
+    struct RunEnd {
+        Form1& form;
+        std::unique_ptr<DesktopSession::AwakeLock>& awake;
+        ~RunEnd()
+        {
+            awake.reset();
+            form.m_currentRun = nullptr;
+            form.PushButton2->setText(tr("Start Converting"));
+        }
+    } runEnd{*this, awake};
+    m_currentRun = &run;
     run.run();
+}
+
+void Form1::askToStop()
+{
+    if (Dialogs::current().askYesNo(tr("Stop converting? The file in work gets no MP4; the MP4s finished so far stay."))
+        && m_currentRun)
+        m_currentRun->stop();
+}
+
+void Form1::tellRunEnded(bool stopped, int converted, int notConverted)
+{
+    const QString summary = stopped ? tr("Conversion stopped") : tr("Conversion done");
+    m_desktopSession->notify(summary, tr("Converted: %1. Not converted: %2.").arg(converted).arg(notConverted));
 }

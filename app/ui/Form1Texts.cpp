@@ -60,7 +60,7 @@ void Form1::retranslateUi()
     PushButton5->setToolTip(tr("Choose output folder"));
     Option2->setText(tr("Save results in folder of original file"));
 
-    PushButton2->setText(tr("Start Converting"));
+    PushButton2->setText(m_currentRun ? tr("Stop Converting") : tr("Start Converting"));
     describe(PushButton2, tr("Converts every file in the list to MP4 (%1)").arg(keysText(Qt::CTRL | Qt::Key_Return)));
     ProgressBar1->setAccessibleName(tr("Conversion progress"));
     if (!m_conversionRunning)

@@ -13,6 +13,56 @@
     </message>
 </context>
 <context>
+    <name>ConversionRules</name>
+    <message>
+        <source>Stopped.</source>
+        <translation>Angehalten.</translation>
+    </message>
+    <message>
+        <source>Done.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Could not read bitrate in files: </source>
+        <translation>Die Bitrate folgender Dateien konnte nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>Please check if they are common standard AVI files. Please email %1 a screenshot of this message if you have any questions.</source>
+        <translation>Bitte prüfen Sie, ob es gewöhnliche AVI-Dateien sind. Senden Sie bei Fragen bitte ein Bildschirmfoto dieser Meldung per E-Mail an %1.</translation>
+    </message>
+    <message>
+        <source>Could not convert files: </source>
+        <translation>Folgende Dateien konnten nicht umgewandelt werden: </translation>
+    </message>
+    <message>
+        <source>Converted only in part (their MP4 files are shorter than the sources): </source>
+        <translation>Nur teilweise umgewandelt (ihre MP4-Dateien sind kürzer als die Quellen): </translation>
+    </message>
+    <message>
+        <source>Not converted because of the stop: </source>
+        <translation>Wegen des Anhaltens nicht umgewandelt: </translation>
+    </message>
+</context>
+<context>
+    <name>ConversionRun</name>
+    <message>
+        <source>Progress Bar</source>
+        <translation>Fortschrittsanzeige</translation>
+    </message>
+    <message>
+        <source>No files added.</source>
+        <translation>Keine Dateien hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Folder does not exist. Please select another folder.</source>
+        <translation>Der Ordner existiert nicht. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Processing: </source>
+        <translation>In Arbeit: </translation>
+    </message>
+</context>
+<context>
     <name>ErrorReport</name>
     <message>
         <source>Application Error</source>
@@ -178,6 +228,53 @@
         <source>%1%</source>
         <extracomment>The quality slider&apos;s value in percent</extracomment>
         <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Stop Converting</source>
+        <translation>Umwandlung anhalten</translation>
+    </message>
+    <message>
+        <source>Converting videos to MP4</source>
+        <translation>Videos werden in MP4 umgewandelt</translation>
+    </message>
+    <message>
+        <source>Stop converting? The file in work gets no MP4; the MP4s finished so far stay.</source>
+        <translation>Umwandlung anhalten? Die Datei in Arbeit erhält keine MP4-Datei; die bisher fertigen MP4-Dateien bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Conversion stopped</source>
+        <translation>Umwandlung angehalten</translation>
+    </message>
+    <message>
+        <source>Conversion done</source>
+        <translation>Umwandlung fertig</translation>
+    </message>
+    <message>
+        <source>Converted: %1. Not converted: %2.</source>
+        <translation>Umgewandelt: %1. Nicht umgewandelt: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>RunProgress</name>
+    <message>
+        <source>%1 %</source>
+        <extracomment>How far the file in work has come</extracomment>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <extracomment>The file in work&apos;s place in the run, e.g. &quot;3 of 20&quot;</extracomment>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <extracomment>The time the run still takes, e.g. &quot;1:10 left&quot;</extracomment>
+        <translation>noch %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>The file in work and how far the run has come</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

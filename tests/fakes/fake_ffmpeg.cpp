@@ -13,6 +13,8 @@
 //   kill=encode          end an encode by SIGKILL, as when someone kills the converter
 //   wait-for=PATH        before ending, wait until PATH exists (gives up after 120 s)
 //   encode-wait-for=PATH the same in an encode only, once the output is opened
+//   progress-us=N        in an encode, tell the -progress file N microseconds are done before
+//                        waiting (the file then says progress=end when the encode ends)
 //   replace-with-fifo=PATH  after a probe, put a FIFO where PATH was (a source swapped under the run)
 //   flood=N              after the report, N more bytes of description in 100-byte lines
 //   quiet-encode=1       write nothing to stderr in an encode
@@ -85,7 +87,7 @@ void waitFor(const std::string& path)
 int main(int argc, char** argv)
 {
     logCall(argc, argv);
-    std::string input, output;
+    std::string input, output, progress;
     bool encode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -93,6 +95,8 @@ int main(int argc, char** argv)
             input = argv[++i];
         else if (arg == "-b:v" && i + 1 < argc)
             ++i;
+        else if (arg == "-progress" && i + 1 < argc)
+            progress = argv[++i];
         else if (arg == "-y")
             encode = true;
         else
@@ -152,11 +156,16 @@ int main(int argc, char** argv)
                    "mdat"
                    "da",
                    26);
+    const std::string progressDone = value(in, "progress-us");
+    if (!progress.empty() && !progressDone.empty())
+        std::ofstream(progress, std::ios::app) << "out_time_us=" << progressDone << "\nprogress=continue\n";
     const std::string encodeWait = value(in, "encode-wait-for");
     if (!encodeWait.empty())
         waitFor(encodeWait);
     if (value(in, "kill") == "encode")
         std::raise(SIGKILL);
+    if (!progress.empty())
+        std::ofstream(progress, std::ios::app) << "progress=end\n";
     const std::string error = value(in, "encode-error");
     if (!error.empty())
         std::fprintf(stderr, "frame=   10 fps=0.0 q=-1.0 size=       0kB\r%s\n", error.c_str());

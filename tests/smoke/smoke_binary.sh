@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The built program as a user meets it: start `clipwend` in a real X server with a fresh settings
 # folder, click "Load Sample/Example Files", answer No, click "Start Converting", wait for the
-# final message and find one MP4 per sample in the chosen output folder.
+# final message and find one MP4 per sample in the chosen output folder. Then, in a second start
+# whose converter reads at the videos' own pace, stop a run: "Stop Converting", answer Yes, and
+# find the run ended within a second with no converter and no file left in its output folder.
 # Usage: smoke_binary.sh BUILD_DIR
 set -euo pipefail
 
@@ -92,3 +94,45 @@ answer_box "$final" Return
 wait_for_windows 1 30 >/dev/null
 kill -0 "$app_pid" || fail "clipwend ended unexpectedly"
 echo "smoke: $made MP4 files made from the samples by the real program"
+
+# The stop. The program is ended as a session ends it; the next start keeps its settings, with
+# another output folder and a converter that reads in real time, so the run lasts long enough.
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+stopped_out=$work/stopped
+mkdir -p "$stopped_out"
+sed -i "s|^Text1=.*|Text1=$stopped_out/|" "$work/config/Veltrane/Clipwend.conf"
+cat > "$work/paced-ffmpeg" <<'PACED'
+#!/bin/sh
+exec ffmpeg -re "$@"
+PACED
+chmod +x "$work/paced-ffmpeg"
+CLIPWEND_FFMPEG=$work/paced-ffmpeg "$build/clipwend" >"$work/clipwend-stop.log" 2>&1 &
+app_pid=$!
+main=$(wait_for_windows 1 30)
+question=
+for attempt in 1 2 3; do
+  click_at 400 264
+  question=$(try_windows 2 10) && break
+done
+[ -n "$question" ] || fail "the sample question did not appear in the second start"
+answer_box "$question" Escape
+wait_for_windows 1 30 >/dev/null
+
+click_at 268 498                      # "Start Converting"
+sleep 1
+pgrep -P "$app_pid" >/dev/null || fail "no converter was running a second into the run"
+click_at 268 498                      # now "Stop Converting"
+question=$(wait_for_windows 2 10)
+answer_box "$question" Return         # Yes, the default
+stopped_at=$SECONDS
+sleep 0.5
+final=$(wait_for_windows 2 10)        # the "Stopped." message
+[ $((SECONDS - stopped_at)) -le 2 ] || fail "the run took more than a second to stop"
+pgrep -P "$app_pid" >/dev/null && fail "a converter is still running after the stop"
+leftovers=$(find "$stopped_out" -mindepth 1 | wc -l)
+[ "$leftovers" -eq 0 ] || fail "the stopped run left $leftovers file(s) in its output folder"
+answer_box "$final" Return
+wait_for_windows 1 30 >/dev/null
+kill -0 "$app_pid" || fail "clipwend ended after the stop"
+echo "smoke: a run stopped with nothing left behind"

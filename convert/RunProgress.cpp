@@ -1,0 +1,147 @@
+#include "convert/RunProgress.h"
+
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+#include "common/UniqueFd.h"
+#include "convert/ConverterProgress.h"
+#include "convert/ConverterReport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QStringList>
+#include <fcntl.h>
+
+namespace RunProgress {
+
+namespace {
+
+double averageKnown(const SourceTimes& times)
+{
+    // Without any known duration each source weighs one unit, so they all count the same.
+    return times.sourcesKnown > 0 ? double(times.sourceTimeKnown) / times.sourcesKnown : 1.0;
+}
+
+} // namespace
+
+std::optional<qint64> SecondsLeft(const SourceTimes& times)
+{
+    if (times.sourceTimeDone <= 0 || times.elapsedMs <= 0 || times.sourcesKnown <= 0)
+        return std::nullopt;
+    const double left = double(times.sourceTimeKnown - times.sourceTimeDone) + averageKnown(times) * times.sourcesUnknown;
+    const double millisecondsLeft = qMax(0.0, left) * double(times.elapsedMs) / double(times.sourceTimeDone);
+    return qint64((millisecondsLeft + 999.0) / 1000.0);
+}
+
+double PercentDone(const SourceTimes& times)
+{
+    const double average = averageKnown(times);
+    const double whole = double(times.sourceTimeKnown) + average * (times.sourcesUnknown + times.finishedUnknown);
+    if (whole <= 0)
+        return 0;
+    const double done = double(times.sourceTimeDone) + average * times.finishedUnknown;
+    return qBound(0.0, done / whole * 100.0, 100.0);
+}
+
+QString ClockText(qint64 seconds)
+{
+    seconds = qMax<qint64>(0, seconds);
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = seconds / 60 % 60;
+    const QString secondsText = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (hours == 0)
+        return QString::number(minutes) + QLatin1Char(':') + secondsText;
+    return QString::number(hours) + QLatin1Char(':') + QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'))
+        + QLatin1Char(':') + secondsText;
+}
+
+qint64 MicrosecondsDone(const QString& progressPath)
+{
+    const UniqueFd file(::open(Main::NativePath(progressPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.isOpen())
+        return 0;
+    ConverterProgress progress;
+    try {
+        progress.feed(ConverterReport::TailOf(file.get(), progressPath, 4096));
+    } catch (const Failure&) {
+        return 0;
+    }
+    return progress.microsecondsDone();
+}
+
+Sequence::Sequence(int total) : m_total(total), m_startMs(QDateTime::currentMSecsSinceEpoch()) {}
+
+void Sequence::startSource(int position, const QString& path)
+{
+    m_position = position;
+    m_path = path;
+    m_progressPath.clear();
+    m_durationUs.reset();
+    m_currentDone = 0;
+}
+
+void Sequence::encodeStarting(const QString& progressPath, std::optional<qint64> durationUs)
+{
+    m_progressPath = progressPath;
+    m_durationUs = durationUs;
+}
+
+void Sequence::finishSource()
+{
+    if (m_durationUs) {
+        m_finishedTime += *m_durationUs;
+        ++m_finishedKnown;
+    } else if (!m_path.isEmpty()) {
+        ++m_finishedUnknown;
+    }
+    m_path.clear();
+    m_progressPath.clear();
+    m_durationUs.reset();
+    m_currentDone = 0;
+}
+
+void Sequence::refresh()
+{
+    if (!m_progressPath.isEmpty())
+        m_currentDone = MicrosecondsDone(m_progressPath);
+}
+
+SourceTimes Sequence::times() const
+{
+    SourceTimes times;
+    times.elapsedMs = QDateTime::currentMSecsSinceEpoch() - m_startMs;
+    times.sourceTimeDone = m_finishedTime;
+    times.sourceTimeKnown = m_finishedTime;
+    times.sourcesKnown = m_finishedKnown;
+    times.finishedUnknown = m_finishedUnknown;
+    const int finished = m_finishedKnown + m_finishedUnknown;
+    times.sourcesUnknown = qMax(0, m_total - finished);
+    if (!m_path.isEmpty() && m_durationUs) {
+        times.sourceTimeDone += qMin(m_currentDone, *m_durationUs);
+        times.sourceTimeKnown += *m_durationUs;
+        ++times.sourcesKnown;
+        --times.sourcesUnknown;
+    }
+    return times;
+}
+
+QString Sequence::text() const
+{
+    QStringList parts;
+    const std::optional<int> percent =
+        m_progressPath.isEmpty() ? std::nullopt : ConverterTimes::PercentDone(m_currentDone, m_durationUs);
+    if (percent)
+        //: How far the file in work has come
+        parts << QCoreApplication::translate("RunProgress", "%1 %").arg(*percent);
+    //: The file in work's place in the run, e.g. "3 of 20"
+    parts << QCoreApplication::translate("RunProgress", "%1 of %2").arg(m_position).arg(m_total);
+    if (const std::optional<qint64> left = SecondsLeft(times()))
+        //: The time the run still takes, e.g. "1:10 left"
+        parts << QCoreApplication::translate("RunProgress", "%1 left").arg(ClockText(*left));
+    const QString details = parts.join(QStringLiteral(" \u00b7 "));
+    if (m_path.isEmpty())
+        return details;
+    //: The file in work and how far the run has come
+    return QCoreApplication::translate("RunProgress", "%1: %2").arg(Main::GetFileNamePart(m_path), details);
+}
+
+} // namespace RunProgress
