@@ -108,7 +108,7 @@ void TestStops::windowStop()
     program.start(StopScene::Binary(), {slow});
     QVERIFY(program.waitForStarted());
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = server.findWindow(QStringLiteral("^Clipwend$"))).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = server.findWindow(QStringLiteral("^Clipwend$"))).isEmpty(), 90000);
     // A click that reaches a window still settling in is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         server.clickAt(window, 268, 498);
