@@ -47,7 +47,8 @@ QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> 
     if (*declaredUs - *producedUs <= allowed)
         return {};
     const auto seconds = [](qint64 us) { return QString::number(double(us) / 1e6, 'f', 1); };
-    return seconds(*producedUs) + QStringLiteral(" s of ") + seconds(*declaredUs) + QStringLiteral(" s; the source is damaged");
+    return QCoreApplication::translate("ConversionReasons", "%1 s of %2 s; the source is damaged")
+        .arg(seconds(*producedUs), seconds(*declaredUs));
 }
 
 QString ListEntry(const QString& path, const QString& reason)

@@ -4,6 +4,7 @@
 #include "common/MainPaths.h"
 #include "common/NativeNames.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,10 +21,11 @@ bool isRunnableFile(const QString& path)
 
 Failure notFound(const QString& what)
 {
-    return Failure(
-        Failure::FileNotFound,
-        QStringLiteral("The converter program ") + what
-            + QStringLiteral(" was not found. Please install the Debian package \"ffmpeg\" (sudo apt-get install ffmpeg)."));
+    return Failure(Failure::FileNotFound,
+                   QCoreApplication::translate("ConversionReasons",
+                                               "The converter program %1 was not found. Please install the Debian "
+                                               "package \"ffmpeg\" (sudo apt-get install ffmpeg).")
+                       .arg(what));
 }
 
 } // namespace
@@ -35,7 +37,7 @@ QString Locate()
     if (!chosen.isEmpty()) {
         if (isRunnableFile(chosen))
             return chosen;
-        throw notFound(QLatin1Char('"') + chosen + QStringLiteral("\" (named by CLIPWEND_FFMPEG)"));
+        throw notFound(QCoreApplication::translate("ConversionReasons", "\"%1\" (named by CLIPWEND_FFMPEG)").arg(chosen));
     }
     const QStringList folders = NativeNames::Decode(qgetenv("PATH")).split(QLatin1Char(':'));
     for (const QString& folder : folders) {

@@ -5,6 +5,7 @@
 #include "convert/ConverterProgress.h"
 #include "convert/RecordingDate.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -279,24 +280,27 @@ QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, M
 {
     switch (exit.kind) {
     case ConverterExit::NotStarted:
-        return QStringLiteral("The converter could not be started: ") + QString::fromLocal8Bit(std::strerror(exit.code));
+        return QCoreApplication::translate("ConversionReasons", "The converter could not be started: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(exit.code)));
     case ConverterExit::Signalled:
-        return QStringLiteral("The converter was stopped by signal %1 (%2).")
-            .arg(exit.code)
-            .arg(QString::fromLocal8Bit(::strsignal(exit.code)));
+        return QCoreApplication::translate("ConversionReasons", "The converter was stopped by signal %1 (%2).")
+            .arg(QString::number(exit.code), QString::fromLocal8Bit(::strsignal(exit.code)));
     case ConverterExit::Exited: break;
     }
     if (exit.code != 0) {
         const QString cause = CauseLineOf(reportTail);
-        return cause.isEmpty() ? QStringLiteral("The converter ended with code %1.").arg(exit.code) : cause;
+        return cause.isEmpty()
+            ? QCoreApplication::translate("ConversionReasons", "The converter ended with code %1.").arg(exit.code)
+            : cause;
     }
     if (output == Mp4Check::Mp4State::Complete)
         return {};
     // The converter can end with 0 after failing to write the file's end (a full disk), so only its
     // error lines are worth quoting here.
     const QString cause = errorLineOf(reportTail);
-    const QString what = output == Mp4Check::Mp4State::Empty ? QStringLiteral("The converter wrote no MP4 file")
-                                                             : QStringLiteral("The converter did not complete the MP4 file");
+    const QString what = output == Mp4Check::Mp4State::Empty
+        ? QCoreApplication::translate("ConversionReasons", "The converter wrote no MP4 file")
+        : QCoreApplication::translate("ConversionReasons", "The converter did not complete the MP4 file");
     return cause.isEmpty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + cause;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/MainPaths.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,7 +21,7 @@ OpenedSource::OpenedSource(const QString& path)
         return;
     }
     if (!S_ISREG(info.st_mode)) {
-        m_problem = QStringLiteral("Not a regular file");
+        m_problem = QCoreApplication::translate("ConversionReasons", "Not a regular file");
         return;
     }
     // The converter reads through its own open of the file; the flag matters to nobody then, but

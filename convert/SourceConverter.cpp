@@ -10,6 +10,8 @@
 #include "convert/OpenedSource.h"
 #include "convert/RecordingDate.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // The MP4 stands in for the source, so it is dated like it: by the recording date the source
@@ -65,10 +67,11 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
     if (!source || !source->isOpen())
         return source ? source->problem() : QString();
     if (m_setup.workFolder.isEmpty())
-        return QStringLiteral("There is no work folder for the converter's report.");
+        return QCoreApplication::translate("ConversionReasons", "There is no work folder for the converter's report.");
     if (bitrateText.isEmpty())
-        return QStringLiteral("The converter found no bitrate in it.");
-    return QStringLiteral("Its bitrate \"") + bitrateText + QStringLiteral("\" gives no target at this quality.");
+        return QCoreApplication::translate("ConversionReasons", "The converter found no bitrate in it.");
+    return QCoreApplication::translate("ConversionReasons", "Its bitrate \"%1\" gives no target at this quality.")
+        .arg(bitrateText);
 }
 
 SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSource& source, SourceResult result)
@@ -79,7 +82,8 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     // The result may replace an older MP4 but never a source (the same name spelt differently, a
     // link, a source that already ends in ".mp4"); such a file is listed, never touched.
     if (p.condition(146, [&] { return m_setup.sources.containsFile(outputPath); })) {
-        result.reason = QStringLiteral("The output ") + outputPath + QStringLiteral(" would replace a source file.");
+        result.reason =
+            QCoreApplication::translate("ConversionReasons", "The output %1 would replace a source file.").arg(outputPath);
         return result;
     }
     if (m_planOnly) {
@@ -127,7 +131,8 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
             result.reason = job.finish(sourcePath);
         });
         if (!ran && result.reason.isEmpty())
-            result.reason = QStringLiteral("The conversion was interrupted by the error shown before.");
+            result.reason =
+                QCoreApplication::translate("ConversionReasons", "The conversion was interrupted by the error shown before.");
     }
     if (!result.reason.isEmpty())
         return result;

@@ -13,6 +13,65 @@
     </message>
 </context>
 <context>
+    <name>ConversionReasons</name>
+    <message>
+        <source>%1 s of %2 s; the source is damaged</source>
+        <translation>%1 s von %2 s; die Quelldatei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>The converter program %1 was not found. Please install the Debian package &quot;ffmpeg&quot; (sudo apt-get install ffmpeg).</source>
+        <translation>Das Konvertierprogramm %1 wurde nicht gefunden. Bitte installieren Sie das Debian-Paket &quot;ffmpeg&quot; (sudo apt-get install ffmpeg).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (named by CLIPWEND_FFMPEG)</source>
+        <translation>&quot;%1&quot; (genannt in CLIPWEND_FFMPEG)</translation>
+    </message>
+    <message>
+        <source>The converter could not be started: %1</source>
+        <translation>Das Konvertierprogramm konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>The converter was stopped by signal %1 (%2).</source>
+        <translation>Das Konvertierprogramm wurde durch Signal %1 (%2) beendet.</translation>
+    </message>
+    <message>
+        <source>The converter ended with code %1.</source>
+        <translation>Das Konvertierprogramm endete mit Code %1.</translation>
+    </message>
+    <message>
+        <source>The converter wrote no MP4 file</source>
+        <translation>Das Konvertierprogramm hat keine MP4-Datei geschrieben</translation>
+    </message>
+    <message>
+        <source>The converter did not complete the MP4 file</source>
+        <translation>Das Konvertierprogramm hat die MP4-Datei nicht fertiggestellt</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>There is no work folder for the converter&apos;s report.</source>
+        <translation>Es gibt keinen Arbeitsordner für den Bericht des Konvertierprogramms.</translation>
+    </message>
+    <message>
+        <source>The converter found no bitrate in it.</source>
+        <translation>Das Konvertierprogramm fand darin keine Bitrate.</translation>
+    </message>
+    <message>
+        <source>Its bitrate &quot;%1&quot; gives no target at this quality.</source>
+        <translation>Ihre Bitrate &quot;%1&quot; ergibt bei dieser Qualität kein Ziel.</translation>
+    </message>
+    <message>
+        <source>The output %1 would replace a source file.</source>
+        <translation>Die Ausgabe %1 würde eine Quelldatei ersetzen.</translation>
+    </message>
+    <message>
+        <source>The conversion was interrupted by the error shown before.</source>
+        <translation>Die Konvertierung wurde durch den zuvor gezeigten Fehler unterbrochen.</translation>
+    </message>
+</context>
+<context>
     <name>ConversionRules</name>
     <message>
         <source>Stopped.</source>
