@@ -8,6 +8,7 @@
 #include "convert/ReportFile.h"
 #include "convert/TemporaryOutput.h"
 
+#include <QCoreApplication>
 #include <utility>
 
 Mp4Encode::Mp4Encode(QString converter, QString outputPath, qint32 kilobitsPerSecond)
@@ -53,7 +54,7 @@ Shell32::Command Mp4Encode::command(const OpenedSource& source)
 QString Mp4Encode::finish(const QString& sourcePath)
 {
     if (!m_output)
-        return QStringLiteral("The MP4 file could not be prepared.");
+        return QCoreApplication::translate("ConversionReasons", "The MP4 file could not be prepared.");
     const QByteArray tail = m_report ? m_report->tail() : QByteArray();
     QString reason = ConverterReport::FailureReason(m_exit, tail, m_output->state());
     if (reason.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "common/SystemCalls.h"
 #include "convert/UnfinishedFiles.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -48,8 +49,9 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath) : m_finalPath(finalPa
     // Everything happens relative to the folder opened once, so the file that is checked is the
     // one that is renamed, in the folder that is flushed.
     // The temporary name means nothing to the user; the folder does.
-    const QString cannotWrite = QStringLiteral("The MP4 file cannot be written into ")
-        + (slash < 0 ? QStringLiteral("the current folder") : finalPath.left(slash + 1));
+    const QString cannotWrite =
+        QCoreApplication::translate("ConversionReasons", "The MP4 file cannot be written into %1")
+            .arg(slash < 0 ? QCoreApplication::translate("ConversionReasons", "the current folder") : finalPath.left(slash + 1));
     const QByteArray nativeFolder = Main::NativePath(folder);
     m_folder.reset(::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.isOpen())
@@ -76,7 +78,9 @@ std::optional<qint64> TemporaryOutput::durationUs() const { return Mp4Check::Dur
 void TemporaryOutput::publish(const std::optional<FileTimes>& times)
 {
     if (!m_file.isOpen())
-        throw Failure(Failure::FileNotFound, m_finalPath + QStringLiteral(": there is no converted file to save."));
+        throw Failure(
+            Failure::FileNotFound,
+            QCoreApplication::translate("ConversionReasons", "%1: there is no converted file to save.").arg(m_finalPath));
     try {
         // The rename goes by name, and others may have renamed something over it; make sure the
         // name still leads to our file, so what is renamed is what is checked.
@@ -87,13 +91,16 @@ void TemporaryOutput::publish(const std::optional<FileTimes>& times)
         if (::fstatat(m_folder.get(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
             throw Failure::fromErrno(errno, m_path);
         if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino)
-            throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" was replaced while the converter wrote it."));
+            throw Failure(
+                Failure::PathFileAccess,
+                QCoreApplication::translate("ConversionReasons", "%1 was replaced while the converter wrote it.").arg(m_path));
         // Written data must be on disk before the name points at it, or a crash could leave an
         // empty file under the final name.
         if (RetryOnInterrupt([&] { return ::fsync(m_file.get()); }) != 0)
             throw Failure::fromErrno(errno, m_path);
         if (!Mp4Check::IsCompleteMp4(m_file.get()))
-            throw Failure(Failure::PathFileAccess, m_path + QStringLiteral(" is not a complete MP4 file."));
+            throw Failure(Failure::PathFileAccess,
+                          QCoreApplication::translate("ConversionReasons", "%1 is not a complete MP4 file.").arg(m_path));
         // Only now: the converter is done writing (and would move the times again), the check's
         // reading would move the access time, and the converter reopens the file for "+faststart",
         // which a read-only mode would have refused. The folder's flush after the rename commits
@@ -101,7 +108,9 @@ void TemporaryOutput::publish(const std::optional<FileTimes>& times)
         if (times) {
             const timespec both[2] = {times->accessed, times->modified};
             if (::futimens(m_file.get(), both) != 0)
-                throw Failure::fromErrno(errno, m_finalPath + QStringLiteral(" cannot take the source's dates"));
+                throw Failure::fromErrno(
+                    errno,
+                    QCoreApplication::translate("ConversionReasons", "%1 cannot take the source's dates").arg(m_finalPath));
         }
         takeOlderMode();
         if (::renameat(m_folder.get(), m_name.constData(), m_folder.get(), m_finalName.constData()) != 0)
@@ -131,7 +140,9 @@ void TemporaryOutput::takeOlderMode()
         return;
     // The permission bits only: set-id bits have no business on a video.
     if (::fchmod(m_file.get(), older.st_mode & 0777) != 0)
-        throw Failure::fromErrno(errno, m_finalPath + QStringLiteral(" cannot keep the older file's permissions"));
+        throw Failure::fromErrno(
+            errno,
+            QCoreApplication::translate("ConversionReasons", "%1 cannot keep the older file's permissions").arg(m_finalPath));
 }
 
 void TemporaryOutput::discard()

@@ -6,6 +6,7 @@
 #include "common/UniqueFd.h"
 #include "convert/ReportFile.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -81,9 +82,10 @@ QString standIn(const QString& base, int baseFd)
         return base + QLatin1Char('/') + NativeNames::Decode(earlier);
     QByteArray pattern = Main::NativePath(base) + '/' + usualName() + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
-        throw Failure::fromErrno(errno,
-                                 QStringLiteral("Cannot create the work folder ") + base + QLatin1Char('/')
-                                     + QString::fromLatin1(usualName()) + QStringLiteral("-XXXXXX"));
+        throw Failure::fromErrno(
+            errno,
+            QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1")
+                .arg(base + QLatin1Char('/') + QString::fromLatin1(usualName()) + QStringLiteral("-XXXXXX")));
     return NativeNames::Decode(pattern);
 }
 
@@ -108,9 +110,11 @@ QString Prepare()
     const QString usual = base + QString::fromLatin1(usualName());
     const UniqueFd baseFd(::open(Main::NativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!baseFd.isOpen())
-        throw Failure::fromErrno(errno, QStringLiteral("Cannot create the work folder ") + usual);
+        throw Failure::fromErrno(errno,
+                                 QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1").arg(usual));
     if (::mkdirat(baseFd.get(), usualName().constData(), 0700) != 0 && errno != EEXIST)
-        throw Failure::fromErrno(errno, QStringLiteral("Cannot create the work folder ") + usual);
+        throw Failure::fromErrno(errno,
+                                 QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1").arg(usual));
 
     QString folder = usual;
     switch (useOwnFolder(baseFd.get(), usualName())) {
@@ -119,7 +123,9 @@ QString Prepare()
         // Whoever holds the name cannot stop us: a folder of our own under another name does.
         folder = standIn(base.chopped(1), baseFd.get());
         break;
-    case Use::Failed: throw Failure::fromErrno(errno, QStringLiteral("Cannot use the work folder ") + usual);
+    case Use::Failed:
+        throw Failure::fromErrno(errno,
+                                 QCoreApplication::translate("ConversionReasons", "Cannot use the work folder %1").arg(usual));
     }
     ReportFile::RemoveLeftovers(folder);
     return folder;

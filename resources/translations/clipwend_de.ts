@@ -70,6 +70,46 @@
         <source>The conversion was interrupted by the error shown before.</source>
         <translation>Die Konvertierung wurde durch den zuvor gezeigten Fehler unterbrochen.</translation>
     </message>
+    <message>
+        <source>The MP4 file could not be prepared.</source>
+        <translation>Die MP4-Datei konnte nicht vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>The MP4 file cannot be written into %1</source>
+        <translation>Die MP4-Datei kann nicht in %1 geschrieben werden</translation>
+    </message>
+    <message>
+        <source>the current folder</source>
+        <translation>den aktuellen Ordner</translation>
+    </message>
+    <message>
+        <source>%1: there is no converted file to save.</source>
+        <translation>%1: Es gibt keine konvertierte Datei zum Speichern.</translation>
+    </message>
+    <message>
+        <source>%1 was replaced while the converter wrote it.</source>
+        <translation>%1 wurde ersetzt, während das Konvertierprogramm sie schrieb.</translation>
+    </message>
+    <message>
+        <source>%1 is not a complete MP4 file.</source>
+        <translation>%1 ist keine vollständige MP4-Datei.</translation>
+    </message>
+    <message>
+        <source>%1 cannot take the source&apos;s dates</source>
+        <translation>%1 kann die Zeitangaben der Quelldatei nicht übernehmen</translation>
+    </message>
+    <message>
+        <source>%1 cannot keep the older file&apos;s permissions</source>
+        <translation>%1 kann die Zugriffsrechte der älteren Datei nicht behalten</translation>
+    </message>
+    <message>
+        <source>Cannot create the work folder %1</source>
+        <translation>Der Arbeitsordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Cannot use the work folder %1</source>
+        <translation>Der Arbeitsordner %1 kann nicht verwendet werden</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>
