@@ -63,19 +63,24 @@ answer_box() {
   xdotool key --clearmodifiers "$key"
 }
 
+# "Load Sample/Example Files", answered No (do not open the Samples folder); a click that
+# reaches a window still settling in is tried again.
+load_samples() {
+  local question= attempt
+  for attempt in 1 2 3; do
+    click_at 400 264
+    question=$(try_windows 2 10) && break
+  done
+  [ -n "$question" ] || fail "the sample question did not appear ($1)"
+  answer_box "$question" Escape
+  wait_for_windows 1 30 >/dev/null
+}
+
 "$build/clipwend" >"$work/clipwend.log" 2>&1 &
 app_pid=$!
 main=$(wait_for_windows 1 30)
 
-# "Load Sample/Example Files"; a click that reaches a window still settling in is tried again.
-question=
-for attempt in 1 2 3; do
-  click_at 400 264
-  question=$(try_windows 2 10) && break
-done
-[ -n "$question" ] || fail "the sample question did not appear"
-answer_box "$question" Escape         # No: do not open the Samples folder
-wait_for_windows 1 30 >/dev/null
+load_samples "first start"
 
 click_at 268 498                      # "Start Converting"
 final=$(wait_for_windows 2 240)       # the "Done." message
@@ -110,14 +115,7 @@ chmod +x "$work/paced-ffmpeg"
 CLIPWEND_FFMPEG=$work/paced-ffmpeg "$build/clipwend" >"$work/clipwend-stop.log" 2>&1 &
 app_pid=$!
 main=$(wait_for_windows 1 30)
-question=
-for attempt in 1 2 3; do
-  click_at 400 264
-  question=$(try_windows 2 10) && break
-done
-[ -n "$question" ] || fail "the sample question did not appear in the second start"
-answer_box "$question" Escape
-wait_for_windows 1 30 >/dev/null
+load_samples "second start"
 
 click_at 268 498                      # "Start Converting"
 sleep 1
