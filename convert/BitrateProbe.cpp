@@ -17,7 +17,7 @@ namespace Video {
 qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar, const OpenedSource* source,
                        ProbeOutcome* outcome)
 {
-    BarWait wait(bar, [] { return 1; });
+    BarWait wait(bar);
     return GetBitrateOfAVI(sourcePath, setup, wait, source, outcome);
 }
 

@@ -7,6 +7,5 @@ int BarWait::probe(const Shell32::Command& command) { return Shell32::RunAndWait
 
 int BarWait::encode(const Shell32::Command& command)
 {
-    return Shell32::RunAndWaitWithProgress(command, &m_bar, m_bar.progressText(), TextNumbers::ToInt32(m_bar.progressValue()),
-                                           m_rowCount());
+    return Shell32::RunAndWaitWithProgress(command, &m_bar, m_bar.progressText(), TextNumbers::ToInt32(m_bar.progressValue()), 1);
 }

@@ -17,17 +17,16 @@ public:
     virtual int encode(const Shell32::Command& command) = 0;
 };
 
-// The window's waits: the probe shows the wait counter, the encode creeps the bar from where the
-// run left it, by the share of the rows there are when it starts.
+// Waits on the window's thread with the wait counter on a bar, for a probe on its own
+// (Video::GetBitrateOfAVI with a bar); an encode creeps the bar as a one-file run's would.
 class BarWait final : public ConverterWait {
 public:
-    BarWait(ProgressDisplay& bar, std::function<qint32()> rowCount) : m_bar(bar), m_rowCount(std::move(rowCount)) {}
+    explicit BarWait(ProgressDisplay& bar) : m_bar(bar) {}
     int probe(const Shell32::Command& command) override;
     int encode(const Shell32::Command& command) override;
 
 private:
     ProgressDisplay& m_bar;
-    std::function<qint32()> m_rowCount;
 };
 
 // The window's waits while its run shows real progress: the window's events keep running,
