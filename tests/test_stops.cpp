@@ -105,10 +105,24 @@ void TestStops::windowStop()
     environment.insert(QStringLiteral("DISPLAY"), server.display());
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(StopScene::Binary(), {slow});
-    QVERIFY(program.waitForStarted());
+    // A fresh server on a busy machine has been seen to refuse its first client ("could not
+    // connect to display"); the program then ends at once, and is started again.
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = server.findWindow(QStringLiteral("^Clipwend$"))).isEmpty(), 90000);
+    for (int start = 0; start < 3 && window.isEmpty(); ++start) {
+        program.start(StopScene::Binary(), {slow});
+        QVERIFY(program.waitForStarted());
+        (void)QTest::qWaitFor(
+            [&] {
+                window = server.findWindow(QStringLiteral("^Clipwend$"));
+                return !window.isEmpty() || program.state() == QProcess::NotRunning;
+            },
+            60000);
+        if (window.isEmpty() && program.state() != QProcess::NotRunning)
+            break;
+        if (window.isEmpty())
+            QTest::qWait(1000);
+    }
+    QVERIFY2(!window.isEmpty(), "the window did not appear");
     // A click that reaches a window still settling in is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         server.clickAt(window, 268, 498);
