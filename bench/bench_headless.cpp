@@ -1,7 +1,10 @@
 // `clipwend --convert --jobs 2` against the plain sequential shell loop of the same probe and
 // encode commands, on 20 two-second 320x240 sources, side by side in one run. Prints the ratio of
 // the wall times (goal at most 0.60) and the ratio to the floor the processor sets, the loop's
-// user plus system seconds divided by the number of cores (goal at most 1.08). Then the peak
+// user plus system seconds divided by the number of cores (goal at most 1.08). For reference it
+// prints the same two ratios for the loop split in two halves that run side by side, which is
+// what the machine allows a plain script on two cores, and how busy the cores were during the
+// clipwend run (its whole tree's processor time over wall time times cores). Then the peak
 // memory of the clipwend process with 1,000 sources listed (goal under 40 MB), with our fake
 // converter so that 1,000 conversions take seconds.
 #include "convert/ConverterArguments.h"
@@ -95,6 +98,27 @@ QString shellLoop(const QString& converter, const QStringList& sources, const QS
     return script;
 }
 
+QString writeScript(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) != text.toUtf8().size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The sequential loop over every other source, twice, side by side: a hand-made two-way run.
+QString twoLoops(const QString& folder, const QString& converter, const QStringList& sources, const QString& out)
+{
+    QStringList halves[2];
+    for (qsizetype index = 0; index < sources.size(); ++index)
+        halves[index % 2] << sources.at(index);
+    const QString first = writeScript(folder + QStringLiteral("/half-1.sh"), shellLoop(converter, halves[0], out));
+    const QString second = writeScript(folder + QStringLiteral("/half-2.sh"), shellLoop(converter, halves[1], out));
+    return writeScript(
+        folder + QStringLiteral("/halves.sh"),
+        QStringLiteral("/bin/bash %1 & /bin/bash %2 || exit 1\nwait $! || exit 1\n").arg(quoted(first), quoted(second)));
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -140,17 +164,18 @@ int main(int argc, char* argv[])
 
     std::vector<double> wallRatios;
     std::vector<double> floorRatios;
+    std::vector<double> halvesWallRatios;
+    std::vector<double> halvesFloorRatios;
+    std::vector<double> busyShares;
     for (int round = 0; round < rounds; ++round) {
         const QString loopOut = work.filePath(QStringLiteral("loop-%1").arg(round));
+        const QString halvesOut = work.filePath(QStringLiteral("halves-%1").arg(round));
         const QString ourOut = work.filePath(QStringLiteral("clipwend-%1").arg(round));
-        QDir().mkpath(loopOut);
-        QDir().mkpath(ourOut);
-        const QString script = work.filePath(QStringLiteral("loop.sh"));
-        QFile file(script);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(shellLoop(converter, paths, loopOut).toUtf8());
-        file.close();
-        const QStringList loop{QStringLiteral("/bin/bash"), script};
+        for (const QString& folder : {loopOut, halvesOut, ourOut})
+            QDir().mkpath(folder);
+        const QStringList loop{QStringLiteral("/bin/bash"),
+                               writeScript(work.filePath(QStringLiteral("loop.sh")), shellLoop(converter, paths, loopOut))};
+        const QStringList halves{QStringLiteral("/bin/bash"), twoLoops(work.path(), converter, paths, halvesOut)};
         const QStringList ours{clipwend,
                                QStringLiteral("--convert"),
                                QStringLiteral("--quiet"),
@@ -161,24 +186,31 @@ int main(int argc, char* argv[])
                                QStringLiteral("--output-folder"),
                                ourOut,
                                sources};
-        // Which side goes first alternates, so neither always meets a warm or a cold cache.
-        Timing loopTiming, ourTiming;
-        if (round % 2 == 0) {
-            loopTiming = run(loop, environment);
-            ourTiming = run(ours, environment);
-        } else {
-            ourTiming = run(ours, environment);
-            loopTiming = run(loop, environment);
-        }
+        // Which side goes first turns round by round, so none always meets a warm or a cold cache.
+        const std::vector<QStringList> order = round % 2 == 0 ? std::vector{loop, ours, halves} : std::vector{halves, ours, loop};
+        std::vector<Timing> timings;
+        for (const QStringList& command : order)
+            timings.push_back(run(command, environment));
+        const Timing& loopTiming = round % 2 == 0 ? timings[0] : timings[2];
+        const Timing& halvesTiming = round % 2 == 0 ? timings[2] : timings[0];
+        const Timing& ourTiming = timings[1];
         const double floor = loopTiming.cpu / cores;
         wallRatios.push_back(ourTiming.wall / loopTiming.wall);
         floorRatios.push_back(ourTiming.wall / floor);
-        std::printf("round %d: loop %.2f s (cpu %.2f s), clipwend --jobs 2 %.2f s, floor %.2f s\n", round + 1, loopTiming.wall,
-                    loopTiming.cpu, ourTiming.wall, floor);
+        halvesWallRatios.push_back(halvesTiming.wall / loopTiming.wall);
+        halvesFloorRatios.push_back(halvesTiming.wall / floor);
+        busyShares.push_back(ourTiming.cpu / (ourTiming.wall * cores));
+        std::printf("round %d: loop %.2f s (cpu %.2f s), clipwend --jobs 2 %.2f s (cpu %.2f s), two loops %.2f s (cpu "
+                    "%.2f s), floor %.2f s\n",
+                    round + 1, loopTiming.wall, loopTiming.cpu, ourTiming.wall, ourTiming.cpu, halvesTiming.wall,
+                    halvesTiming.cpu, floor);
     }
     std::printf("clipwend --convert --jobs 2 / sequential loop: %.3f (goal <= 0.60)\n", median(wallRatios));
     std::printf("clipwend --convert --jobs 2 / processor floor (loop cpu / %d cores): %.3f (goal <= 1.08)\n", cores,
                 median(floorRatios));
+    std::printf("for reference, two loops side by side / sequential loop: %.3f; / processor floor: %.3f\n",
+                median(halvesWallRatios), median(halvesFloorRatios));
+    std::printf("cores busy during clipwend --convert --jobs 2: %.0f %%\n", 100 * median(busyShares));
 
     // 1,000 sources listed; the fake converter writes a tiny complete MP4 for each.
     const QString many = work.filePath(QStringLiteral("many"));

@@ -28,8 +28,6 @@
 #include <fcntl.h>
 #include <vector>
 
-namespace {} // namespace
-
 class BatchConversion::State {
 public:
     // Report lines name outputs by full path, whatever the folder was called on the command line.
