@@ -105,8 +105,9 @@ void TestStops::windowStop()
     environment.insert(QStringLiteral("DISPLAY"), server.display());
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A fresh server on a busy machine has been seen to refuse its first client ("could not
-    // connect to display"); the program then ends at once, and is started again.
+    // Xvfb resets a connection that comes just as another client's closes, and the search below
+    // runs xdotool again and again; the program then ends at once ("could not connect to
+    // display"), and is started again.
     QString window;
     for (int start = 0; start < 3 && window.isEmpty(); ++start) {
         program.start(StopScene::Binary(), {slow});
@@ -134,14 +135,9 @@ void TestStops::windowStop()
 
     if (how == QLatin1String("signal"))
         ::kill(pid_t(program.processId()), signalNumber);
-    else if (how == QLatin1String("close")) {
-        // Asked again while it runs: on Qt 6.4 an X event that comes while the run waits for its
-        // converter can stay unread until the next one arrives, which a desktop sends soon enough.
-        for (int attempt = 0; attempt < 10 && program.state() != QProcess::NotRunning; ++attempt) {
-            QVERIFY(server.askToClose(window));
-            program.waitForFinished(2000);
-        }
-    } else if (how == QLatin1String("end-server"))
+    else if (how == QLatin1String("close"))
+        QVERIFY(server.askToClose(window));
+    else if (how == QLatin1String("end-server"))
         server.end();
     else
         QVERIFY(server.killClientOf(window));

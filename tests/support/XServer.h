@@ -80,8 +80,14 @@ public:
             event.data.data32[1] = XCB_CURRENT_TIME;
             sent = event.type != XCB_ATOM_NONE && event.data.data32[0] != XCB_ATOM_NONE;
             if (sent) {
-                xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-                sent = xcb_flush(connection) > 0;
+                // Checked, so that the server has acted on it before the connection closes: Xvfb
+                // drops what a client wrote just before it hung up, now and then.
+                xcb_generic_error_t* error =
+                    xcb_request_check(connection,
+                                      xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                                             reinterpret_cast<const char*>(&event)));
+                sent = error == nullptr && !xcb_connection_has_error(connection);
+                std::free(error);
             }
         }
         xcb_disconnect(connection);
