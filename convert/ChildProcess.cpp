@@ -1,6 +1,7 @@
 #include "convert/ChildProcess.h"
 
 #include "common/MainPaths.h"
+#include "common/ProcessWideSet.h"
 #include "common/SystemCalls.h"
 
 #include <QCoreApplication>
@@ -36,20 +37,16 @@ int openPidFd(pid_t pid)
 #endif
 }
 
-// The converters that run now, for a stop of them all. A pid is taken out under the same lock as
-// it is collected, so a signal never reaches a process that merely got a recycled pid. Never
-// destroyed: a stop may come from an exit handler, after static objects have gone.
-struct RunningConverters {
-    QMutex lock;
-    QSet<pid_t> pids;
-};
-RunningConverters& runningConverters()
+// The converters that run now, for a stop of them all, which may come from an exit handler. A
+// pid is taken out under the same lock as it is collected, so a signal never reaches a process
+// that merely got a recycled pid.
+ProcessWideSet<pid_t>& runningConverters()
 {
-    static auto* const converters = new RunningConverters;
+    static auto* const converters = new ProcessWideSet<pid_t>;
     return *converters;
 }
 QMutex& g_runningLock = runningConverters().lock;
-QSet<pid_t>& running() { return runningConverters().pids; }
+QSet<pid_t>& running() { return runningConverters().items; }
 
 // Collects every listed converter that has ended; true when none is left.
 bool collectEnded()

@@ -1,5 +1,6 @@
 #include "convert/UnfinishedFiles.h"
 
+#include "common/ProcessWideSet.h"
 #include "common/UniqueFd.h"
 
 #include <QMutex>
@@ -18,14 +19,10 @@
 namespace UnfinishedFiles {
 namespace {
 
-// Never destroyed: the files may be removed from an exit handler, after static objects have gone.
-struct Listed {
-    QMutex lock;
-    QSet<QByteArray> paths;
-};
-Listed& listed()
+// The unfinished files of this process, which an exit handler may remove.
+ProcessWideSet<QByteArray>& listed()
 {
-    static auto* const files = new Listed;
+    static auto* const files = new ProcessWideSet<QByteArray>;
     return *files;
 }
 
@@ -92,21 +89,21 @@ bool firstLookThrough(const QByteArray& folderPath, int folderFd)
 void Add(const QByteArray& path)
 {
     const QMutexLocker locker(&listed().lock);
-    listed().paths.insert(path);
+    listed().items.insert(path);
 }
 
 void Forget(const QByteArray& path)
 {
     const QMutexLocker locker(&listed().lock);
-    listed().paths.remove(path);
+    listed().items.remove(path);
 }
 
 void RemoveAll()
 {
     const QMutexLocker locker(&listed().lock);
-    for (const QByteArray& path : std::as_const(listed().paths))
+    for (const QByteArray& path : std::as_const(listed().items))
         ::unlink(path.constData());
-    listed().paths.clear();
+    listed().items.clear();
 }
 
 QByteArray OwnerTag() { return hostPart() + '-' + QByteArray::number(qint64(::getpid())); }
