@@ -125,8 +125,7 @@ void BatchConversion::State::work()
         [&](const QString& progressPath, std::optional<qint64> durationUs) { started(index, progressPath, durationUs); });
     // The mirrored folders are made only for a source that is about to be written.
     converter.setOutputPreparing([&](const QString&) {
-        if (options.keepFolders)
-            OutputLayout::MakeSubfolders(options.outputFolder, subfolders.value(index));
+        return options.keepFolders ? OutputLayout::MakeSubfolders(options.outputFolder, subfolders.value(index)) : UniqueFd();
     });
     for (;;) {
         index = next.fetch_add(1);

@@ -52,7 +52,7 @@ QString Below(const QString& folder, const QString& subfolder)
     return folder.endsWith(QLatin1Char('/')) ? folder + subfolder : folder + QLatin1Char('/') + subfolder;
 }
 
-void MakeSubfolders(const QString& folder, const QString& subfolder)
+UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder)
 {
     // The output folder is the user's own choice, links and all; below it nothing is followed, so
     // a link someone else planted in a shared folder cannot lead the results elsewhere.
@@ -77,6 +77,7 @@ void MakeSubfolders(const QString& folder, const QString& subfolder)
         }
         current = std::move(next);
     }
+    return current;
 }
 
 QString SkippedReason() { return QStringLiteral("A complete MP4 no older than the source is there already."); }

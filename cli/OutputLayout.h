@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <QString>
 
 // Where the MP4s of an archive run go, and what of them is already there: the folders that
@@ -20,10 +22,11 @@ QString MirroredSubfolder(const QString& namedFolder, const QString& walkedFolde
 QString Below(const QString& folder, const QString& subfolder);
 
 // Makes each missing folder of subfolder below folder, one step at a time from the folder opened
-// once, with the mode a new folder gets (0777 less the umask). A step that is a symbolic link, or
-// anything but a folder, is never followed, whoever put it there: that fails (Failure naming the
-// folder and the cause), as does a folder that cannot be made.
-void MakeSubfolders(const QString& folder, const QString& subfolder);
+// once, with the mode a new folder gets (0777 less the umask), and returns the last one opened:
+// the result goes into that folder, whatever is renamed in its place later. A step that is a
+// symbolic link, or anything but a folder, is never followed, whoever put it there: that fails
+// (Failure naming the folder and the cause), as does a folder that cannot be made.
+UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder);
 
 // What a source's report line says when it is skipped.
 QString SkippedReason();

@@ -23,7 +23,7 @@ void Mp4Encode::keepDates(const QDateTime& recorded, const FileTimes& sourceTime
     m_sourceTimes = sourceTimes;
 }
 
-void Mp4Encode::prepareOutput() { m_output = std::make_unique<TemporaryOutput>(m_outputPath); }
+void Mp4Encode::prepareOutput(UniqueFd folder) { m_output = std::make_unique<TemporaryOutput>(m_outputPath, std::move(folder)); }
 
 void Mp4Encode::prepareReport(const QString& workFolder)
 {

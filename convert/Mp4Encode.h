@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UniqueFd.h"
 #include "convert/CommandRunner.h"
 #include "convert/ConverterExit.h"
 #include "convert/FileTimes.h"
@@ -30,9 +31,10 @@ public:
     // and gets the source's file times just before it is published. Call before command().
     void keepDates(const QDateTime& recorded, const FileTimes& sourceTimes);
 
-    // Creates the temporary file in the output folder. Fails (Failure) when the folder cannot be
-    // written; the description names the folder and the cause.
-    void prepareOutput();
+    // Creates the temporary file in the output folder: in folder when it is open, else in the
+    // folder the output path names. Fails (Failure) when the folder cannot be written; the
+    // description names the folder and the cause.
+    void prepareOutput(UniqueFd folder = UniqueFd());
     // Creates the report for the converter's error stream in the work folder. Fails (Failure)
     // when it cannot be created, e.g. on a full disk: a failure of the run, not of the source.
     void prepareReport(const QString& workFolder);

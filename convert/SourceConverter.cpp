@@ -98,9 +98,7 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     // cause, without a dialog for every file.
     p.step(148, [&] {
         try {
-            if (m_outputPreparing)
-                m_outputPreparing(outputPath);
-            job.prepareOutput();
+            job.prepareOutput(m_outputPreparing ? m_outputPreparing(outputPath) : UniqueFd());
         } catch (const Failure& failure) {
             result.reason = failure.description();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ErrorReport.h"
+#include "common/UniqueFd.h"
 #include "convert/SourceResult.h"
 
 #include <QString>
@@ -26,9 +27,11 @@ public:
     // probeSink, when given, takes the probe's failures instead of its error dialog.
     SourceConverter(ConversionSetup& setup, ConverterWait& wait, ReportingProcedure& procedure, FailureSink probeSink = {});
 
-    // Told just before the temporary output is made in the output path's folder; a Failure it
-    // throws fails the source with its description (a caller that makes that folder first).
-    using OutputPreparing = std::function<void(const QString& outputPath)>;
+    // Told just before the temporary output is made in the output path's folder, by a caller that
+    // makes that folder first: it returns the folder opened (the temporary output goes there, not
+    // wherever the folder's name leads by then), or no descriptor to have it opened by name. A
+    // Failure it throws fails the source with its description.
+    using OutputPreparing = std::function<UniqueFd(const QString& outputPath)>;
 
     void setEncodeStarting(EncodeStarting onStart) { m_encodeStarting = std::move(onStart); }
     void setOutputPreparing(OutputPreparing onPrepare) { m_outputPreparing = std::move(onPrepare); }

@@ -39,7 +39,8 @@ QByteArray ownerPartOf(const QByteArray& name)
 
 } // namespace
 
-TemporaryOutput::TemporaryOutput(const QString& finalPath) : m_finalPath(finalPath)
+TemporaryOutput::TemporaryOutput(const QString& finalPath, UniqueFd openedFolder)
+    : m_finalPath(finalPath), m_folder(std::move(openedFolder))
 {
     const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : finalPath.left(slash);
@@ -53,7 +54,8 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath) : m_finalPath(finalPa
         QCoreApplication::translate("ConversionReasons", "The MP4 file cannot be written into %1")
             .arg(slash < 0 ? QCoreApplication::translate("ConversionReasons", "the current folder") : finalPath.left(slash + 1));
     const QByteArray nativeFolder = Main::NativePath(folder);
-    m_folder.reset(::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder.isOpen())
+        m_folder.reset(::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.isOpen())
         throw Failure::fromErrno(errno, cannotWrite);
     UnfinishedFiles::RemoveLeftovers(nativeFolder, m_folder.get(), ownerPartOf);

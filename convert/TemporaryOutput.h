@@ -26,8 +26,9 @@ public:
     // ".<final name>.<host>-<pid>-XXXXXXXX.clipwend-part" exclusively in the final path's folder,
     // with the mode a new file gets there (0666 less the umask). Fails (Failure naming the folder
     // and the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot
-    // be created.
-    explicit TemporaryOutput(const QString& finalPath);
+    // be created. An open folder, when given, is the final path's folder already opened (one made
+    // step by step without following links): it is used instead of opening that folder by name.
+    explicit TemporaryOutput(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
     // Removes the temporary file unless it was published.
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;

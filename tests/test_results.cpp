@@ -1,5 +1,6 @@
 #include "SmallTmpfs.h"
 #include "VideoFixtures.h"
+#include "cli/OutputLayout.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"
@@ -171,6 +172,7 @@ private Q_SLOTS:
     void temporaryOutput_data();
     void temporaryOutput();
     void temporaryNameIsHiddenAndFits();
+    void mirroredFolderSwappedForALink();
     void readOnlyOutputFolder();
     void leftoversOfGoneProcessesAreRemoved_data();
     void leftoversOfGoneProcessesAreRemoved();
@@ -565,6 +567,25 @@ void TestResults::temporaryNameIsHiddenAndFits()
 
     const TemporaryOutput second(folder.filePath(QStringLiteral("clip.mp4")));
     QVERIFY(QFileInfo(second.path()).fileName().startsWith(QStringLiteral(".clip.mp4.")));
+}
+
+void TestResults::mirroredFolderSwappedForALink()
+{
+    // Another user of a shared output folder renames a mirrored folder away after it was made and
+    // puts a link to somewhere else in its place: the result still goes into the folder made.
+    QTemporaryDir out;
+    QTemporaryDir elsewhere;
+    UniqueFd made = OutputLayout::MakeSubfolders(out.path(), QStringLiteral("Videos/cardA"));
+    QVERIFY(made.isOpen());
+    QVERIFY(QDir(out.path()).rename(QStringLiteral("Videos/cardA"), QStringLiteral("Videos/moved")));
+    QVERIFY(QFile::link(elsewhere.path(), out.filePath(QStringLiteral("Videos/cardA"))));
+    {
+        TemporaryOutput output(out.filePath(QStringLiteral("Videos/cardA/clip.mp4")), std::move(made));
+        writeFile(QStringLiteral("/dev/fd/") + QString::number(output.descriptor()), kFtyp + box("mdat", 64) + box("moov", 32));
+        output.publish();
+    }
+    QCOMPARE(entriesOf(elsewhere.path()), QStringList());
+    QCOMPARE(entriesOf(out.filePath(QStringLiteral("Videos/moved"))), QStringList{QStringLiteral("clip.mp4")});
 }
 
 void TestResults::readOnlyOutputFolder()
