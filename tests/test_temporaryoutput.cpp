@@ -1,0 +1,228 @@
+#include "ResultFiles.h"
+#include "SmallTmpfs.h"
+#include "cli/OutputLayout.h"
+#include "common/Failure.h"
+#include "common/MainPaths.h"
+#include "common/UniqueFd.h"
+#include "convert/TemporaryOutput.h"
+#include "convert/WorkFolder.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace ResultFiles;
+
+namespace {
+
+// A process id that no process has: a child's that has ended and been collected.
+pid_t goneProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The maker's part of names made by the process pid on another machine.
+QString otherHostTag(pid_t pid) { return QStringLiteral("elsewhere-") + QString::number(pid); }
+
+} // namespace
+
+// Where a result waits until it is complete: a hidden temporary file beside its final name that
+// replaces an older result only when complete, in the folder that was made even when a link takes
+// its name, a read-only folder named as the cause, and what gone processes left behind removed.
+class TestTemporaryOutput : public QObject, private Folders {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void temporaryOutput_data();
+    void temporaryOutput();
+    void temporaryNameIsHiddenAndFits();
+    void mirroredFolderSwappedForALink();
+    void readOnlyOutputFolder();
+    void leftoversOfGoneProcessesAreRemoved_data();
+    void leftoversOfGoneProcessesAreRemoved();
+};
+
+void TestTemporaryOutput::initTestCase() { prepare(); }
+
+void TestTemporaryOutput::temporaryOutput_data()
+{
+    QTest::addColumn<QByteArray>("older"); // empty: no older file
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<bool>("publish");
+    QTest::addColumn<QString>("failure"); // empty: published
+
+    const QByteArray complete = kFtyp + box("mdat", 64) + box("moov", 32);
+    QTest::newRow("complete replaces the older file") << QByteArray("older mp4") << complete << true << QString();
+    QTest::newRow("complete, no older file") << QByteArray() << complete << true << QString();
+    QTest::newRow("incomplete keeps the older file")
+        << QByteArray("older mp4") << complete.chopped(1) << true << QStringLiteral(" is not a complete MP4 file.");
+    QTest::newRow("empty keeps the older file")
+        << QByteArray("older mp4") << QByteArray() << true << QStringLiteral(" is not a complete MP4 file.");
+    QTest::newRow("empty, no older file") << QByteArray() << QByteArray() << true
+                                          << QStringLiteral(" is not a complete MP4 file.");
+    QTest::newRow("never published") << QByteArray("older mp4") << complete << false << QString();
+}
+
+void TestTemporaryOutput::temporaryOutput()
+{
+    QFETCH(QByteArray, older);
+    QFETCH(QByteArray, written);
+    QFETCH(bool, publish);
+    QFETCH(QString, failure);
+
+    QTemporaryDir folder;
+    const QString finalPath = folder.filePath(QStringLiteral("clip.mp4"));
+    if (!older.isEmpty())
+        writeFile(finalPath, older);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    {
+        TemporaryOutput output(finalPath);
+        struct stat info {};
+        QCOMPARE(::stat(Main::NativePath(output.path()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
+        // As the converter does: through the descriptor it is handed, opened anew and truncated.
+        writeFile(QStringLiteral("/dev/fd/") + QString::number(output.descriptor()), written);
+        if (publish) {
+            try {
+                output.publish();
+                QVERIFY2(failure.isEmpty(), "published an unusable file");
+            } catch (const Failure& caught) {
+                QVERIFY2(!failure.isEmpty(), qPrintable(caught.description()));
+                QVERIFY2(caught.description().endsWith(failure), qPrintable(caught.description()));
+            }
+        }
+    }
+    const bool published = publish && failure.isEmpty();
+    QCOMPARE(readFile(finalPath), published ? written : older);
+    QCOMPARE(entriesOf(folder.path()), published || !older.isEmpty() ? QStringList{QStringLiteral("clip.mp4")} : QStringList());
+}
+
+void TestTemporaryOutput::temporaryNameIsHiddenAndFits()
+{
+    QTemporaryDir folder;
+    const QString longName = QString(240, QLatin1Char('n')) + QStringLiteral(".mp4");
+    TemporaryOutput output(folder.filePath(longName));
+    const QString name = QFileInfo(output.path()).fileName();
+    QVERIFY(name.startsWith(QLatin1Char('.')));
+    QVERIFY(name.endsWith(QStringLiteral(".clipwend-part")));
+    QVERIFY2(name.contains(QLatin1Char('.') + ownerTag(::getpid()) + QLatin1Char('-')), qPrintable(name));
+    QVERIFY(Main::NativePath(name).size() <= NAME_MAX);
+    QCOMPARE(QFileInfo(output.path()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+
+    const TemporaryOutput second(folder.filePath(QStringLiteral("clip.mp4")));
+    QVERIFY(QFileInfo(second.path()).fileName().startsWith(QStringLiteral(".clip.mp4.")));
+}
+
+void TestTemporaryOutput::mirroredFolderSwappedForALink()
+{
+    // Another user of a shared output folder renames a mirrored folder away after it was made and
+    // puts a link to somewhere else in its place: the result still goes into the folder made.
+    QTemporaryDir out;
+    QTemporaryDir elsewhere;
+    UniqueFd made = OutputLayout::MakeSubfolders(out.path(), QStringLiteral("Videos/cardA"));
+    QVERIFY(made.isOpen());
+    QVERIFY(QDir(out.path()).rename(QStringLiteral("Videos/cardA"), QStringLiteral("Videos/moved")));
+    QVERIFY(QFile::link(elsewhere.path(), out.filePath(QStringLiteral("Videos/cardA"))));
+    {
+        TemporaryOutput output(out.filePath(QStringLiteral("Videos/cardA/clip.mp4")), std::move(made));
+        writeFile(QStringLiteral("/dev/fd/") + QString::number(output.descriptor()), kFtyp + box("mdat", 64) + box("moov", 32));
+        output.publish();
+    }
+    QCOMPARE(entriesOf(elsewhere.path()), QStringList());
+    QCOMPARE(entriesOf(out.filePath(QStringLiteral("Videos/moved"))), QStringList{QStringLiteral("clip.mp4")});
+}
+
+void TestTemporaryOutput::readOnlyOutputFolder()
+{
+    // Root may write into any folder, so it gets a read-only file system instead of a closed folder
+    // (the suite reruns this case as an unprivileged user for "Permission denied").
+    QTemporaryDir folder;
+    std::unique_ptr<SmallTmpfs> readOnly;
+    int expected = EACCES;
+    if (::geteuid() == 0) {
+        readOnly = std::make_unique<SmallTmpfs>(folder.path(), "size=64k", MS_RDONLY);
+        if (!readOnly->error().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("Read-only output folder not tried: ") + readOnly->error()));
+        expected = EROFS;
+    } else {
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    try {
+        TemporaryOutput output(folder.filePath(QStringLiteral("clip.mp4")));
+        QFAIL("a temporary output was created in a read-only folder");
+    } catch (const Failure& failure) {
+        QVERIFY2(failure.description().endsWith(QStringLiteral(": ") + errnoText(expected)), qPrintable(failure.description()));
+    }
+    readOnly.reset();
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(entriesOf(folder.path()), QStringList());
+}
+
+void TestTemporaryOutput::leftoversOfGoneProcessesAreRemoved_data()
+{
+    QTest::addColumn<bool>("workFolder"); // else an output folder
+    QTest::addColumn<QString>("pattern"); // "%1": the maker's part of the name
+    QTest::newRow("temporary outputs") << false << QStringLiteral(".clip.mp4.%1-abcd1234.clipwend-part");
+    QTest::newRow("reports") << true << QStringLiteral("encode-%1-abcd1234.txt");
+}
+
+void TestTemporaryOutput::leftoversOfGoneProcessesAreRemoved()
+{
+    QFETCH(bool, workFolder);
+    QFETCH(QString, pattern);
+
+    // What a run killed by SIGKILL or a power cut left, beside what is not for us to remove.
+    QTemporaryDir base;
+    const QString folder = workFolder ? base.filePath(QStringLiteral("clipwend-") + QString::number(::getuid())) : base.path();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const pid_t gone = goneProcessId();
+    const QString dead = pattern.arg(ownerTag(gone));
+    const QString alive = pattern.arg(ownerTag(::getpid()));
+    const QString otherMachine = pattern.arg(otherHostTag(gone));
+    const QString link = QString(pattern).replace(QStringLiteral("abcd1234"), QStringLiteral("link1234")).arg(ownerTag(gone));
+    const QString foreign = QString(pattern).replace(QStringLiteral("abcd1234"), QStringLiteral("user1234")).arg(ownerTag(gone));
+    const QString target = path(QStringLiteral("linked.txt"));
+    writeFile(target, "not ours to remove\n");
+    for (const QString& name : {dead, alive, otherMachine, foreign})
+        writeFile(QDir(folder).filePath(name), "left behind\n");
+    QVERIFY(QFile::link(target, QDir(folder).filePath(link)));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        QVERIFY(::chown(Main::NativePath(QDir(folder).filePath(foreign)).constData(), 65534, 65534) == 0);
+
+    if (workFolder) {
+        const QByteArray saved = qgetenv("TEMP");
+        qputenv("TEMP", Main::NativePath(base.path()));
+        QCOMPARE(WorkFolder::Prepare(), folder);
+        qputenv("TEMP", saved);
+    } else {
+        TemporaryOutput output(QDir(folder).filePath(QStringLiteral("clip.mp4")));
+        QVERIFY(QFileInfo::exists(output.path()));
+    }
+
+    // Only the gone process's own regular file went; another user's counts as ours without root.
+    QStringList kept{alive, otherMachine, link};
+    if (asRoot)
+        kept << foreign;
+    kept.sort();
+    QCOMPARE(entriesOf(folder), kept);
+    QCOMPARE(readFile(target), QByteArray("not ours to remove\n"));
+}
+
+QTEST_GUILESS_MAIN(TestTemporaryOutput)
+#include "test_temporaryoutput.moc"
