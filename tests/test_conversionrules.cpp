@@ -1,0 +1,168 @@
+#include "WindowRun.h"
+#include "convert/ConversionRules.h"
+#include "convert/ConverterArguments.h"
+#include "convert/OutputNames.h"
+
+#include <QtTest>
+
+using WindowRun::kRequest;
+
+// The rules a conversion run follows, each on its own: the target bitrate, the output's name and
+// the names given when several sources want the same one, the converter's arguments, and the final
+// message.
+class TestConversionRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void targetBitrate_data();
+    void targetBitrate();
+    void outputPath_data();
+    void outputPath();
+    void sameNamesGetTheirOwn_data();
+    void sameNamesGetTheirOwn();
+    void pathArguments_data();
+    void pathArguments();
+    void finalMessage();
+};
+
+void TestConversionRules::targetBitrate_data()
+{
+    QTest::addColumn<int>("probed");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("target");
+    QTest::newRow("785.25 rounds down") << 1047 << 75 << 785;
+    QTest::newRow("500.5 halves to even") << 1001 << 50 << 500;
+    QTest::newRow("501.5 halves to even") << 1003 << 50 << 502;
+    QTest::newRow("unreadable") << 0 << 80 << 0;
+    QTest::newRow("read but scaled below 1") << 1 << 40 << 0;
+    QTest::newRow("16-bit limit is no limit") << 32767 << 100 << 32767;
+    QTest::newRow("lossless capture") << 184447 << 75 << 138335;
+    QTest::newRow("largest") << 2147483647 << 100 << 2147483647;
+    QTest::newRow("largest, halves to even") << 2147483647 << 50 << 1073741824;
+}
+
+void TestConversionRules::targetBitrate()
+{
+    QFETCH(int, probed);
+    QFETCH(int, quality);
+    QFETCH(int, target);
+    QCOMPARE(ConversionRules::TargetBitrate(probed, quality), qint32(target));
+}
+
+void TestConversionRules::outputPath_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("option"); // 1: to the folder, 2: beside the source, 0: neither
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("beside the source") << "/videos/clip.avi" << 2 << "/out"
+                                       << "/videos/clip.mp4";
+    QTest::newRow("to a folder") << "/videos/clip.avi" << 1 << "/out"
+                                 << "/out/clip.mp4";
+    QTest::newRow("folder with trailing slash") << "/videos/clip.avi" << 1 << "/out/"
+                                                << "/out/clip.mp4";
+    QTest::newRow("root folder") << "/videos/clip.avi" << 1 << "/"
+                                 << "/clip.mp4";
+    QTest::newRow("dot in a folder name") << "/my.videos/clip" << 2 << ""
+                                          << "/my.videos/my.mp4";
+    QTest::newRow("two dots") << "/v/a.b.avi" << 2 << ""
+                              << "/v/a.b.mp4";
+    QTest::newRow("neither keeps the previous") << "/videos/clip.avi" << 0 << "/out"
+                                                << "/previous.mp4";
+}
+
+void TestConversionRules::outputPath()
+{
+    QFETCH(QString, source);
+    QFETCH(int, option);
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QCOMPARE(ConversionRules::OutputPath(source, option == 1, option == 2, folder, QStringLiteral("/previous.mp4")), expected);
+}
+
+void TestConversionRules::sameNamesGetTheirOwn_data()
+{
+    QTest::addColumn<QStringList>("wanted");
+    QTest::addColumn<QStringList>("given");
+    QTest::newRow("all different") << QStringList{"/o/a.mp4", "/o/b.mp4"} << QStringList{"/o/a.mp4", "/o/b.mp4"};
+    QTest::newRow("three cards") << QStringList{"/o/MVI_0001.mp4", "/o/MVI_0001.mp4", "/o/MVI_0001.mp4"}
+                                 << QStringList{"/o/MVI_0001.mp4", "/o/MVI_0001 (2).mp4", "/o/MVI_0001 (3).mp4"};
+    QTest::newRow("letter case counts as the same")
+        << QStringList{"/o/MVI_0001.mp4", "/o/mvi_0001.mp4"} << QStringList{"/o/MVI_0001.mp4", "/o/mvi_0001 (2).mp4"};
+    QTest::newRow("a name already given is skipped")
+        << QStringList{"/o/a (2).mp4", "/o/a.mp4", "/o/a.mp4"} << QStringList{"/o/a (2).mp4", "/o/a.mp4", "/o/a (3).mp4"};
+    QTest::newRow("other folders keep their names") << QStringList{"/x/a.mp4", "/y/a.mp4"} << QStringList{"/x/a.mp4", "/y/a.mp4"};
+}
+
+void TestConversionRules::sameNamesGetTheirOwn()
+{
+    QFETCH(QStringList, wanted);
+    QFETCH(QStringList, given);
+    OutputNames names;
+    QStringList claimed;
+    for (const QString& name : wanted)
+        claimed << names.claim(name);
+    QCOMPARE(claimed, given);
+}
+
+void TestConversionRules::pathArguments_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("absolute") << "/v/-y.avi"
+                              << "/v/-y.avi";
+    QTest::newRow("relative with leading dash") << "-y.avi"
+                                                << "./-y.avi";
+    QTest::newRow("relative with a protocol-like name") << "concat:a.avi"
+                                                        << "./concat:a.avi";
+}
+
+void TestConversionRules::pathArguments()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, argument);
+    QCOMPARE(ConverterArguments::PathArgument(path), argument);
+    QCOMPARE(ConverterArguments::Encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4")),
+             (QStringList{QStringLiteral("/usr/bin/ffmpeg"),
+                          QStringLiteral("-nostats"),
+                          QStringLiteral("-loglevel"),
+                          QStringLiteral("level+warning"),
+                          QStringLiteral("-i"),
+                          argument,
+                          QStringLiteral("-y"),
+                          QStringLiteral("-map"),
+                          QStringLiteral("0:V:0?"),
+                          QStringLiteral("-map"),
+                          QStringLiteral("0:a?"),
+                          QStringLiteral("-vf"),
+                          QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced"),
+                          QStringLiteral("-c:v"),
+                          QStringLiteral("libx264"),
+                          QStringLiteral("-profile:v"),
+                          QStringLiteral("high"),
+                          QStringLiteral("-b:v"),
+                          QStringLiteral("785k"),
+                          QStringLiteral("-c:a"),
+                          QStringLiteral("aac"),
+                          QStringLiteral("-movflags"),
+                          QStringLiteral("+faststart"),
+                          QStringLiteral("-f"),
+                          QStringLiteral("mp4"),
+                          argument + QStringLiteral(".mp4")}));
+}
+
+void TestConversionRules::finalMessage()
+{
+    using namespace ConversionRules;
+    QCOMPARE(FinalMessage({}, {}), QStringLiteral("Done."));
+    const QString two = ListEntry(QStringLiteral("/a.avi")) + ListEntry(QStringLiteral("/b.avi"));
+    QCOMPARE(FinalMessage(two, {}),
+             QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest);
+    const QString failed = ListEntry(QStringLiteral("/c.avi"), QStringLiteral("Conversion failed!"));
+    QCOMPARE(FinalMessage({}, failed), QStringLiteral("Done.Could not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
+    QCOMPARE(FinalMessage(two, failed),
+             QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest
+                 + QStringLiteral("\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
+}
+
+QTEST_MAIN(TestConversionRules)
+#include "test_conversionrules.moc"

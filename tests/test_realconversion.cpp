@@ -1,0 +1,282 @@
+#include "WindowRun.h"
+#include "common/NativeNames.h"
+#include "convert/Mp4Check.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using WindowRun::kRequest;
+using WindowRun::unconverted;
+using WindowRun::Window;
+
+// The window's conversion run with the real converter on small files of our own: MP4s that play,
+// same-named sources, awkward names, an output folder that fails, and damaged sources whose MP4
+// comes out short.
+class TestRealConversion : public QObject, private WindowRun::Scene {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { prepare(); }
+    void init() { reset(); }
+    void sameNamedSourcesInTheWindow();
+    void realConverterEndToEnd();
+    void outputFolderTroubleIsListed_data();
+    void outputFolderTroubleIsListed();
+    void awkwardNamesConvert();
+    void damagedSourcesAreNamedOrConverted();
+    void shortMp4sAreNamed_data();
+    void shortMp4sAreNamed();
+};
+
+void TestRealConversion::sameNamedSourcesInTheWindow()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir cards;
+    QTemporaryDir out;
+    QStringList sources;
+    for (const char* card : {"cardA", "cardB"}) {
+        QVERIFY(QDir(cards.path()).mkdir(QString::fromLatin1(card)));
+        sources << cards.filePath(QString::fromLatin1(card) + QStringLiteral("/MVI_0001.AVI"));
+        QVERIFY(QFile::copy(noiseAvi(), sources.last()));
+    }
+    // An MP4 of an earlier run is replaced, not a reason for another name.
+    QFile earlier(out.filePath(QStringLiteral("MVI_0001.mp4")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    Window window(sources, out.path());
+    window.startConverting();
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("MVI_0001 (2).mp4"), QStringLiteral("MVI_0001.mp4")}));
+    for (const QString& name : QDir(out.path()).entryList(QDir::Files))
+        QVERIFY(Mp4Check::IsCompleteMp4(out.filePath(name)));
+}
+
+void TestRealConversion::realConverterEndToEnd()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir sources;
+    const QString a = sources.filePath(QStringLiteral("noise.avi"));
+    const QString b = sources.filePath(QStringLiteral("pattern with audio.avi"));
+    const QString empty = sources.filePath(QStringLiteral("empty.avi"));
+    QVERIFY(QFile::copy(noiseAvi(), a));
+    QVERIFY(VideoFixtures::MakeAvi(b, QStringLiteral("mjpeg"), true, 2));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QByteArray checksumA = VideoFixtures::Checksum(a);
+    const QByteArray checksumB = VideoFixtures::Checksum(b);
+    const QString unreadableText = QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + empty + kRequest;
+
+    QTemporaryDir out;
+    {
+        Window window({a, empty, b}, out.path() + QLatin1Char('/'), 50);
+        window.startConverting();
+        QCOMPARE(window.dialogs.errors(), QStringList());
+        QCOMPARE(window.dialogs.messages(), QStringList{unreadableText});
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")}));
+    // Nothing but the outputs was written: the reports are gone once read.
+    QCOMPARE(QDir(sources.path()).entryList(QDir::Files).size(), 3);
+    QCOMPARE(
+        QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
+        QStringList());
+    // The noise needs every bit it gets, so its video bitrate shows the target: half of the source's.
+    const auto noise = VideoFixtures::Describe(out.filePath(QStringLiteral("noise.mp4")));
+    QVERIFY(noise.value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QCOMPARE(noise.value(QStringLiteral("codec_name")), QStringLiteral("h264"));
+    const double target = 1725 / 2.0; // kb/s
+    const double actual = noise.value(QStringLiteral("bit_rate")).toDouble() / 1000;
+    QVERIFY2(actual > 0.5 * target && actual < 1.5 * target, qPrintable(QString::number(actual)));
+    QVERIFY(VideoFixtures::Describe(out.filePath(QStringLiteral("pattern with audio.mp4")))
+                .value(QStringLiteral("format_name"))
+                .contains(QStringLiteral("mp4")));
+
+    // Beside the sources; an MP4 source would be its own output and is left alone.
+    const QString mp4Source = sources.filePath(QStringLiteral("earlier.mp4"));
+    QVERIFY(QFile::copy(out.filePath(QStringLiteral("noise.mp4")), mp4Source));
+    const QByteArray checksumMp4 = VideoFixtures::Checksum(mp4Source);
+    {
+        Window window({a, empty, b, mp4Source}, QString(), 50);
+        window.startConverting();
+        QCOMPARE(window.dialogs.messages(),
+                 QStringList{
+                     unreadableText + QStringLiteral("\r\n\r\nCould not convert files: ")
+                     + unconverted(mp4Source,
+                                   QStringLiteral("The output ") + mp4Source + QStringLiteral(" would replace a source file."))});
+    }
+    for (const QString& name : {QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")})
+        QVERIFY(
+            VideoFixtures::Describe(sources.filePath(name)).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QCOMPARE(VideoFixtures::Checksum(a), checksumA);
+    QCOMPARE(VideoFixtures::Checksum(b), checksumB);
+    QCOMPARE(VideoFixtures::Checksum(mp4Source), checksumMp4);
+    QCOMPARE(QFileInfo(empty).size(), 0);
+}
+
+void TestRealConversion::outputFolderTroubleIsListed_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("reasonEnd");
+    QTest::newRow("deleted during the run") << "deleted"
+                                            << ": No such file or directory";
+    QTest::newRow("read-only") << "read-only"
+                               << ": Permission denied";
+    QTest::newRow("output name taken by a folder") << "folder"
+                                                   << ": Is a directory";
+}
+
+void TestRealConversion::outputFolderTroubleIsListed()
+{
+    QFETCH(QString, trouble);
+    QFETCH(QString, reasonEnd);
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir out;
+    const QString output = out.filePath(QStringLiteral("noise.mp4"));
+    if (trouble == QLatin1String("read-only")) {
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders; the other rows cover a folder that cannot be written");
+        QVERIFY(::chmod(out.path().toLocal8Bit().constData(), 0555) == 0);
+    } else if (trouble == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(output));
+    }
+    Window window({noiseAvi()}, out.path(), 50);
+    if (trouble == QLatin1String("deleted")) {
+        // Gone after the folder check, before the first file's turn (start-up has run by now, and
+        // it lets events through too).
+        QTimer::singleShot(0, this, [&] { QVERIFY(QDir(out.path()).removeRecursively()); });
+    }
+    window.startConverting();
+    ::chmod(out.path().toLocal8Bit().constData(), 0755);
+    const QStringList messages = window.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    const QString prefix = QStringLiteral("Done.Could not convert files: \r\n\r\n") + noiseAvi() + QStringLiteral("\r\n");
+    QVERIFY2(messages.first().startsWith(prefix) && messages.first().endsWith(reasonEnd), qPrintable(messages.first()));
+}
+
+void TestRealConversion::awkwardNamesConvert()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QStringList names{QStringLiteral("my holiday.avi"),
+                            QStringLiteral("say \"hi\" it's.avi"),
+                            QStringLiteral("$(touch pwned).avi"),
+                            QStringLiteral("`touch pwned`.avi"),
+                            QStringLiteral("a; touch pwned.avi"),
+                            QStringLiteral("100% %d.avi"),
+                            QStringLiteral("-y.avi"),
+                            QStringLiteral("Überraschung 東京.avi")};
+    QStringList sources;
+    for (const QString& name : names) {
+        sources.append(folder.filePath(name));
+        QVERIFY(QFile::copy(noiseAvi(), sources.last()));
+    }
+    // A name that is not UTF-8 reaches the converter, and names its MP4, byte for byte.
+    const QByteArray latin1Name = QFile::encodeName(folder.path()) + "/caf\xe9.avi";
+    QVERIFY(QFile::copy(noiseAvi(), folder.filePath(QStringLiteral("plain-copy"))));
+    QCOMPARE(::rename(QFile::encodeName(folder.filePath(QStringLiteral("plain-copy"))).constData(), latin1Name.constData()), 0);
+    sources.append(NativeNames::Decode(latin1Name));
+    Window window(sources, QString(), 20);
+    window.startConverting();
+    QCOMPARE(window.dialogs.shown.size(), 1);
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    for (const QString& name : names) {
+        const QString mp4 = folder.filePath(name.chopped(4) + QStringLiteral(".mp4"));
+        QVERIFY2(VideoFixtures::Describe(mp4).value(QStringLiteral("codec_name")) == QLatin1String("h264"), qPrintable(mp4));
+    }
+    struct stat converted {};
+    QCOMPARE(::stat((QFile::encodeName(folder.path()) + "/caf\xe9.mp4").constData(), &converted), 0);
+    QVERIFY(converted.st_size > 0);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("pwned"))));
+    QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void TestRealConversion::damagedSourcesAreNamedOrConverted()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QString truncated = folder.filePath(QStringLiteral("truncated.avi"));
+    const QString text = folder.filePath(QStringLiteral("notes.avi"));
+    const QString directory = folder.filePath(QStringLiteral("folder.avi"));
+    const QString missing = folder.filePath(QStringLiteral("gone.avi"));
+    QFile whole(noiseAvi());
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile cut(truncated);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("Duration: 00:00:02.00, start: 0.000000, bitrate: 1047 kb/s\n");
+    notes.close();
+    QVERIFY(QDir().mkdir(directory));
+    const QByteArray before = VideoFixtures::Checksum(truncated);
+
+    Window window({text, truncated, directory, missing}, QString());
+    window.startConverting();
+    QCOMPARE(window.dialogs.errors(), QStringList());
+    // A truncated file still has a readable header: the converter makes what it can of it, and
+    // that MP4 is kept, but it is named as no whole copy of its source.
+    QCOMPARE(window.dialogs.messages().size(), 1);
+    const QString message = window.dialogs.messages().first();
+    const QString unreadable = QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + text
+        + QStringLiteral("\r\n\r\n") + directory + QStringLiteral("\r\n\r\n") + missing + kRequest;
+    QVERIFY2(message.startsWith(unreadable
+                                + QStringLiteral("\r\n\r\nConverted only in part (their MP4 files are shorter "
+                                                 "than the sources): \r\n\r\n")
+                                + truncated + QStringLiteral("\r\n")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(" s of 2.0 s; the source is damaged")), qPrintable(message));
+    QVERIFY(VideoFixtures::Describe(folder.filePath(QStringLiteral("truncated.mp4")))
+                .value(QStringLiteral("format_name"))
+                .contains(QStringLiteral("mp4")));
+    QCOMPARE(VideoFixtures::Checksum(truncated), before);
+}
+
+void TestRealConversion::shortMp4sAreNamed_data()
+{
+    QTest::addColumn<QString>("damage"); // "none", "cut" (the second half gone), "zeroed" (30 % of the middle)
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("whole") << "none" << false;
+    QTest::newRow("cut at half") << "cut" << true;
+    QTest::newRow("zeroed middle") << "zeroed" << true;
+}
+
+void TestRealConversion::shortMp4sAreNamed()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, partial);
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mpeg4"), false, 10));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    if (damage == QLatin1String("cut"))
+        QVERIFY(file.resize(size / 2));
+    if (damage == QLatin1String("zeroed")) {
+        QVERIFY(file.seek(size * 35 / 100));
+        file.write(QByteArray(size * 30 / 100, '\0'));
+    }
+    file.close();
+
+    Window window({source}, QString());
+    window.startConverting();
+    const QString mp4 = folder.filePath(QStringLiteral("clip.mp4"));
+    QVERIFY(Mp4Check::IsCompleteMp4(mp4)); // kept either way: it is the most the source gives
+    if (!partial) {
+        QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        return;
+    }
+    const QString message = window.dialogs.messages().value(0);
+    QVERIFY2(message.startsWith(QStringLiteral("Done.Converted only in part (their MP4 files are shorter than the sources): "
+                                               "\r\n\r\n")
+                                + source + QStringLiteral("\r\n")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(" s of 10.0 s; the source is damaged")), qPrintable(message));
+}
+
+QTEST_MAIN(TestRealConversion)
+#include "test_realconversion.moc"
