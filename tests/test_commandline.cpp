@@ -1,50 +1,26 @@
-#include "TempSettings.h"
+#include "CommandLineChoices.h"
 #include "cli/CommandLine.h"
 #include "cli/ConvertReport.h"
-#include "cli/StatusLine.h"
-#include "cli/TerminalOutput.h"
 #include "common/MainPaths.h"
-#include "convert/ConverterProgress.h"
-#include "convert/ConverterReport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(StatusLine::Snapshot)
-Q_DECLARE_METATYPE(ConvertReport::Totals)
-
 using CommandLine::Mode;
 using CommandLine::SaveChoice;
+using CommandLineChoices::storedChoices;
+using CommandLineChoices::usage;
 using Outcome = SourceResult::Status;
 
-namespace {
-
-// Stored choices unlike the window's defaults, so a test sees where a value came from.
-CommandLine::Defaults storedChoices()
-{
-    CommandLine::Defaults defaults;
-    defaults.quality = QStringLiteral("70");
-    defaults.saveToFolder = QStringLiteral("True");
-    defaults.saveBesideSource = QStringLiteral("False");
-    defaults.outputFolder = QStringLiteral("/stored/");
-    defaults.processorCores = 3;
-    return defaults;
-}
-
-QString usage(const char* error) { return QString::fromUtf8(error); }
-
-} // namespace
-
+// The command line's arguments: every option in its long and short forms, the archive options,
+// names whose bytes are not UTF-8, lists of names; and the built program answering without a
+// display.
 class TestCommandLine : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void controlCharactersOnATerminal_data();
-    void controlCharactersOnATerminal();
     void arguments_data();
     void arguments();
-    void storedChoicesFillTheGaps_data();
-    void storedChoicesFillTheGaps();
     void shortOptionsEqualLongOnes_data();
     void shortOptionsEqualLongOnes();
     void archiveOptions_data();
@@ -53,19 +29,6 @@ private Q_SLOTS:
     void nameThatIsNotUtf8KeepsItsBytes();
     void listedPaths_data();
     void listedPaths();
-    void outputFolderMustExist_data();
-    void outputFolderMustExist();
-    void defaultsComeFromTheSettingsFile();
-    void reportLine_data();
-    void reportLine();
-    void converterProgress_data();
-    void converterProgress();
-    void duration_data();
-    void duration();
-    void statusLine_data();
-    void statusLine();
-    void summaryLine_data();
-    void summaryLine();
     void binaryAnswersWithoutDisplay_data();
     void binaryAnswersWithoutDisplay();
 };
@@ -176,90 +139,6 @@ void TestCommandLine::arguments()
     QTEST(parsed.convert.outputFolder, "folder");
     QTEST(parsed.convert.jobs, "jobs");
     QTEST(parsed.convert.quiet, "quiet");
-}
-
-void TestCommandLine::storedChoicesFillTheGaps_data()
-{
-    QTest::addColumn<QString>("slider1");
-    QTest::addColumn<QString>("option1");
-    QTest::addColumn<QString>("option2");
-    QTest::addColumn<int>("cores");
-    QTest::addColumn<QByteArrayList>("options");
-    QTest::addColumn<int>("quality"); // 0 with an error
-    QTest::addColumn<int>("save");
-    QTest::addColumn<int>("jobs");
-    QTest::addColumn<QString>("error");
-
-    const int folder = int(SaveChoice::OutputFolder);
-    const int beside = int(SaveChoice::BesideSource);
-    const QString badQuality = usage("the stored quality \"abc\" is not a whole number from 1 to 100; give --quality PERCENT");
-    const QString noChoice = usage("no save choice is stored; give --output-folder DIR or --beside-source");
-    QTest::newRow("the window's first-run defaults") << "100"
-                                                     << "1"
-                                                     << "0" << 2 << QByteArrayList{} << 100 << folder << 2 << QString();
-    QTest::newRow("halves round to even, as the window reads them")
-        << "49.5"
-        << "True"
-        << "False" << 2 << QByteArrayList{} << 50 << folder << 2 << QString();
-    QTest::newRow("beside the source stored") << "70"
-                                              << "False"
-                                              << "True" << 2 << QByteArrayList{} << 70 << beside << 2 << QString();
-    QTest::newRow("both stored true: the second wins, as in the window")
-        << "70"
-        << "True"
-        << "True" << 2 << QByteArrayList{} << 70 << beside << 2 << QString();
-    QTest::newRow("no core count known: one job") << "70"
-                                                  << "True"
-                                                  << "False" << 0 << QByteArrayList{} << 70 << folder << 1 << QString();
-    QTest::newRow("unreadable stored quality") << "abc"
-                                               << "True"
-                                               << "False" << 2 << QByteArrayList{} << 0 << 0 << 0 << badQuality;
-    QTest::newRow("stored quality out of range")
-        << "150"
-        << "True"
-        << "False" << 2 << QByteArrayList{} << 0 << 0 << 0
-        << usage("the stored quality \"150\" is not a whole number from 1 to 100; give --quality PERCENT");
-    QTest::newRow("--quality overrides an unreadable one")
-        << "abc"
-        << "True"
-        << "False" << 2 << QByteArrayList{"--quality", "40"} << 40 << folder << 2 << QString();
-    QTest::newRow("neither save choice stored") << "70"
-                                                << "False"
-                                                << "False" << 2 << QByteArrayList{} << 0 << 0 << 0 << noChoice;
-    QTest::newRow("--beside-source overrides a missing choice")
-        << "70"
-        << "False"
-        << "False" << 2 << QByteArrayList{"--beside-source"} << 70 << beside << 2 << QString();
-    QTest::newRow("unreadable save choice")
-        << "70"
-        << "maybe"
-        << "False" << 2 << QByteArrayList{} << 0 << 0 << 0
-        << usage("the stored save choice cannot be read (Type mismatch); give --output-folder DIR or --beside-source");
-}
-
-void TestCommandLine::storedChoicesFillTheGaps()
-{
-    QFETCH(QString, slider1);
-    QFETCH(QString, option1);
-    QFETCH(QString, option2);
-    QFETCH(int, cores);
-    QFETCH(QByteArrayList, options);
-    QFETCH(QString, error);
-
-    CommandLine::Defaults defaults = storedChoices();
-    defaults.quality = slider1;
-    defaults.saveToFolder = option1;
-    defaults.saveBesideSource = option2;
-    defaults.processorCores = cores;
-    const CommandLine::Parsed parsed = CommandLine::Parse(QByteArrayList{"--convert"} + options + QByteArrayList{"a"}, defaults);
-    QCOMPARE(parsed.error, error);
-    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::UsageError);
-    if (!error.isEmpty())
-        return;
-    QTEST(parsed.convert.quality, "quality");
-    QTEST(int(parsed.convert.save), "save");
-    QTEST(parsed.convert.jobs, "jobs");
-    QCOMPARE(parsed.convert.outputFolder, parsed.convert.save == SaveChoice::OutputFolder ? defaults.outputFolder : QString());
 }
 
 void TestCommandLine::shortOptionsEqualLongOnes_data()
@@ -409,261 +288,6 @@ void TestCommandLine::listedPaths()
     QTEST(paths, "paths");
 }
 
-void TestCommandLine::outputFolderMustExist_data()
-{
-    QTest::addColumn<QByteArrayList>("options");
-    QTest::addColumn<QString>("stored"); // "@" stands for the existing temporary folder
-    QTest::addColumn<QString>("error");  // the same
-
-    QTest::newRow("given and there") << QByteArrayList{"--output-folder", "@"} << "/missing/" << QString();
-    QTest::newRow("stored and there") << QByteArrayList{} << "@/" << QString();
-    QTest::newRow("beside the source: no folder needed") << QByteArrayList{"--beside-source"} << "/missing/" << QString();
-    QTest::newRow("given and missing") << QByteArrayList{"--output-folder", "@/none"} << "@/"
-                                       << usage("the output folder \"@/none\" does not exist");
-    QTest::newRow("given a file, not a folder")
-        << QByteArrayList{"--output-folder", "@/file"} << "@/" << usage("the output folder \"@/file\" does not exist");
-    QTest::newRow("stored and missing")
-        << QByteArrayList{} << "/missing/"
-        << usage("the stored output folder \"/missing/\" does not exist; give --output-folder DIR or --beside-source");
-    QTest::newRow("stored empty") << QByteArrayList{} << ""
-                                  << usage("no output folder is stored; give --output-folder DIR or --beside-source");
-}
-
-void TestCommandLine::outputFolderMustExist()
-{
-    QFETCH(QByteArrayList, options);
-    QFETCH(QString, stored);
-    QFETCH(QString, error);
-
-    QTemporaryDir temp;
-    QFile file(temp.filePath(QStringLiteral("file")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (QByteArray& option : options)
-        option.replace('@', temp.path().toLocal8Bit());
-    CommandLine::Defaults defaults = storedChoices();
-    defaults.outputFolder = stored.replace(QLatin1Char('@'), temp.path());
-
-    CommandLine::Parsed parsed = CommandLine::Parse(QByteArrayList{"--convert"} + options + QByteArrayList{"a.avi"}, defaults);
-    QCOMPARE(parsed.mode, Mode::Convert);
-    CommandLine::CheckOutputFolder(parsed);
-    QCOMPARE(parsed.error, error.replace(QLatin1Char('@'), temp.path()));
-    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::UsageError);
-}
-
-void TestCommandLine::defaultsComeFromTheSettingsFile()
-{
-    TempSettings settings;
-    const CommandLine::Defaults first = CommandLine::ReadDefaults();
-    QCOMPARE(first.quality, QStringLiteral("100"));
-    QCOMPARE(first.saveToFolder, QStringLiteral("1"));
-    QCOMPARE(first.saveBesideSource, QStringLiteral("0"));
-    QCOMPARE(first.outputFolder, Main::GetDesktopFolder());
-    QVERIFY(first.processorCores >= 1);
-    QVERIFY2(!QFile::exists(settings.file()), "reading the defaults wrote a setting");
-
-    settings.preset(QStringLiteral("Slider1"), QStringLiteral("35"));
-    settings.preset(QStringLiteral("Option1"), QStringLiteral("False"));
-    settings.preset(QStringLiteral("Option2"), QStringLiteral("True"));
-    settings.preset(QStringLiteral("Text1"), QString());
-    const CommandLine::Defaults stored = CommandLine::ReadDefaults();
-    QCOMPARE(stored.quality, QStringLiteral("35"));
-    QCOMPARE(stored.saveToFolder, QStringLiteral("False"));
-    QCOMPARE(stored.saveBesideSource, QStringLiteral("True"));
-    QCOMPARE(stored.outputFolder, QString()); // stored empty stays empty, as in the window
-}
-
-void TestCommandLine::reportLine_data()
-{
-    QTest::addColumn<int>("outcome");
-    QTest::addColumn<QByteArray>("source");
-    QTest::addColumn<QByteArray>("output");
-    QTest::addColumn<QString>("detail");
-    QTest::addColumn<QByteArray>("line");
-
-    QTest::newRow("converted") << int(Outcome::Converted) << QByteArray("/v/a.avi") << QByteArray("/o/a.mp4") << "785"
-                               << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n");
-    QTest::newRow("unreadable has no output")
-        << int(Outcome::Unreadable) << QByteArray("/v/b.avi") << QByteArray() << "the bitrate could not be read"
-        << QByteArray("unreadable\t/v/b.avi\t-\tthe bitrate could not be read\n");
-    QTest::newRow("failed") << int(Outcome::Failed) << QByteArray("/v/c.avi") << QByteArray("/o/c.mp4")
-                            << QString::fromUtf8("ffmpeg ended with status 1: No space left on device")
-                            << QByteArray("failed\t/v/c.avi\t/o/c.mp4\tffmpeg ended with status 1: No space left on device\n");
-    QTest::newRow("tab, line ends and backslash in names")
-        << int(Outcome::Converted) << QByteArray("/v/a\tb\nc\rd\\e.avi") << QByteArray("/o/a\tb\nc\rd\\e.mp4") << "1"
-        << QByteArray("converted\t/v/a\\tb\\nc\\rd\\\\e.avi\t/o/a\\tb\\nc\\rd\\\\e.mp4\t1\n");
-    QTest::newRow("a reason over two lines stays one")
-        << int(Outcome::Failed) << QByteArray("/v/d.avi") << QByteArray() << "first\r\nsecond"
-        << QByteArray("failed\t/v/d.avi\t-\tfirst\\r\\nsecond\n");
-    QTest::newRow("bytes that are not UTF-8 pass unchanged")
-        << int(Outcome::Converted) << QByteArray("/v/\xff\xfe.avi") << QByteArray("/o/\xff\xfe.mp4") << QString::fromUtf8("12")
-        << QByteArray("converted\t/v/\xff\xfe.avi\t/o/\xff\xfe.mp4\t12\n");
-    QTest::newRow("quotes, $(...) and a leading dash are plain bytes")
-        << int(Outcome::Converted) << QByteArray("-\"$(x)\".avi") << QByteArray("/o/-\"$(x)\".mp4") << "9"
-        << QByteArray("converted\t-\"$(x)\".avi\t/o/-\"$(x)\".mp4\t9\n");
-}
-
-void TestCommandLine::reportLine()
-{
-    QFETCH(int, outcome);
-    QFETCH(QByteArray, source);
-    QFETCH(QByteArray, output);
-    QFETCH(QString, detail);
-    QTEST(ConvertReport::ReportLine(Outcome(outcome), source, output, detail), "line");
-    // The text form gives the same bytes wherever a name survives the way into a QString.
-    const QString sourceText = QFile::decodeName(source);
-    if (Main::NativePath(sourceText) == source)
-        QTEST(ConvertReport::ReportLine(Outcome(outcome), sourceText, QFile::decodeName(output), detail), "line");
-}
-
-void TestCommandLine::converterProgress_data()
-{
-    QTest::addColumn<QByteArrayList>("pieces");
-    QTest::addColumn<qint64>("done");
-    QTest::addColumn<bool>("ended");
-
-    const QByteArray block = "frame=50\nfps=0.0\nout_time_us=2000000\nout_time_ms=2000000\nout_time=00:00:02.000000\n"
-                             "speed=4x\nprogress=continue\n";
-    QTest::newRow("nothing yet") << QByteArrayList{} << qint64(0) << false;
-    QTest::newRow("one block") << QByteArrayList{block} << qint64(2000000) << false;
-    QTest::newRow("a line split between reads")
-        << QByteArrayList{"out_time_us=12", "34567\npro", "gress=end\n"} << qint64(1234567) << true;
-    QTest::newRow("an unfinished line waits") << QByteArrayList{"out_time_us=5000000\nout_time_us=6"} << qint64(5000000) << false;
-    QTest::newRow("CR LF line ends") << QByteArrayList{"out_time_us=700\r\nprogress=end\r\n"} << qint64(700) << true;
-    QTest::newRow("only out_time_ms, in microseconds") << QByteArrayList{"out_time_ms=3500000\n"} << qint64(3500000) << false;
-    QTest::newRow("only out_time") << QByteArrayList{"out_time=01:02:03.5\n"} << qint64(3723500000) << false;
-    QTest::newRow("N/A and negative times before the first frame")
-        << QByteArrayList{"out_time_us=800\nout_time_us=N/A\nout_time=-577014:32:22.775808\nout_time_ms=-9223372036854775807\n"}
-        << qint64(800) << false;
-    QTest::newRow("the latest block counts")
-        << QByteArrayList{block, "out_time_us=2500000\nprogress=continue\n"} << qint64(2500000) << false;
-    QTest::newRow("a runaway line is dropped")
-        << QByteArrayList{QByteArray(5000, 'x'), "\nout_time_us=42\n"} << qint64(42) << false;
-}
-
-void TestCommandLine::converterProgress()
-{
-    QFETCH(QByteArrayList, pieces);
-    ConverterProgress progress;
-    for (const QByteArray& piece : pieces)
-        progress.feed(piece);
-    QTEST(progress.microsecondsDone(), "done");
-    QTEST(progress.ended(), "ended");
-}
-
-void TestCommandLine::duration_data()
-{
-    QTest::addColumn<QByteArray>("report");
-    QTest::addColumn<qint64>("duration"); // -1: unknown
-    QTest::addColumn<qint64>("done");
-    QTest::addColumn<int>("percent"); // -1: unknown
-
-    const QByteArray head = "Input #0, avi, from 'a.avi':\n  Metadata:\n    software        : Lavf59\n";
-    QTest::newRow("the probe's line") << head + "  Duration: 00:01:23.40, start: 0.000000, bitrate: 1047 kb/s\n"
-                                      << qint64(83400000) << qint64(41700000) << 50;
-    QTest::newRow("CR line ends, hours") << QByteArray("x\r  Duration: 12:00:00.00, start: 0.0, bitrate: 5 kb/s\r")
-                                         << qint64(43200000000) << qint64(43200000000 / 3) << 33;
-    QTest::newRow("N/A") << head + "  Duration: N/A, start: 0.000000, bitrate: N/A\n" << qint64(-1) << qint64(5) << -1;
-    QTest::newRow("no such line") << QByteArray("a.avi: Invalid data found when processing input\n") << qint64(-1) << qint64(5)
-                                  << -1;
-    QTest::newRow("zero length") << QByteArray("  Duration: 00:00:00.00, start: 0.0, bitrate: N/A\n") << qint64(-1) << qint64(0)
-                                 << -1;
-    QTest::newRow("a tag named DURATION is not the line")
-        << QByteArray("    DURATION        : 00:00:09.000000000\n  Duration: 00:00:02.00, start: 0\n") << qint64(2000000)
-        << qint64(3000000) << 100;
-}
-
-void TestCommandLine::duration()
-{
-    QFETCH(QByteArray, report);
-    QFETCH(qint64, duration);
-    QFETCH(qint64, done);
-    QFETCH(int, percent);
-    const std::optional<qint64> parsed = ConverterReport::DurationOf(report);
-    QCOMPARE(parsed.value_or(-1), duration);
-    QCOMPARE(ConverterTimes::PercentDone(done, parsed).value_or(-1), percent);
-}
-
-void TestCommandLine::statusLine_data()
-{
-    QTest::addColumn<StatusLine::Snapshot>("snapshot");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<QString>("line");
-
-    StatusLine::Snapshot start;
-    start.total = 20;
-    QTest::newRow("at the start: no estimate") << start << 80 << "0/20 done | 0:00 elapsed, --:-- left";
-
-    StatusLine::Snapshot busy;
-    busy.finished = 3;
-    busy.total = 20;
-    busy.elapsedMs = 42'500;
-    busy.running = {{QStringLiteral("/v/clip1.avi"), 45}, {QStringLiteral("/v/clip2.avi"), std::nullopt}};
-    // 10 s of source done in 42.5 s; 30 s known over 3 sources, 15 sources unknown: 20 + 15 * 10 left.
-    busy.sourceTimeDone = 10'000'000;
-    busy.sourceTimeKnown = 30'000'000;
-    busy.sourcesKnown = 3;
-    busy.sourcesUnknown = 15;
-    QTest::newRow("running, with an estimate")
-        << busy << 80 << "3/20 done | clip1.avi 45%, clip2.avi --% | 0:42 elapsed, 12:03 left";
-    QTest::newRow("narrow: the others are counted")
-        << busy << 61 << "3/20 done | clip1.avi 45%, +1 more | 0:42 elapsed, 12:03 left";
-    QTest::newRow("narrower: all are counted") << busy << 50 << "3/20 done | +2 more | 0:42 elapsed, 12:03 left";
-    QTest::newRow("no room for a count: the times stay") << busy << 40 << "3/20 done | 0:42 elapsed, 12:03 left";
-    QTest::newRow("no room for the times: the count of running ones") << busy << 30 << "3/20 done | +2 more";
-    QTest::newRow("very narrow: only the count") << busy << 12 << "3/20 done";
-    QTest::newRow("tiny: the count is cut") << busy << 4 << "3/20";
-
-    StatusLine::Snapshot longNames = busy;
-    longNames.running = {{QStringLiteral("/v/a rather long holiday recording.avi"), 7},
-                         {QStringLiteral("/v/line\nbreak.avi"), 99}};
-    QTest::newRow("long names shortened, control characters shown as ?")
-        << longNames << 100 << "3/20 done | a rather long hol....avi 7%, line?break.avi 99% | 0:42 elapsed, 12:03 left";
-    QTest::newRow("shorter names before counting")
-        << longNames << 72 << "3/20 done | a rat....avi 7%, line?....avi 99% | 0:42 elapsed, 12:03 left";
-
-    StatusLine::Snapshot hours = busy;
-    hours.elapsedMs = 3'725'000;
-    hours.running.clear();
-    hours.sourcesUnknown = 0;
-    QTest::newRow("hours, nothing running") << hours << 80 << "3/20 done | 1:02:05 elapsed, 2:04:10 left";
-
-    StatusLine::Snapshot finished = hours;
-    finished.finished = 20;
-    finished.sourceTimeDone = finished.sourceTimeKnown;
-    QTest::newRow("all done: nothing left") << finished << 80 << "20/20 done | 1:02:05 elapsed, 0:00 left";
-}
-
-void TestCommandLine::statusLine()
-{
-    QFETCH(StatusLine::Snapshot, snapshot);
-    QFETCH(int, width);
-    const QString line = StatusLine::Text(snapshot, width);
-    QTEST(line, "line");
-    QVERIFY(line.size() <= width);
-}
-
-void TestCommandLine::summaryLine_data()
-{
-    QTest::addColumn<ConvertReport::Totals>("totals");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("a run") << ConvertReport::Totals{17, 2, 1, 0, 192'400, false}
-                           << "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12";
-    QTest::newRow("interrupted") << ConvertReport::Totals{3, 0, 1, 5, 12'000, true}
-                                 << "clipwend: 3 converted, 0 unreadable, 1 failed, 5 not started in 0:12 (interrupted)";
-    QTest::newRow("over an hour") << ConvertReport::Totals{1, 0, 0, 0, 3'601'000, false}
-                                  << "clipwend: 1 converted, 0 unreadable, 0 failed in 1:00:01";
-    QTest::newRow("skipped ones counted") << ConvertReport::Totals{2, 0, 0, 0, 1'000, false, 1, 5}
-                                          << "clipwend: 2 converted, 1 partial, 5 skipped, 0 unreadable, 0 failed in 0:01";
-    QTest::newRow("a dry run") << ConvertReport::Totals{0, 1, 0, 0, 2'000, false, 0, 1, 3, true}
-                               << "clipwend: 3 planned, 1 skipped, 1 unreadable, 0 failed in 0:02";
-}
-
-void TestCommandLine::summaryLine()
-{
-    QFETCH(ConvertReport::Totals, totals);
-    QTEST(ConvertReport::SummaryLine(totals), "line");
-}
-
 void TestCommandLine::binaryAnswersWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -710,28 +334,6 @@ void TestCommandLine::binaryAnswersWithoutDisplay()
     QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(out));
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
     QVERIFY2(QDir(config.path()).isEmpty(), "the command line wrote a setting");
-}
-
-void TestCommandLine::controlCharactersOnATerminal_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QByteArray>("shown");
-    QTest::newRow("plain") << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n")
-                           << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n");
-    QTest::newRow("terminal title") << QByteArray("failed\t/v/\x1b]0;pwned\x07.avi\t-\twhy\n")
-                                    << QByteArray("failed\t/v/\\x1b]0;pwned\\x07.avi\t-\twhy\n");
-    QTest::newRow("C1 control") << QByteArray("x\xc2\x9b"
-                                              "2J\n")
-                                << QByteArray("x\\xc2\\x9b"
-                                              "2J\n");
-    QTest::newRow("delete and UTF-8 kept") << QByteArray("\x7f\xc3\xa9\n") << QByteArray("\\x7f\xc3\xa9\n");
-    QTest::newRow("inner line end") << QByteArray("a\nb\n") << QByteArray("a\\x0ab\n");
-}
-
-void TestCommandLine::controlCharactersOnATerminal()
-{
-    QFETCH(QByteArray, line);
-    QTEST(TerminalOutput::ShownOnATerminal(line), "shown");
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

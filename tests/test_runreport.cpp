@@ -1,0 +1,251 @@
+#include "cli/ConvertReport.h"
+#include "cli/StatusLine.h"
+#include "cli/TerminalOutput.h"
+#include "common/MainPaths.h"
+#include "convert/ConverterProgress.h"
+#include "convert/ConverterReport.h"
+
+#include <QFile>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(StatusLine::Snapshot)
+Q_DECLARE_METATYPE(ConvertReport::Totals)
+
+using Outcome = SourceResult::Status;
+
+// What `clipwend --convert` tells while and after it runs: a report line for each source, the
+// converter's progress and the source's duration behind the status line, the status line at any
+// width, the summary, and control characters made harmless on a terminal.
+class TestRunReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void reportLine_data();
+    void reportLine();
+    void converterProgress_data();
+    void converterProgress();
+    void duration_data();
+    void duration();
+    void statusLine_data();
+    void statusLine();
+    void summaryLine_data();
+    void summaryLine();
+    void controlCharactersOnATerminal_data();
+    void controlCharactersOnATerminal();
+};
+
+void TestRunReport::reportLine_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("converted") << int(Outcome::Converted) << QByteArray("/v/a.avi") << QByteArray("/o/a.mp4") << "785"
+                               << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n");
+    QTest::newRow("unreadable has no output")
+        << int(Outcome::Unreadable) << QByteArray("/v/b.avi") << QByteArray() << "the bitrate could not be read"
+        << QByteArray("unreadable\t/v/b.avi\t-\tthe bitrate could not be read\n");
+    QTest::newRow("failed") << int(Outcome::Failed) << QByteArray("/v/c.avi") << QByteArray("/o/c.mp4")
+                            << QString::fromUtf8("ffmpeg ended with status 1: No space left on device")
+                            << QByteArray("failed\t/v/c.avi\t/o/c.mp4\tffmpeg ended with status 1: No space left on device\n");
+    QTest::newRow("tab, line ends and backslash in names")
+        << int(Outcome::Converted) << QByteArray("/v/a\tb\nc\rd\\e.avi") << QByteArray("/o/a\tb\nc\rd\\e.mp4") << "1"
+        << QByteArray("converted\t/v/a\\tb\\nc\\rd\\\\e.avi\t/o/a\\tb\\nc\\rd\\\\e.mp4\t1\n");
+    QTest::newRow("a reason over two lines stays one")
+        << int(Outcome::Failed) << QByteArray("/v/d.avi") << QByteArray() << "first\r\nsecond"
+        << QByteArray("failed\t/v/d.avi\t-\tfirst\\r\\nsecond\n");
+    QTest::newRow("bytes that are not UTF-8 pass unchanged")
+        << int(Outcome::Converted) << QByteArray("/v/\xff\xfe.avi") << QByteArray("/o/\xff\xfe.mp4") << QString::fromUtf8("12")
+        << QByteArray("converted\t/v/\xff\xfe.avi\t/o/\xff\xfe.mp4\t12\n");
+    QTest::newRow("quotes, $(...) and a leading dash are plain bytes")
+        << int(Outcome::Converted) << QByteArray("-\"$(x)\".avi") << QByteArray("/o/-\"$(x)\".mp4") << "9"
+        << QByteArray("converted\t-\"$(x)\".avi\t/o/-\"$(x)\".mp4\t9\n");
+}
+
+void TestRunReport::reportLine()
+{
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, output);
+    QFETCH(QString, detail);
+    QTEST(ConvertReport::ReportLine(Outcome(outcome), source, output, detail), "line");
+    // The text form gives the same bytes wherever a name survives the way into a QString.
+    const QString sourceText = QFile::decodeName(source);
+    if (Main::NativePath(sourceText) == source)
+        QTEST(ConvertReport::ReportLine(Outcome(outcome), sourceText, QFile::decodeName(output), detail), "line");
+}
+
+void TestRunReport::converterProgress_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<bool>("ended");
+
+    const QByteArray block = "frame=50\nfps=0.0\nout_time_us=2000000\nout_time_ms=2000000\nout_time=00:00:02.000000\n"
+                             "speed=4x\nprogress=continue\n";
+    QTest::newRow("nothing yet") << QByteArrayList{} << qint64(0) << false;
+    QTest::newRow("one block") << QByteArrayList{block} << qint64(2000000) << false;
+    QTest::newRow("a line split between reads")
+        << QByteArrayList{"out_time_us=12", "34567\npro", "gress=end\n"} << qint64(1234567) << true;
+    QTest::newRow("an unfinished line waits") << QByteArrayList{"out_time_us=5000000\nout_time_us=6"} << qint64(5000000) << false;
+    QTest::newRow("CR LF line ends") << QByteArrayList{"out_time_us=700\r\nprogress=end\r\n"} << qint64(700) << true;
+    QTest::newRow("only out_time_ms, in microseconds") << QByteArrayList{"out_time_ms=3500000\n"} << qint64(3500000) << false;
+    QTest::newRow("only out_time") << QByteArrayList{"out_time=01:02:03.5\n"} << qint64(3723500000) << false;
+    QTest::newRow("N/A and negative times before the first frame")
+        << QByteArrayList{"out_time_us=800\nout_time_us=N/A\nout_time=-577014:32:22.775808\nout_time_ms=-9223372036854775807\n"}
+        << qint64(800) << false;
+    QTest::newRow("the latest block counts")
+        << QByteArrayList{block, "out_time_us=2500000\nprogress=continue\n"} << qint64(2500000) << false;
+    QTest::newRow("a runaway line is dropped")
+        << QByteArrayList{QByteArray(5000, 'x'), "\nout_time_us=42\n"} << qint64(42) << false;
+}
+
+void TestRunReport::converterProgress()
+{
+    QFETCH(QByteArrayList, pieces);
+    ConverterProgress progress;
+    for (const QByteArray& piece : pieces)
+        progress.feed(piece);
+    QTEST(progress.microsecondsDone(), "done");
+    QTEST(progress.ended(), "ended");
+}
+
+void TestRunReport::duration_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<qint64>("duration"); // -1: unknown
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<int>("percent"); // -1: unknown
+
+    const QByteArray head = "Input #0, avi, from 'a.avi':\n  Metadata:\n    software        : Lavf59\n";
+    QTest::newRow("the probe's line") << head + "  Duration: 00:01:23.40, start: 0.000000, bitrate: 1047 kb/s\n"
+                                      << qint64(83400000) << qint64(41700000) << 50;
+    QTest::newRow("CR line ends, hours") << QByteArray("x\r  Duration: 12:00:00.00, start: 0.0, bitrate: 5 kb/s\r")
+                                         << qint64(43200000000) << qint64(43200000000 / 3) << 33;
+    QTest::newRow("N/A") << head + "  Duration: N/A, start: 0.000000, bitrate: N/A\n" << qint64(-1) << qint64(5) << -1;
+    QTest::newRow("no such line") << QByteArray("a.avi: Invalid data found when processing input\n") << qint64(-1) << qint64(5)
+                                  << -1;
+    QTest::newRow("zero length") << QByteArray("  Duration: 00:00:00.00, start: 0.0, bitrate: N/A\n") << qint64(-1) << qint64(0)
+                                 << -1;
+    QTest::newRow("a tag named DURATION is not the line")
+        << QByteArray("    DURATION        : 00:00:09.000000000\n  Duration: 00:00:02.00, start: 0\n") << qint64(2000000)
+        << qint64(3000000) << 100;
+}
+
+void TestRunReport::duration()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(qint64, duration);
+    QFETCH(qint64, done);
+    QFETCH(int, percent);
+    const std::optional<qint64> parsed = ConverterReport::DurationOf(report);
+    QCOMPARE(parsed.value_or(-1), duration);
+    QCOMPARE(ConverterTimes::PercentDone(done, parsed).value_or(-1), percent);
+}
+
+void TestRunReport::statusLine_data()
+{
+    QTest::addColumn<StatusLine::Snapshot>("snapshot");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("line");
+
+    StatusLine::Snapshot start;
+    start.total = 20;
+    QTest::newRow("at the start: no estimate") << start << 80 << "0/20 done | 0:00 elapsed, --:-- left";
+
+    StatusLine::Snapshot busy;
+    busy.finished = 3;
+    busy.total = 20;
+    busy.elapsedMs = 42'500;
+    busy.running = {{QStringLiteral("/v/clip1.avi"), 45}, {QStringLiteral("/v/clip2.avi"), std::nullopt}};
+    // 10 s of source done in 42.5 s; 30 s known over 3 sources, 15 sources unknown: 20 + 15 * 10 left.
+    busy.sourceTimeDone = 10'000'000;
+    busy.sourceTimeKnown = 30'000'000;
+    busy.sourcesKnown = 3;
+    busy.sourcesUnknown = 15;
+    QTest::newRow("running, with an estimate")
+        << busy << 80 << "3/20 done | clip1.avi 45%, clip2.avi --% | 0:42 elapsed, 12:03 left";
+    QTest::newRow("narrow: the others are counted")
+        << busy << 61 << "3/20 done | clip1.avi 45%, +1 more | 0:42 elapsed, 12:03 left";
+    QTest::newRow("narrower: all are counted") << busy << 50 << "3/20 done | +2 more | 0:42 elapsed, 12:03 left";
+    QTest::newRow("no room for a count: the times stay") << busy << 40 << "3/20 done | 0:42 elapsed, 12:03 left";
+    QTest::newRow("no room for the times: the count of running ones") << busy << 30 << "3/20 done | +2 more";
+    QTest::newRow("very narrow: only the count") << busy << 12 << "3/20 done";
+    QTest::newRow("tiny: the count is cut") << busy << 4 << "3/20";
+
+    StatusLine::Snapshot longNames = busy;
+    longNames.running = {{QStringLiteral("/v/a rather long holiday recording.avi"), 7},
+                         {QStringLiteral("/v/line\nbreak.avi"), 99}};
+    QTest::newRow("long names shortened, control characters shown as ?")
+        << longNames << 100 << "3/20 done | a rather long hol....avi 7%, line?break.avi 99% | 0:42 elapsed, 12:03 left";
+    QTest::newRow("shorter names before counting")
+        << longNames << 72 << "3/20 done | a rat....avi 7%, line?....avi 99% | 0:42 elapsed, 12:03 left";
+
+    StatusLine::Snapshot hours = busy;
+    hours.elapsedMs = 3'725'000;
+    hours.running.clear();
+    hours.sourcesUnknown = 0;
+    QTest::newRow("hours, nothing running") << hours << 80 << "3/20 done | 1:02:05 elapsed, 2:04:10 left";
+
+    StatusLine::Snapshot finished = hours;
+    finished.finished = 20;
+    finished.sourceTimeDone = finished.sourceTimeKnown;
+    QTest::newRow("all done: nothing left") << finished << 80 << "20/20 done | 1:02:05 elapsed, 0:00 left";
+}
+
+void TestRunReport::statusLine()
+{
+    QFETCH(StatusLine::Snapshot, snapshot);
+    QFETCH(int, width);
+    const QString line = StatusLine::Text(snapshot, width);
+    QTEST(line, "line");
+    QVERIFY(line.size() <= width);
+}
+
+void TestRunReport::summaryLine_data()
+{
+    QTest::addColumn<ConvertReport::Totals>("totals");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a run") << ConvertReport::Totals{17, 2, 1, 0, 192'400, false}
+                           << "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12";
+    QTest::newRow("interrupted") << ConvertReport::Totals{3, 0, 1, 5, 12'000, true}
+                                 << "clipwend: 3 converted, 0 unreadable, 1 failed, 5 not started in 0:12 (interrupted)";
+    QTest::newRow("over an hour") << ConvertReport::Totals{1, 0, 0, 0, 3'601'000, false}
+                                  << "clipwend: 1 converted, 0 unreadable, 0 failed in 1:00:01";
+    QTest::newRow("skipped ones counted") << ConvertReport::Totals{2, 0, 0, 0, 1'000, false, 1, 5}
+                                          << "clipwend: 2 converted, 1 partial, 5 skipped, 0 unreadable, 0 failed in 0:01";
+    QTest::newRow("a dry run") << ConvertReport::Totals{0, 1, 0, 0, 2'000, false, 0, 1, 3, true}
+                               << "clipwend: 3 planned, 1 skipped, 1 unreadable, 0 failed in 0:02";
+}
+
+void TestRunReport::summaryLine()
+{
+    QFETCH(ConvertReport::Totals, totals);
+    QTEST(ConvertReport::SummaryLine(totals), "line");
+}
+
+void TestRunReport::controlCharactersOnATerminal_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("plain") << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n")
+                           << QByteArray("converted\t/v/a.avi\t/o/a.mp4\t785\n");
+    QTest::newRow("terminal title") << QByteArray("failed\t/v/\x1b]0;pwned\x07.avi\t-\twhy\n")
+                                    << QByteArray("failed\t/v/\\x1b]0;pwned\\x07.avi\t-\twhy\n");
+    QTest::newRow("C1 control") << QByteArray("x\xc2\x9b"
+                                              "2J\n")
+                                << QByteArray("x\\xc2\\x9b"
+                                              "2J\n");
+    QTest::newRow("delete and UTF-8 kept") << QByteArray("\x7f\xc3\xa9\n") << QByteArray("\\x7f\xc3\xa9\n");
+    QTest::newRow("inner line end") << QByteArray("a\nb\n") << QByteArray("a\\x0ab\n");
+}
+
+void TestRunReport::controlCharactersOnATerminal()
+{
+    QFETCH(QByteArray, line);
+    QTEST(TerminalOutput::ShownOnATerminal(line), "shown");
+}
+
+QTEST_GUILESS_MAIN(TestRunReport)
+#include "test_runreport.moc"
