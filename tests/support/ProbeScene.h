@@ -1,0 +1,42 @@
+#pragma once
+
+#include "VideoFixtures.h"
+#include "convert/WorkFolder.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Where a bitrate probe runs: TEMP as the work folder's only base, whatever the session, the work
+// folder prepared there, a clean AVI of the real converter's, and a progress bar that remembers.
+// A test class derives from it and calls prepare() from initTestCase().
+class ProbeScene {
+protected:
+    void prepare()
+    {
+        // The work folder's base is given through TEMP alone, whatever the session around the test.
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("TMPDIR");
+        qputenv("TEMP", m_temp.path().toLocal8Bit());
+        m_work = WorkFolder::Prepare();
+        QVERIFY(VideoFixtures::MakeAvi(path(QStringLiteral("clean.avi"))));
+    }
+
+    QString path(const QString& name) const { return m_data.filePath(name); }
+
+    // What the real converter says the overall bitrate is, in whole kilobits per second.
+    static int reportedKilobits(const QString& path)
+    {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                       QStringLiteral("format=bit_rate"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+        ffprobe.waitForFinished(60000);
+        return int(ffprobe.readAllStandardOutput().trimmed().toLongLong() / 1000);
+    }
+
+    QTemporaryDir m_temp;
+    QTemporaryDir m_data;
+    QString m_work;
+    VideoFixtures::RecordingBar m_bar;
+};
