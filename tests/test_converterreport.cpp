@@ -1,3 +1,4 @@
+#include "ConverterReportLines.h"
 #include "ResultFiles.h"
 #include "SmallTmpfs.h"
 #include "common/Failure.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 using Mp4Check::Mp4State;
+using namespace ConverterReportLines;
 using namespace ResultFiles;
 
 namespace {
@@ -28,14 +30,6 @@ QByteArray lines(const QStringList& texts, const char* end = "\n")
     for (const QString& text : texts)
         joined += text.toUtf8() + end;
     return joined;
-}
-
-const QString kDuration1047 = QStringLiteral("  Duration: 00:01:23.4, start: 0.000000, bitrate: 1047 kb/s");
-const QString kStream = QStringLiteral("  Stream #0:0: Video: mpeg4, yuv420p, 160x120, 220 kb/s, 25 fps");
-
-QString durationLine(const QString& bitrate)
-{
-    return QStringLiteral("  Duration: 00:00:02.00, start: 0.000000, bitrate: ") + bitrate;
 }
 
 } // namespace

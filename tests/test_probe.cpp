@@ -1,3 +1,4 @@
+#include "ConverterReportLines.h"
 #include "ProbeScene.h"
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
@@ -8,17 +9,7 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-namespace {
-
-const QString kDuration1047 = QStringLiteral("  Duration: 00:01:23.4, start: 0.000000, bitrate: 1047 kb/s");
-const QString kStream = QStringLiteral("  Stream #0:0: Video: mpeg4, yuv420p, 160x120, 220 kb/s, 25 fps");
-
-QString durationLine(const QString& bitrate)
-{
-    return QStringLiteral("  Duration: 00:00:02.00, start: 0.000000, bitrate: ") + bitrate;
-}
-
-} // namespace
+using namespace ConverterReportLines;
 
 // The bitrate probe: what it reads from the converter's report, the reports it leaves nobody, the
 // real converter on small files, files it must not hand over, and awkward names.
