@@ -1,0 +1,203 @@
+#include "FolderAddRows.h"
+#include "TempTree.h"
+#include "common/MainPaths.h"
+#include "common/NativeNames.h"
+#include "filelist/FolderFiles.h"
+#include "filelist/NameRules.h"
+
+#include <QtTest>
+#include <unistd.h>
+
+using FolderAddRows::addTree;
+using FolderAddRows::RecordingRows;
+
+namespace {
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+// Which names a folder add takes and how it keeps them: the wildcard, the order of a folder's
+// files, the names left out, names in any script or none, and paths near the length limit.
+class TestAddFolderNames : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wildcards_data();
+    void wildcards();
+    void ntfsOrder();
+    void manyFilesInOneFolder_data();
+    void manyFilesInOneFolder();
+    void fileRules();
+    void oddFileNames();
+    void everyFolderNameIsWalked_data();
+    void everyFolderNameIsWalked();
+    void entriesNear260Characters();
+};
+
+void TestAddFolderNames::wildcards_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("lower") << "clip.avi"
+                           << "*.avi" << true;
+    QTest::newRow("upper") << "CLIP.AVI"
+                           << "*.avi" << true;
+    QTest::newRow("mixed") << "Clip.Avi"
+                           << "*.avi" << true;
+    QTest::newRow("bare extension") << ".avi"
+                                    << "*.avi" << true;
+    QTest::newRow("two dots") << "a.b.avi"
+                              << "*.avi" << true;
+    QTest::newRow("longer extension") << "clip.avix"
+                                      << "*.avi" << false;
+    QTest::newRow("other extension") << "clip.avi.txt"
+                                     << "*.avi" << false;
+    QTest::newRow("no extension") << "avi"
+                                  << "*.avi" << false;
+    QTest::newRow("star dot star without dot") << "README"
+                                               << "*.*" << true;
+    QTest::newRow("question mark") << "a1.avi"
+                                   << "a?.avi" << true;
+    QTest::newRow("question mark needs one") << "a.avi"
+                                             << "a?.avi" << false;
+    QTest::newRow("non-ascii case") << QStringLiteral("\u00c9t\u00e9.avi") << QStringLiteral("\u00e9t\u00e9.*") << true;
+    QTest::newRow("folds to ascii") << QStringLiteral("clip.\u212Avi") << "*.kvi" << true; // Kelvin sign
+    QTest::newRow("non-ascii, other ending") << QStringLiteral("\u00e9t\u00e9.mp4") << "*.avi" << false;
+    QTest::newRow("empty pattern") << "clip.avi"
+                                   << "" << false;
+}
+
+void TestAddFolderNames::wildcards()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QCOMPARE(AddFolder::MatchesWildcard(name, pattern), matches);
+    // The byte look that spares decoding never turns away a name that matches.
+    const AddFolder::WildcardPattern compiled(pattern);
+    QCOMPARE(compiled.matches(name), matches);
+    if (matches)
+        QVERIFY(compiled.mayMatch(name.toUtf8()));
+}
+
+void TestAddFolderNames::ntfsOrder()
+{
+    QStringList names{"b.avi", "_x.avi", "A.avi", "a2.avi", "[1].avi", "C.avi"};
+    std::sort(names.begin(), names.end(), AddFolder::NtfsNameLess);
+    // Upper-cased: letters (0x41..) come before "[" and "_".
+    QCOMPARE(names, (QStringList{"A.avi", "a2.avi", "b.avi", "C.avi", "[1].avi", "_x.avi"}));
+}
+
+void TestAddFolderNames::manyFilesInOneFolder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("100") << 100;
+    QTest::newRow("101") << 101;
+    QTest::newRow("150") << 150;
+    QTest::newRow("151") << 151;
+}
+
+void TestAddFolderNames::manyFilesInOneFolder()
+{
+    QFETCH(int, count);
+    TempTree tree;
+    QStringList made;
+    for (int i = 0; i < count; ++i)
+        made << QStringLiteral("f%1.avi").arg(i, 3, 10, QLatin1Char('0'));
+    tree.make(made + QStringList{"other.txt"});
+    QCOMPARE(AddFolder::GetFilesInFolder(tree.root(), "*.avi"), made);
+    QCOMPARE(AddFolder::GetFilesInFolder(tree.root() + "/", "*.AVI"), made);
+    QCOMPARE(AddFolder::GetFilesInFolder(tree.path("missing"), "*.*"), QStringList());
+}
+
+void TestAddFolderNames::fileRules()
+{
+    TempTree tree;
+    tree.make({"x.avi", "~tmp.avi", ".hidden.avi", ".avi", "UPPER.AVI", "Mixed.Avi", "notes.txt", "clip.avix", "~folder/t.avi",
+               ".dotfolder/d.avi"});
+    RecordingRows rows;
+    // Tilde and dot-files are left out; folders named so are walked like any other.
+    QCOMPARE(addTree(tree, tree.root(), "*.avi", rows),
+             (QStringList{"Mixed.Avi", "UPPER.AVI", "x.avi", ".dotfolder/d.avi", "~folder/t.avi"}));
+}
+
+void TestAddFolderNames::oddFileNames()
+{
+    TempTree tree;
+    const QStringList names{"new\nline.avi", "q\"uote.avi", "100%.avi", "-lead.avi", QStringLiteral("\u65e5\u672c.avi"),
+                            "what?.avi",     "it's.avi"};
+    for (const QString& name : names)
+        tree.make({"in/" + name});
+    tree.makeRawFile("in/bad\xfe.avi"); // not UTF-8: listed all the same, and its bytes survive
+    RecordingRows rows;
+    QStringList expected;
+    for (const QString& name : names)
+        expected << "in/" + name;
+    expected << "in/" + NativeNames::Decode("bad\xfe.avi");
+    QCOMPARE(sorted(addTree(tree, tree.path("in"), "*.avi", rows)), sorted(expected));
+    QCOMPARE(Main::NativePath(tree.path(expected.last())), QFile::encodeName(tree.root()) + "/in/bad\xfe.avi");
+}
+
+void TestAddFolderNames::everyFolderNameIsWalked_data()
+{
+    // Names as their bytes on disk.
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Cyrillic") << QByteArray("Москва");
+    QTest::newRow("CJK") << QByteArray("日本");
+    QTest::newRow("Greek") << QByteArray("Αθήνα");
+    QTest::newRow("question mark") << QByteArray("what?");
+    QTest::newRow("euro and curly quote") << QByteArray("€’");
+    QTest::newRow("emoji") << QByteArray("\xF0\x9F\x8E\xAC clips");
+    QTest::newRow("newline") << QByteArray("new\nline");
+    QTest::newRow("escape sequence") << QByteArray("\x1B]0;title\x07");
+    QTest::newRow("delete") << QByteArray("del\x7F");
+    QTest::newRow("C1 control") << QByteArray("a\xC2\x85");
+    QTest::newRow("Latin-1 bytes, not UTF-8") << QByteArray("caf\xE9");
+    QTest::newRow("stray byte, not UTF-8") << QByteArray("bad\xFF");
+}
+
+void TestAddFolderNames::everyFolderNameIsWalked()
+{
+    QFETCH(QByteArray, name);
+    TempTree tree;
+    // The folder holds a file of the same name and a nested folder of the same name below it.
+    tree.makeRawFolder(name);
+    tree.makeRawFile(name + '/' + name + ".avi");
+    tree.makeRawFolder(name + '/' + name);
+    tree.makeRawFile(name + '/' + name + "/deep.avi");
+    tree.make({"plain/p.avi"});
+
+    RecordingRows rows;
+    const QString text = NativeNames::Decode(name);
+    QStringList expected{text + '/' + text + ".avi", text + '/' + text + "/deep.avi", "plain/p.avi"};
+    QCOMPARE(sorted(addTree(tree, tree.root(), "*.avi", rows)), sorted(expected));
+    // Each row leads back to the very bytes on disk, so the converter can open it.
+    for (const QString& row : std::as_const(rows.rows)) {
+        const QByteArray native = Main::NativePath(row);
+        QVERIFY2(::access(native.constData(), R_OK) == 0, native.constData());
+    }
+}
+
+void TestAddFolderNames::entriesNear260Characters()
+{
+    TempTree tree;
+    // An entry is the folder's path with its final "/".
+    const int base = int(tree.root().size()) + 2;
+    const QString p = QString(259 - base, u'p');
+    const QString q = QString(260 - base, u'q');
+    tree.make({p + "/p.avi", p + "/s/s.avi", p + "/s/deeper/d.avi", q + "/q.avi", q + "/qs/qs.avi"});
+    QCOMPARE(tree.path(p + "/").size(), 259);
+    QCOMPARE(tree.path(q + "/").size(), 260);
+
+    RecordingRows rows;
+    // A folder whose entry reaches 260 keeps its own files but is not looked into.
+    QCOMPARE(sorted(addTree(tree, tree.root(), "*.avi", rows)), sorted({p + "/p.avi", q + "/q.avi", p + "/s/s.avi"}));
+}
+
+QTEST_GUILESS_MAIN(TestAddFolderNames)
+#include "test_addfolder_names.moc"
