@@ -1,29 +1,26 @@
-// The window as every user meets it: under a dark palette, with a screen reader or only a
-// keyboard, with a large desktop font, and in German.
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
+#include "WindowControls.h"
 #include "app/ui/Form1.h"
 #include "common/AppInfo.h"
-#include "common/Translations.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/ReadableColours.h"
-#include "filelist/FileListModel.h"
-#include "filelist/ui/FileListView.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
+
+using WindowControls::accessibleOf;
+using WindowControls::captionOf;
+using WindowControls::controlsOf;
+using WindowControls::DesktopLook;
 
 namespace {
 
@@ -44,45 +41,6 @@ QPalette darkPalette()
     return dark;
 }
 
-// Puts back the desktop's palette, font and language when a test is done with them.
-class DesktopLook {
-public:
-    ~DesktopLook()
-    {
-        Translations::Remove();
-        QApplication::setPalette(m_palette);
-        QApplication::setFont(m_font);
-    }
-
-private:
-    QPalette m_palette = QApplication::palette();
-    QFont m_font = QApplication::font();
-};
-
-// Every control of the window by its name, for checks that must hold for each.
-QMap<QString, QWidget*> controlsOf(Form1& form)
-{
-    return {{QStringLiteral("PushButton1"), form.PushButton1},
-            {QStringLiteral("PushButton2"), form.PushButton2},
-            {QStringLiteral("PushButton3"), form.PushButton3},
-            {QStringLiteral("PushButton4"), form.PushButton4},
-            {QStringLiteral("PushButton5"), form.PushButton5},
-            {QStringLiteral("PushButton7"), form.PushButton7},
-            {QStringLiteral("PushButton8"), form.PushButton8},
-            {QStringLiteral("ListView1"), form.ListView1},
-            {QStringLiteral("Frame1"), form.Frame1},
-            {QStringLiteral("Frame2"), form.Frame2},
-            {QStringLiteral("Frame3"), form.Frame3},
-            {QStringLiteral("Slider1"), form.Slider1},
-            {QStringLiteral("Label1"), form.Label1},
-            {QStringLiteral("Label2"), form.Label2},
-            {QStringLiteral("Label3"), form.Label3},
-            {QStringLiteral("Option1"), form.Option1},
-            {QStringLiteral("Option2"), form.Option2},
-            {QStringLiteral("Text1"), form.Text1},
-            {QStringLiteral("ProgressBar1"), form.ProgressBar1}};
-}
-
 // The colours a control's text is drawn in and drawn on. Labels, options and frame titles have no
 // background of their own: they sit on the window's.
 std::pair<QColor, QColor> textAndBackground(QWidget* control, const QWidget& window)
@@ -95,53 +53,10 @@ std::pair<QColor, QColor> textAndBackground(QWidget* control, const QWidget& win
     return {p.color(QPalette::WindowText), window.palette().color(QPalette::Window)};
 }
 
-QString captionOf(QWidget* control)
-{
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text();
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    if (auto* frame = qobject_cast<QGroupBox*>(control))
-        return frame->title();
-    return {};
-}
-
-// Whether a control shows its whole caption: a push button's text within the room its style
-// leaves inside the frame, every other caption within the control's size hint.
-bool captionFits(QWidget* control, QString& why)
-{
-    QSize need;
-    QSize room = control->size();
-    if (auto* button = qobject_cast<QPushButton*>(control)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).size();
-        need = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
-    } else if (qobject_cast<QGroupBox*>(control)) {
-        need = control->minimumSizeHint();
-    } else {
-        need = control->sizeHint();
-    }
-    why = QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
-              .arg(captionOf(control))
-              .arg(need.width())
-              .arg(need.height())
-              .arg(room.width())
-              .arg(room.height());
-    return need.width() <= room.width() && need.height() <= room.height();
-}
-
-QAccessibleInterface* accessibleOf(QWidget* widget)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-    if (!iface)
-        qFatal("no accessible interface for a %s", widget->metaObject()->className());
-    return iface;
-}
-
 } // namespace
 
+// The window as every user meets it: under a dark palette, and with a screen reader or only a
+// keyboard.
 class TestWindowAccess : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -155,12 +70,6 @@ private Q_SLOTS:
     void sliderValueIsSpokenAndShownWhileItMoves();
     void shortcutsPressTheirButtons_data();
     void shortcutsPressTheirButtons();
-    void captionsFitAtLargeFontsAndInGerman_data();
-    void captionsFitAtLargeFontsAndInGerman();
-    void languageFollowsTheLocale_data();
-    void languageFollowsTheLocale();
-    void germanWindowAndMessages();
-    void languageChangesOnAShownWindow();
 };
 
 void TestWindowAccess::everyTextReadsUnderThePalette_data()
@@ -337,119 +246,6 @@ void TestWindowAccess::shortcutsPressTheirButtons()
 
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Kind(kind)), QStringList{shown});
-}
-
-void TestWindowAccess::captionsFitAtLargeFontsAndInGerman_data()
-{
-    QTest::addColumn<double>("pointSize");
-    QTest::addColumn<bool>("german");
-    QTest::newRow("16 points") << 16.0 << false;
-    QTest::newRow("12 points") << 12.0 << false;
-    QTest::newRow("German") << 9.0 << true;
-    QTest::newRow("German at 16 points") << 16.0 << true;
-}
-
-void TestWindowAccess::captionsFitAtLargeFontsAndInGerman()
-{
-    QFETCH(double, pointSize);
-    QFETCH(bool, german);
-    DesktopLook restore;
-    QFont desktopFont = QApplication::font();
-    desktopFont.setPointSizeF(pointSize);
-    QApplication::setFont(desktopFont);
-    if (german)
-        QCOMPARE(Translations::Install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
-    TempSettings settings;
-    ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
-
-    for (QWidget* control : controlsOf(form)) {
-        if (captionOf(control).isEmpty())
-            continue;
-        QString why;
-        QVERIFY2(captionFits(control, why), qPrintable(why));
-    }
-    // Scaled as a whole: the controls keep their places relative to each other.
-    QVERIFY(form.Label1->geometry().left() > form.Label3->geometry().right());
-    QVERIFY(form.Frame3->geometry().bottom() < form.PushButton2->geometry().top());
-    QVERIFY(form.PushButton2->geometry().bottom() < form.ProgressBar1->geometry().top());
-    QVERIFY(form.rect().contains(form.ProgressBar1->geometry()));
-}
-
-void TestWindowAccess::languageFollowsTheLocale_data()
-{
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("installed");
-    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << QString();
-    QTest::newRow("no translation") << QLocale(QLocale::Swahili) << QString();
-    QTest::newRow("C") << QLocale::c() << QString();
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("de");
-    QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland) << QStringLiteral("de");
-}
-
-void TestWindowAccess::languageFollowsTheLocale()
-{
-    QFETCH(QLocale, locale);
-    QFETCH(QString, installed);
-    DesktopLook restore;
-    QCOMPARE(Translations::Install(locale), installed);
-    TempSettings settings;
-    ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
-    QCOMPARE(form.PushButton2->text(),
-             installed.isEmpty() ? QStringLiteral("Start Converting") : QStringLiteral("Konvertierung starten"));
-}
-
-void TestWindowAccess::germanWindowAndMessages()
-{
-    DesktopLook restore;
-    QCOMPARE(Translations::Install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
-    TempSettings settings;
-    settings.preset(QStringLiteral("Slider1"), QStringLiteral("abc"));
-    ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
-
-    QCOMPARE(form.PushButton3->text(), QStringLiteral("Alle AVI-Dateien im Ordner hinzufügen"));
-    QCOMPARE(form.Frame1->title(), QStringLiteral("MP4-Qualität"));
-    QCOMPARE(form.Option2->text(), QStringLiteral("Im Ordner der Originaldatei speichern"));
-    QCOMPARE(form.progressText(), QStringLiteral("Fortschrittsanzeige"));
-    QCOMPARE(form.Label3->text(), QStringLiteral("100 %"));
-    QCOMPARE(form.fileList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("AVI-Datei(en)"));
-    QCOMPARE(accessibleOf(form.Text1)->text(QAccessible::Name), QStringLiteral("Ausgabeordner"));
-
-    // The error dialog for the unreadable stored quality, with its fixed location left as it is.
-    QCOMPARE(dialogs.errors(),
-             QStringList{QStringLiteral("Typen unverträglich\r\nin Mivoro2021/08/31.Form1.Form_Load in Zeile 132\r\r"
-                                        "Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an "
-                                        "support@veltrane.example")});
-    QCOMPARE(AppInfo::ErrorDialogTitle(), QStringLiteral("Anwendungsfehler"));
-    form.PushButton8_Click();
-    QVERIFY(dialogs.texts(ScriptedDialogs::Shown::Question).value(0).startsWith(QStringLiteral("Soll das Programm den Ordner")));
-    // Qt's own texts, such as the Yes and No of that question, come in German too.
-    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
-}
-
-void TestWindowAccess::languageChangesOnAShownWindow()
-{
-    DesktopLook restore;
-    TempSettings settings;
-    ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
-    form.show();
-    const QSize english = form.size();
-
-    Translations::Install(QLocale(QLocale::German, QLocale::Germany));
-    QTRY_COMPARE(form.PushButton2->text(), QStringLiteral("Konvertierung starten"));
-    QCOMPARE(accessibleOf(form.PushButton5)->text(QAccessible::Name), QStringLiteral("Ausgabeordner wählen"));
-
-    Translations::Remove();
-    QTRY_COMPARE(form.PushButton2->text(), QStringLiteral("Start Converting"));
-    QCOMPARE(form.Option1->text(), QStringLiteral("Save results to this folder:"));
-    QCOMPARE(form.size(), english);
 }
 
 QTEST_MAIN(TestWindowAccess)
