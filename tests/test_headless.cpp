@@ -1,106 +1,26 @@
+#include "HeadlessRun.h"
 #include "SmallTmpfs.h"
 #include "VideoFixtures.h"
-#include "convert/Mp4Check.h"
 
-#include <QFileInfo>
-#include <QProcessEnvironment>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// `clipwend --convert` as a script or a user at a terminal runs it: the built program, the real
-// converter on small files the test makes (the fake one only to hold an encode open).
-class TestHeadless : public QObject {
+// `clipwend --convert` as a script runs it: the built program, the real converter on small files
+// the test makes; what it makes of folders, bad input, same names, a full or closed folder.
+class TestHeadless : public QObject, private HeadlessRun {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
+    void initTestCase() { prepare(); }
     void convertsOnSeveralJobs();
     void badInput_data();
     void badInput();
     void fullOutputFolder();
-    void missingConverterIsSaidOnce();
-    void brokenConverterBlamesNoVideo_data();
-    void brokenConverterBlamesNoVideo();
-    void interruptKeepsFinishedAndRemovesUnfinished();
-    void statusLineOnATerminalOnly();
-    void readerThatGoesAwayStopsTheRun();
-    void statusLineWithSeveralJobs();
     void closedFolderIsNamed();
     void sameNamesGetTheirOwnMp4s();
-
-private:
-    struct Result {
-        int status = -1;
-        QStringList lines; // standard output, one per source, sorted
-        QString errors;
-    };
-    Result convert(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"));
-    QProcessEnvironment environment(const QString& converter) const;
-    QStringList strayFiles(const QString& folder) const;
-    // Sources for the fake converter: one that converts at once, one whose encode never ends by
-    // itself (it has begun to write its output).
-    static void makeQuickAndSlow(const QString& quick, const QString& slow);
-
-    QTemporaryDir m_temp;
-    QTemporaryDir m_config;
-    QString m_clip;
 };
-
-void TestHeadless::initTestCase()
-{
-    m_clip = m_temp.filePath(QStringLiteral("clip.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(m_clip, QStringLiteral("mpeg4"), true));
-}
-
-QProcessEnvironment TestHeadless::environment(const QString& converter) const
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("TEMP"), m_temp.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-    environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
-    return environment;
-}
-
-TestHeadless::Result TestHeadless::convert(const QStringList& arguments, const QString& converter)
-{
-    QProcess program;
-    program.setProcessEnvironment(environment(converter));
-    program.start(QStringLiteral(CLIPWEND_BINARY), QStringList{QStringLiteral("--convert")} + arguments);
-    Result result;
-    if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.status = program.exitCode();
-    result.lines = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.lines.sort();
-    result.errors = QString::fromUtf8(program.readAllStandardError());
-    return result;
-}
-
-// Anything but finished MP4s: temporary outputs, reports left in the work folder.
-QStringList TestHeadless::strayFiles(const QString& folder) const
-{
-    QStringList stray;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (!name.endsWith(QLatin1String(".mp4")) || !Mp4Check::IsCompleteMp4(QDir(folder).filePath(name)))
-            stray << name;
-    stray +=
-        QDir(m_temp.filePath(QStringLiteral("clipwend-")) + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden);
-    return stray;
-}
-
-void TestHeadless::makeQuickAndSlow(const QString& quick, const QString& slow)
-{
-    const QString report = QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s");
-    VideoFixtures::WriteInstructions(quick, {report, QStringLiteral("encode-write=1")});
-    VideoFixtures::WriteInstructions(slow,
-                                     {report, QStringLiteral("encode-write=partial"),
-                                      QStringLiteral("encode-wait-for=") + QFileInfo(slow).path() + QStringLiteral("/never")});
-}
 
 void TestHeadless::convertsOnSeveralJobs()
 {
@@ -231,161 +151,6 @@ void TestHeadless::fullOutputFolder()
     QVERIFY2(result.lines[0].contains(QStringLiteral("No space left on device")), qPrintable(result.lines[0]));
     QCOMPARE(stray, QStringList{QStringLiteral("clip.mp4")}); // the older file, which is no MP4 of ours
     QCOMPARE(kept, QCryptographicHash::hash("an older result", QCryptographicHash::Sha256));
-}
-
-void TestHeadless::missingConverterIsSaidOnce()
-{
-    // What the window shows in its error dialog is one line on standard error, however many jobs
-    // meet it.
-    QTemporaryDir out;
-    const QString missing = m_temp.filePath(QStringLiteral("no-such-ffmpeg"));
-    const Result result = convert(
-        {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(), m_clip, m_clip, m_clip},
-        missing);
-    QCOMPARE(result.status, 1);
-    QCOMPARE(result.lines, QStringList(3, QStringLiteral("failed\t") + m_clip + QStringLiteral("\t-\tNo converter was found.")));
-    const QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(errors.size(), 2);
-    QCOMPARE(errors[0],
-             QStringLiteral("clipwend: The converter program \"") + missing
-                 + QStringLiteral("\" (named by CLIPWEND_FFMPEG) was not found. Please install the Debian package \"ffmpeg\" "
-                                  "(sudo apt-get install ffmpeg)."));
-    QVERIFY(errors[1].startsWith(QStringLiteral("clipwend: 0 converted, 0 unreadable, 3 failed in ")));
-}
-
-void TestHeadless::brokenConverterBlamesNoVideo_data()
-{
-    QTest::addColumn<QByteArray>("script"); // the converter's shell script; a first line "#!" replaces the shell
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("cannot be started") << QByteArray("#!/no/such/shell")
-                                       << "The converter could not be started: No such file or directory";
-    QTest::newRow("missing library")
-        << QByteArray("echo 'ffmpeg: error while loading shared libraries: libavdevice.so.59: cannot open shared object "
-                      "file: No such file or directory' >&2; exit 127")
-        << "ffmpeg: error while loading shared libraries: libavdevice.so.59: cannot open shared object file: No such file "
-           "or directory";
-    QTest::newRow("killed") << QByteArray("kill -9 $$") << "The converter was stopped by signal 9 (Killed).";
-}
-
-void TestHeadless::brokenConverterBlamesNoVideo()
-{
-    QFETCH(QByteArray, script);
-    QFETCH(QString, reason);
-    QTemporaryDir out;
-    const QString converter = out.filePath(QStringLiteral("broken-ffmpeg"));
-    QFile file(converter);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write((script.startsWith("#!") ? QByteArray() : QByteArray("#!/bin/sh\n")) + script + '\n');
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
-    const Result result =
-        convert({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(), m_clip, m_clip},
-                converter);
-    QCOMPARE(result.status, 1);
-    QCOMPARE(result.lines, QStringList(2, QStringLiteral("failed\t") + m_clip + QStringLiteral("\t-\t") + reason));
-    // Said once, with what the system said, however many sources meet it.
-    QCOMPARE(result.errors.count(reason), 1);
-}
-
-void TestHeadless::interruptKeepsFinishedAndRemovesUnfinished()
-{
-    QTemporaryDir folder;
-    QTemporaryDir out;
-    const QString quick = folder.filePath(QStringLiteral("quick.avi"));
-    const QString slow = folder.filePath(QStringLiteral("slow.avi"));
-    makeQuickAndSlow(quick, slow);
-
-    QProcess program;
-    program.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
-    program.start(QStringLiteral(CLIPWEND_BINARY),
-                  {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--output-folder"),
-                   out.path(), quick, slow});
-    QVERIFY(program.waitForStarted());
-    // Interrupted while the slow source's encode writes into its temporary file. Only the slow
-    // one's name will do: the quick source's encode has a temporary file of its own for a moment,
-    // and an interrupt then would catch the quick one unfinished.
-    const QStringList slowPart{QStringLiteral(".slow.mp4.*.clipwend-part")};
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(out.path()).entryList(slowPart, QDir::Files | QDir::Hidden).isEmpty(), 60000);
-    ::kill(pid_t(program.processId()), SIGINT);
-    QVERIFY(program.waitForFinished(60000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 130);
-    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines,
-             (QStringList{QStringLiteral("converted\t") + quick + QLatin1Char('\t') + out.filePath(QStringLiteral("quick.mp4"))
-                              + QStringLiteral("\t600"),
-                          QStringLiteral("failed\t") + slow + QStringLiteral("\t-\tInterrupted before it was converted.")}));
-    const QString errors = QString::fromUtf8(program.readAllStandardError());
-    QVERIFY2(errors.startsWith(QStringLiteral("clipwend: 1 converted, 0 unreadable, 1 failed")), qPrintable(errors));
-    QVERIFY(errors.contains(QStringLiteral("(interrupted)")));
-    QCOMPARE(strayFiles(out.path()), QStringList());
-    QVERIFY(Mp4Check::IsCompleteMp4(out.filePath(QStringLiteral("quick.mp4"))));
-}
-
-void TestHeadless::statusLineOnATerminalOnly()
-{
-    // script(1) gives the program a terminal for its standard streams, as a user's shell would.
-    QTemporaryDir out;
-    QProcess terminal;
-    terminal.setProcessEnvironment(environment(QStringLiteral("/usr/bin/ffmpeg")));
-    const QString command =
-        QStringLiteral("'%1' --convert --output-folder '%2' '%3'").arg(QStringLiteral(CLIPWEND_BINARY), out.path(), m_clip);
-    terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
-    QVERIFY(terminal.waitForFinished(120000));
-    QCOMPARE(terminal.exitCode(), 0);
-    const QByteArray seen = terminal.readAllStandardOutput();
-    QVERIFY2(seen.contains("\r\x1b[K0/1 done | "), seen.constData());
-    QVERIFY(seen.contains("clipwend: 1 converted, 0 unreadable, 0 failed in "));
-
-    // With --quiet, or when standard error is not a terminal, there is none.
-    terminal.start(QStringLiteral("script"),
-                   {QStringLiteral("-qefc"), command + QStringLiteral(" --quiet"), QStringLiteral("/dev/null")});
-    QVERIFY(terminal.waitForFinished(120000));
-    QVERIFY(!terminal.readAllStandardOutput().contains("done |"));
-}
-
-void TestHeadless::readerThatGoesAwayStopsTheRun()
-{
-    // `clipwend --convert ... | head -1`: once nobody reads the report, converting stops as after
-    // Ctrl+C, and nothing unfinished is left. The reader is gone before the first line.
-    QTemporaryDir folder;
-    QTemporaryDir out;
-    const QString quick = folder.filePath(QStringLiteral("quick.avi"));
-    const QString slow = folder.filePath(QStringLiteral("slow.avi"));
-    makeQuickAndSlow(quick, slow);
-    QProcess shell;
-    shell.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
-    shell.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("{ sleep 0.5; exec \"$0\" --convert --jobs 2 --output-folder \"$1\" \"$2\" \"$3\"; } | true; "
-                                "echo \"${PIPESTATUS[0]}\""),
-                 QStringLiteral(CLIPWEND_BINARY), out.path(), slow, quick});
-    QVERIFY(shell.waitForFinished(60000));
-    QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("141"));
-    QCOMPARE(strayFiles(out.path()), QStringList());
-}
-
-void TestHeadless::statusLineWithSeveralJobs()
-{
-    // Three jobs draw the line while each of them starts, probes, encodes and finishes.
-    QTemporaryDir sources;
-    QTemporaryDir out;
-    QStringList names;
-    for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
-        names << sources.filePath(QString::fromLatin1(name));
-        QVERIFY(QFile::copy(m_clip, names.last()));
-    }
-    QProcess terminal;
-    terminal.setProcessEnvironment(environment(QStringLiteral("/usr/bin/ffmpeg")));
-    const QString command = QStringLiteral("'%1' --convert --jobs 3 --output-folder '%2' '%3' '%4' '%5'")
-                                .arg(QStringLiteral(CLIPWEND_BINARY), out.path(), names[0], names[1], names[2]);
-    terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
-    QVERIFY(terminal.waitForFinished(120000));
-    QCOMPARE(terminal.exitCode(), 0);
-    const QByteArray seen = terminal.readAllStandardOutput();
-    QVERIFY2(seen.contains("\r\x1b[K0/3 done | "), seen.constData());
-    QVERIFY(seen.contains("clipwend: 3 converted, 0 unreadable, 0 failed in "));
-    QCOMPARE(strayFiles(out.path()), QStringList());
 }
 
 void TestHeadless::closedFolderIsNamed()
