@@ -131,7 +131,8 @@ void TestStops::windowStop()
             break;
     }
     QVERIFY(scene.encodeIsWriting());
-    QCOMPARE(scene.runningConverters().size(), 1);
+    // The temporary output is made before the converter starts, which then records itself.
+    QTRY_COMPARE_WITH_TIMEOUT(scene.runningConverters().size(), 1, 30000);
 
     if (how == QLatin1String("signal"))
         ::kill(pid_t(program.processId()), signalNumber);

@@ -69,7 +69,7 @@ public:
         return environment;
     }
 
-    // An encode writes into its hidden temporary output.
+    // An encode's hidden temporary output is there; it is made just before its converter starts.
     bool encodeIsWriting() const
     {
         return !QDir(outputFolder()).entryList({QStringLiteral("*.clipwend-part")}, QDir::Files | QDir::Hidden).isEmpty();
