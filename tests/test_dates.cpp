@@ -1,3 +1,4 @@
+#include "VideoFixtures.h"
 #include "convert/RecordingDate.h"
 
 #include <QDir>
@@ -95,12 +96,7 @@ bool setTimes(const QString& path, const timespec& accessed, const timespec& mod
 // The creation time players and galleries read, from the movie header.
 QString creationTimeOf(const QString& mp4)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("format_tags=creation_time"), QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), mp4});
-    ffprobe.waitForFinished(60000);
-    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+    return VideoFixtures::ProbedValue(mp4, QStringLiteral("format_tags=creation_time"));
 }
 
 bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }

@@ -52,12 +52,7 @@ ConverterExit runConverter(const QStringList& arguments, int stderrFd, int outpu
 // What ffprobe gives as the file's length in seconds; 0 when it cannot read the file.
 double playedSeconds(const QString& path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    ffprobe.waitForFinished(60000);
-    return ffprobe.exitCode() == 0 ? ffprobe.readAllStandardOutput().trimmed().toDouble() : 0.0;
+    return VideoFixtures::ProbedValue(path, QStringLiteral("format=duration")).toDouble();
 }
 
 } // namespace

@@ -27,12 +27,7 @@ protected:
     // What the real converter says the overall bitrate is, in whole kilobits per second.
     static int reportedKilobits(const QString& path)
     {
-        QProcess ffprobe;
-        ffprobe.start(QStringLiteral("ffprobe"),
-                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                       QStringLiteral("format=bit_rate"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-        ffprobe.waitForFinished(60000);
-        return int(ffprobe.readAllStandardOutput().trimmed().toLongLong() / 1000);
+        return int(VideoFixtures::ProbedValue(path, QStringLiteral("format=bit_rate")).toLongLong() / 1000);
     }
 
     QTemporaryDir m_temp;

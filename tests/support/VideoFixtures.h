@@ -14,8 +14,10 @@
 // test sources, instruction files for our fake converter, and a progress bar that remembers.
 namespace VideoFixtures {
 
-// The fake converter built with the tests (tests/fakes/fake_ffmpeg.cpp).
+#ifdef FAKE_FFMPEG_PATH
+// The fake converter built with the tests (tests/fakes/fake_ffmpeg.cpp), for the tests given it.
 inline QString FakeConverter() { return QStringLiteral(FAKE_FFMPEG_PATH); }
+#endif
 
 // Makes a small AVI: codec "mpeg4", "mjpeg", "msmpeg4v2" ...; noise needs many bits, so the
 // encoder's bitrate control shows in the result.
@@ -41,18 +43,32 @@ inline bool MakeAvi(const QString& path, const QString& codec = QStringLiteral("
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
+// What ffprobe prints about a file with these options; empty when it cannot read the file.
+inline QString Ffprobe(const QStringList& options, const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  QStringList{QStringLiteral("-v"), QStringLiteral("error")} + options + QStringList{path});
+    const bool read = ffprobe.waitForFinished(60000) && ffprobe.exitStatus() == QProcess::NormalExit && ffprobe.exitCode() == 0;
+    return read ? QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed() : QString();
+}
+
+// One value ffprobe shows of a file, such as "format=duration"; empty when it cannot read it.
+inline QString ProbedValue(const QString& path, const QString& entry)
+{
+    return Ffprobe({QStringLiteral("-show_entries"), entry, QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1")}, path);
+}
+
 // What ffprobe says about a file: "format_name", "codec_name" and "bit_rate" of the first video
 // stream.
 inline QMap<QString, QString> Describe(const QString& path)
 {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                   QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,bit_rate:format=format_name"),
-                   QStringLiteral("-of"), QStringLiteral("default=nw=1"), path});
-    ffprobe.waitForFinished(60000);
     QMap<QString, QString> result;
-    for (const QString& line : QString::fromUtf8(ffprobe.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QString described = Ffprobe({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                       QStringLiteral("stream=codec_name,bit_rate:format=format_name"), QStringLiteral("-of"),
+                                       QStringLiteral("default=nw=1")},
+                                      path);
+    for (const QString& line : described.split(QLatin1Char('\n'))) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0)
             result.insert(line.left(eq), line.mid(eq + 1));
