@@ -20,8 +20,6 @@
 namespace AddFolder {
 namespace {
 
-constexpr qsizetype kMaxPath = 260;
-
 // The parent folder of the subfolders being looked at, kept open: the subfolders of one parent
 // follow each other in a level, so each is opened by its name inside the parent instead of by its
 // whole path.
@@ -136,9 +134,9 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     m_reached.insert(identity);
 
     EventYield::CoalescedDoEvents();
-    // A folder whose entry reaches the path limit keeps its files but is not looked into. (The walk
-    // would leave out folders that are both hidden and system; no folder is a system folder here.)
-    const bool lookInside = listSubfolders && entry.size() < kMaxPath;
+    // Every depth is walked, as find(1) walks it: paths here have no length limit of their own.
+    // (The walk would leave out folders that are both hidden and system; no folder is one here.)
+    const bool lookInside = listSubfolders;
     QStringList names;
     try {
         reading.read(m_pattern, lookInside ? &names : nullptr);
@@ -148,8 +146,7 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     std::sort(names.begin(), names.end(), NtfsNameLess);
     for (const QString& name : std::as_const(names)) {
         EventYield::CoalescedDoEvents();
-        if (name.size() < kMaxPath)
-            next.append(entry + name + u'/');
+        next.append(entry + name + u'/');
     }
     return keep(entry, reading);
 }

@@ -17,8 +17,7 @@ bool IsRootFolder(const QString& entry);
 // Extends the folder list (entries end with "/") with every qualifying subfolder of its folders,
 // level by level: first the folders of the list itself, then the first level below them, then
 // the next. Subfolders are taken in NTFS name order, whatever characters or bytes their names
-// hold; a name 260 characters or longer is skipped with its subtree, and a folder whose entry
-// reaches 260 characters keeps its files but is not looked into. A folder whose subfolders
+// hold, however deep the tree goes. A folder whose subfolders
 // cannot be listed because it is closed to us is removed from the list, and a subfolder that is
 // gone by the time it is looked at is left out, without a message. Symbolic links to folders are
 // followed, but each folder is walked once per call: a second path to a folder already on the

@@ -35,7 +35,7 @@ private Q_SLOTS:
     void oddFileNames();
     void everyFolderNameIsWalked_data();
     void everyFolderNameIsWalked();
-    void entriesNear260Characters();
+    void deepTreesAreWalkedWhole();
 };
 
 void TestAddFolderNames::wildcards_data()
@@ -183,20 +183,21 @@ void TestAddFolderNames::everyFolderNameIsWalked()
     }
 }
 
-void TestAddFolderNames::entriesNear260Characters()
+void TestAddFolderNames::deepTreesAreWalkedWhole()
 {
     TempTree tree;
-    // An entry is the folder's path with its final "/".
-    const int base = int(tree.root().size()) + 2;
-    const QString p = QString(259 - base, u'p');
-    const QString q = QString(260 - base, u'q');
-    tree.make({p + "/p.avi", p + "/s/s.avi", p + "/s/deeper/d.avi", q + "/q.avi", q + "/qs/qs.avi"});
-    QCOMPARE(tree.path(p + "/").size(), 259);
-    QCOMPARE(tree.path(q + "/").size(), 260);
+    // Names of 200 characters, three and four levels down: far past the 260 characters some other
+    // systems stop at, and still every file find(1) lists.
+    const QString a = QString(200, u'a');
+    const QString b = QString(200, u'b');
+    const QString c = QString(200, u'c');
+    const QString d = QString(200, u'd');
+    tree.make({a + "/top.avi", a + "/" + b + "/" + c + "/three.avi", a + "/" + b + "/" + c + "/" + d + "/four.avi"});
+    QVERIFY(tree.path(a + "/" + b + "/" + c + "/" + d + "/").size() > 800);
 
     RecordingRows rows;
-    // A folder whose entry reaches 260 keeps its own files but is not looked into.
-    QCOMPARE(sorted(addTree(tree, tree.root(), "*.avi", rows)), sorted({p + "/p.avi", q + "/q.avi", p + "/s/s.avi"}));
+    QCOMPARE(sorted(addTree(tree, tree.root(), "*.avi", rows)),
+             sorted({a + "/top.avi", a + "/" + b + "/" + c + "/three.avi", a + "/" + b + "/" + c + "/" + d + "/four.avi"}));
 }
 
 QTEST_GUILESS_MAIN(TestAddFolderNames)
