@@ -4,6 +4,7 @@
 #include "common/MainPaths.h"
 #include "common/NativeNames.h"
 #include "common/Settings.h"
+#include "common/SystemCalls.h"
 #include "common/TextNumbers.h"
 #include "common/UniqueFd.h"
 
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <variant>
 
 // Where a run's paths and choices come from (the process, the stored choices, a --files-from
 // list), and the answers that need no conversion.
@@ -119,30 +121,50 @@ QStringList ListedPaths(const QByteArray& list, bool nullSeparated)
     return paths;
 }
 
-void ReadFilesFrom(Parsed& parsed)
+namespace {
+
+// The whole of one list, or the usage error that says why it cannot be taken.
+std::variant<QByteArray, QString> readList(const QString& name, bool nullSeparated)
 {
-    if (parsed.mode != Mode::Convert || parsed.filesFrom.isEmpty())
-        return;
-    const bool standardInput = parsed.filesFrom == QLatin1String("-");
+    const bool standardInput = name == QLatin1String("-");
+    const QString what = standardInput ? QStringLiteral("standard input") : Quoted(name);
     // A FIFO is read to its end like any file: `--files-from <(find ...)` is such a list.
-    const UniqueFd opened(standardInput ? -1 : ::open(Main::NativePath(parsed.filesFrom).constData(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd opened(standardInput ? -1 : ::open(Main::NativePath(name).constData(), O_RDONLY | O_CLOEXEC));
     const int fd = standardInput ? STDIN_FILENO : opened.get();
     QByteArray list;
     char buffer[65536];
     ssize_t got = fd < 0 ? -1 : 0;
-    while (fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno != EINTR)
-            break;
-        if (got > 0)
-            list.append(buffer, got);
-    }
-    if (got < 0) {
-        const QString what = standardInput ? QStringLiteral("standard input") : Quoted(parsed.filesFrom);
-        parsed = UsageError(QStringLiteral("the list ") + what + QStringLiteral(" cannot be read: ")
-                            + QString::fromLocal8Bit(std::strerror(errno)));
+    while (fd >= 0 && (got = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); })) > 0)
+        list.append(buffer, got);
+    if (got < 0)
+        return QStringLiteral("the list ") + what + QStringLiteral(" cannot be read: ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+    // `find -print0` without -0 would come as one line cut at its first NUL: a name no file has,
+    // or worse, the first clip converted under the last clip's name. No name holds a NUL byte.
+    if (!nullSeparated && list.contains('\0'))
+        return QStringLiteral("the list ") + what
+            + QStringLiteral(" holds NUL bytes; give -0 (--null) for a list whose names end with NUL bytes");
+    return list;
+}
+
+} // namespace
+
+void ReadFilesFrom(Parsed& parsed)
+{
+    if (parsed.mode != Mode::Convert)
         return;
+    // Every list is read before anything is converted, so a list that cannot be taken stops the
+    // run before it starts.
+    QStringList listed;
+    for (const QString& name : std::as_const(parsed.filesFrom)) {
+        const auto list = readList(name, parsed.nullSeparated);
+        if (const QString* error = std::get_if<QString>(&list)) {
+            parsed = UsageError(*error);
+            return;
+        }
+        listed += ListedPaths(std::get<QByteArray>(list), parsed.nullSeparated);
     }
-    parsed.paths += ListedPaths(list, parsed.nullSeparated);
+    parsed.paths += listed;
 }
 
 Parsed FromProcess(int argc, const char* const argv[])

@@ -53,7 +53,7 @@ struct Parsed {
     // The file and folder arguments in order, then those of the --files-from list, decoded so
     // that Main::NativePath gives back each one's exact bytes, also for a name that is not UTF-8.
     QStringList paths;
-    QString filesFrom;          // with Convert: the --files-from list, "-" for standard input, or empty
+    QStringList filesFrom;      // with Convert: the --files-from lists in the order given, "-" for standard input
     bool nullSeparated = false; // its paths end with NUL bytes rather than line ends
     QString error;              // with UsageError: what is wrong, one line without the program name
 };

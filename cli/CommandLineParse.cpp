@@ -105,7 +105,7 @@ struct Given {
     bool skipExisting = false;
     bool keepFolders = false;
     bool dryRun = false;
-    QString filesFrom;
+    QStringList filesFrom;      // every list, read one after the other as tar -T reads them
     QString nullSpelled;        // "-0" or "--null" when given
     QString firstConvertOption; // named in the error when --convert is missing
 };
@@ -225,7 +225,7 @@ std::optional<QString> take(const OptionUse& use, const QString& value, Given& g
     } else if (name == QLatin1String("--files-from")) {
         if (value.isEmpty())
             return use.spelled + QStringLiteral(" needs a file, not an empty name");
-        given.filesFrom = value;
+        given.filesFrom.append(value);
     } else if (name == QLatin1String("--null")) {
         given.nullSpelled = use.spelled;
     } else {

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void nameThatIsNotUtf8KeepsItsBytes();
     void listedPaths_data();
     void listedPaths();
+    void listsAreReadBeforeTheRun_data();
+    void listsAreReadBeforeTheRun();
     void binaryAnswersWithoutDisplay_data();
     void binaryAnswersWithoutDisplay();
 };
@@ -189,29 +191,30 @@ void TestCommandLine::archiveOptions_data()
 {
     QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<QString>("given"); // the options taken in, as letters: k(eep) s(kip) n (dry run) 0
-    QTest::addColumn<QString>("filesFrom");
+    QTest::addColumn<QStringList>("filesFrom");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("every archive option") << QByteArrayList{"--convert",    "--keep-folders", "--skip-existing", "--dry-run",
                                                             "--files-from", "list",           "--null",          "a"}
-                                          << "ksn0"
-                                          << "list" << QString();
-    QTest::newRow("a list without operands") << QByteArrayList{"--convert", "--files-from", "-"} << ""
-                                             << "-" << QString();
+                                          << "ksn0" << QStringList{"list"} << QString();
+    QTest::newRow("a list without operands")
+        << QByteArrayList{"--convert", "--files-from", "-"} << "" << QStringList{"-"} << QString();
+    QTest::newRow("two lists, both in order")
+        << QByteArrayList{"--convert", "--files-from", "b", "--files-from=a"} << "" << QStringList{"b", "a"} << QString();
     QTest::newRow("keep-folders beside the source")
-        << QByteArrayList{"--convert", "--keep-folders", "--beside-source", "a"} << "" << QString()
+        << QByteArrayList{"--convert", "--keep-folders", "--beside-source", "a"} << "" << QStringList()
         << usage("--keep-folders and --beside-source cannot be given together");
-    QTest::newRow("-0 without a list") << QByteArrayList{"--convert", "-0", "a"} << "" << QString()
+    QTest::newRow("-0 without a list") << QByteArrayList{"--convert", "-0", "a"} << "" << QStringList()
                                        << usage("-0 works only with --files-from");
-    QTest::newRow("an empty list name") << QByteArrayList{"--convert", "--files-from=", "a"} << "" << QString()
+    QTest::newRow("an empty list name") << QByteArrayList{"--convert", "--files-from=", "a"} << "" << QStringList()
                                         << usage("--files-from needs a file, not an empty name");
     QTest::newRow("a dry run without --convert")
-        << QByteArrayList{"-n", "a.avi"} << "" << QString() << usage("-n works only with --convert");
+        << QByteArrayList{"-n", "a.avi"} << "" << QStringList() << usage("-n works only with --convert");
     QTest::newRow("an unknown letter in a bundle")
-        << QByteArrayList{"--convert", "-qx", "a"} << "" << QString() << usage("unknown option \"-x\"");
-    QTest::newRow("-j without its value") << QByteArrayList{"--convert", "a", "-j"} << "" << QString()
+        << QByteArrayList{"--convert", "-qx", "a"} << "" << QStringList() << usage("unknown option \"-x\"");
+    QTest::newRow("-j without its value") << QByteArrayList{"--convert", "a", "-j"} << "" << QStringList()
                                           << usage("-j needs a number");
-    QTest::newRow("-j with no number attached") << QByteArrayList{"--convert", "-jx", "a"} << "" << QString()
+    QTest::newRow("-j with no number attached") << QByteArrayList{"--convert", "-jx", "a"} << "" << QStringList()
                                                 << usage("-j must be a whole number of at least 1, not \"x\"");
 }
 
@@ -255,7 +258,7 @@ void TestCommandLine::nameThatIsNotUtf8KeepsItsBytes()
     if (where == QLatin1String("folder"))
         QCOMPARE(Main::NativePath(parsed.convert.outputFolder), name);
     if (where == QLatin1String("list"))
-        QCOMPARE(Main::NativePath(parsed.filesFrom), name);
+        QCOMPARE(Main::NativePath(parsed.filesFrom.value(0)), name);
     if (where != QLatin1String("path"))
         return;
     QCOMPARE(Main::NativePath(parsed.paths.constFirst()), name);
@@ -286,6 +289,55 @@ void TestCommandLine::listedPaths()
     for (const QString& path : CommandLine::ListedPaths(list, nullSeparated))
         paths.append(Main::NativePath(path));
     QTEST(paths, "paths");
+}
+
+void TestCommandLine::listsAreReadBeforeTheRun_data()
+{
+    // The lists' contents by file name "a" and "b", the lists named in order, and what comes of
+    // them: the paths added after the operand "op.avi", or the usage error.
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("two lists, both read, in order")
+        << QByteArray("a1.avi\na2.avi\n") << QByteArray("b1.avi\n") << QByteArrayList{"--files-from", "b", "--files-from", "a"}
+        << QStringList{"b1.avi", "a1.avi", "a2.avi"} << QString();
+    QTest::newRow("find -print0 read as lines")
+        << QByteArray("x/1.avi\0x/2.avi\0", 16) << QByteArray() << QByteArrayList{"--files-from", "a"} << QStringList()
+        << "the list \"a\" holds NUL bytes; give -0 (--null) for a list whose names end with NUL bytes";
+    QTest::newRow("a later list read as lines stops the run too")
+        << QByteArray("ok.avi\n") << QByteArray("\0", 1) << QByteArrayList{"--files-from", "a", "--files-from", "b"}
+        << QStringList() << "the list \"b\" holds NUL bytes; give -0 (--null) for a list whose names end with NUL bytes";
+    QTest::newRow("find -print0 read with -0")
+        << QByteArray("x/1.avi\0x/2.avi\0", 16) << QByteArray() << QByteArrayList{"-0", "--files-from", "a"}
+        << QStringList{"x/1.avi", "x/2.avi"} << QString();
+}
+
+void TestCommandLine::listsAreReadBeforeTheRun()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QStringList, paths);
+    QFETCH(QString, error);
+    QTemporaryDir lists;
+    for (const auto& [name, content] : {std::pair{"a", a}, std::pair{"b", b}}) {
+        QFile file(lists.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QString wasCurrent = QDir::currentPath();
+    QDir::setCurrent(lists.path());
+    CommandLine::Parsed parsed = CommandLine::Parse(
+        QByteArrayList{"--convert", "--beside-source"} + arguments + QByteArrayList{"op.avi"}, storedChoices());
+    CommandLine::ReadFilesFrom(parsed);
+    QDir::setCurrent(wasCurrent);
+    QCOMPARE(parsed.error, error);
+    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::UsageError);
+    if (error.isEmpty())
+        QCOMPARE(parsed.paths, QStringList{"op.avi"} + paths);
 }
 
 void TestCommandLine::binaryAnswersWithoutDisplay_data()
