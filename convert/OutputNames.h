@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -13,7 +14,14 @@ class OutputNames {
 public:
     // The path this source gets for the path its naming rule gives.
     QString claim(const QString& wanted);
+    // Gives out a path before the list is named (a source's own MP4 already in place), so that no
+    // later claim gets it.
+    void reserve(const QString& path);
+
+    // The wanted path with " (number)" before its ".mp4".
+    static QString Numbered(const QString& wanted, int number);
 
 private:
-    QSet<QString> m_given; // case-folded
+    QSet<QString> m_given;            // case-folded
+    QHash<QString, int> m_nextNumber; // by case-folded wanted name: the number its next copy tries first
 };

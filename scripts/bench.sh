@@ -17,3 +17,6 @@ echo "== Converting without a window"
 scripts/bench_headless.sh "$build"
 echo "== A resumed archive run"
 scripts/bench_resume.sh "$build"
+echo "== Naming same-named sources"
+cmake --build "$build" --target bench_output_names -j 2 >/dev/null
+"$build/bench/bench_output_names"
