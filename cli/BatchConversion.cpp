@@ -12,6 +12,7 @@
 #include "convert/ConverterLocation.h"
 #include "convert/ConverterProgress.h"
 #include "convert/ConverterWait.h"
+#include "convert/ExistingResults.h"
 #include "convert/OutputNames.h"
 #include "convert/RunProgress.h"
 #include "convert/SourceConverter.h"
@@ -44,11 +45,20 @@ public:
         // Every name is given out, in list order, before any job starts: which job reaches a
         // source first must not decide which of two same-named clips gets " (2)". So a re-run
         // gives the same names, which --skip-existing relies on.
-        OutputNames names;
+        QStringList wanted;
         for (qsizetype index = 0; index < sources.size(); ++index) {
             setup.sources.add(sources.at(index));
-            outputs.append(names.claim(outputPathOf(int(index))));
+            wanted.append(outputPathOf(int(index)));
         }
+        // A source whose own whole MP4 is there keeps its name, whichever same-named source comes
+        // first in the list this time; the others are named around it.
+        OutputNames names;
+        if (options.skipExisting)
+            proven = ExistingResults::ProvenResults(sources, wanted);
+        for (const QString& path : std::as_const(proven))
+            names.reserve(path);
+        for (qsizetype index = 0; index < sources.size(); ++index)
+            outputs.append(proven.contains(int(index)) ? proven.value(int(index)) : names.claim(wanted.at(index)));
         setup.wantProgress = output.showsStatus();
     }
 
@@ -83,7 +93,10 @@ public:
     void failUntaken(const QString& reason);
     void started(int index, const QString& progressPath, std::optional<qint64> duration);
     void finished(int index, SourceResult result);
-    SourceResult skipped(int index) const;
+    // With --skip-existing: a file that cannot be read holds the source's output name.
+    bool outputCannotBeRead(int index) const;
+    // A source left alone: skipped for its own whole MP4, failed for an output it cannot read.
+    SourceResult leftAlone(int index) const;
     StatusLine::Snapshot snapshot();
 
     struct Running {
@@ -97,6 +110,8 @@ public:
     const QStringList sources;
     const QStringList subfolders; // below the output folder, by index, for --keep-folders
     QStringList outputs;          // the MP4 each source gets, by index
+    QHash<int, QString> proven;   // with --skip-existing: the sources whose own whole MP4 is there
+    OutputLayout::MadeFolders madeFolders;
     TerminalOutput& output;
     ConversionSetup setup;
     std::atomic<int> next{0};
@@ -125,15 +140,16 @@ void BatchConversion::State::work()
         [&](const QString& progressPath, std::optional<qint64> durationUs) { started(index, progressPath, durationUs); });
     // The mirrored folders are made only for a source that is about to be written.
     converter.setOutputPreparing([&](const QString&) {
-        return options.keepFolders ? OutputLayout::MakeSubfolders(options.outputFolder, subfolders.value(index)) : UniqueFd();
+        return options.keepFolders ? OutputLayout::MakeSubfolders(options.outputFolder, subfolders.value(index), &madeFolders)
+                                   : UniqueFd();
     });
     for (;;) {
         index = next.fetch_add(1);
         if (index >= sources.size() || interrupted)
             return;
         current = sources.at(index);
-        if (options.skipExisting && OutputLayout::IsAlreadyConverted(current, outputs.at(index))) {
-            finished(index, skipped(index));
+        if (options.skipExisting && (proven.contains(index) || outputCannotBeRead(index))) {
+            finished(index, leftAlone(index));
             continue;
         }
         started(index, {}, std::nullopt);
@@ -141,13 +157,24 @@ void BatchConversion::State::work()
     }
 }
 
-SourceResult BatchConversion::State::skipped(int index) const
+bool BatchConversion::State::outputCannotBeRead(int index) const
+{
+    return ExistingResults::ReadMp4(outputs.at(index)).state == ExistingResults::Mp4Facts::State::Unreadable;
+}
+
+SourceResult BatchConversion::State::leftAlone(int index) const
 {
     SourceResult result;
     result.source = sources.at(index);
+    if (!proven.contains(index)) {
+        // Left as it is and said, rather than converted again on every run without a word.
+        const ExistingResults::Mp4Facts there = ExistingResults::ReadMp4(outputs.at(index));
+        result.reason = ExistingResults::UnreadableReason(outputs.at(index), there.problem);
+        return result;
+    }
     result.status = SourceResult::Status::Skipped;
     result.output = outputs.at(index);
-    result.reason = OutputLayout::SkippedReason();
+    result.reason = ExistingResults::SkippedReason();
     return result;
 }
 
@@ -307,6 +334,8 @@ ConvertReport::Totals BatchConversion::run()
     status.stop();
     for (const auto& thread : threads)
         thread->wait();
+    // A folder mirrored for a source that then got no MP4 would be an empty folder for nothing.
+    state.madeFolders.removeEmpty();
 
     const QMutexLocker locker(&state.lock);
     ConvertReport::Totals totals = state.totals;

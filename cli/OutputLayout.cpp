@@ -3,9 +3,9 @@
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"
-#include "convert/Mp4Check.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,15 +22,6 @@ QString ownName(const QString& namedFolder)
         return {};
     return parts.last();
 }
-
-// An MP4 takes its source's modification time, but a FAT file system (USB disks, camera cards)
-// keeps times in 2-second steps and rounds them down: an MP4 there may look up to 2 s older than
-// the source it was made from. A source changed since is changed far later than that.
-constexpr qint64 kTimeStepNs = 2'000'000'000;
-
-qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
-
-bool notOlder(const timespec& output, const timespec& source) { return nanoseconds(output) + kTimeStepNs > nanoseconds(source); }
 
 } // namespace
 
@@ -52,7 +43,7 @@ QString Below(const QString& folder, const QString& subfolder)
     return folder.endsWith(QLatin1Char('/')) ? folder + subfolder : folder + QLatin1Char('/') + subfolder;
 }
 
-UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder)
+UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made)
 {
     // The output folder is the user's own choice, links and all; below it nothing is followed, so
     // a link someone else planted in a shared folder cannot lead the results elsewhere.
@@ -63,7 +54,8 @@ UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder)
     for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         reached = Below(reached, part);
         const QByteArray name = Main::NativePath(part);
-        if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+        const bool madeNow = ::mkdirat(current.get(), name.constData(), 0777) == 0;
+        if (!madeNow && errno != EEXIST)
             throw Failure::fromErrno(errno, QStringLiteral("The folder ") + reached + QStringLiteral(" cannot be made"));
         UniqueFd next(::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.isOpen()) {
@@ -75,23 +67,36 @@ UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder)
                                   + QStringLiteral(" is a symbolic link, which is not followed."));
             throw Failure::fromErrno(error, QStringLiteral("The folder ") + reached + QStringLiteral(" cannot be opened"));
         }
+        if (madeNow && made)
+            made->add(reached, next.get());
         current = std::move(next);
     }
     return current;
 }
 
-QString SkippedReason() { return QStringLiteral("A complete MP4 no older than the source is there already."); }
-
-bool IsAlreadyConverted(const QString& sourcePath, const QString& outputPath)
+void MadeFolders::add(const QString& path, int openFolder)
 {
-    struct stat source {};
-    if (sourcePath.isEmpty() || ::stat(Main::NativePath(sourcePath).constData(), &source) != 0)
-        return false;
-    const UniqueFd output(::open(Main::NativePath(outputPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat result {};
-    if (!output.isOpen() || ::fstat(output.get(), &result) != 0 || !S_ISREG(result.st_mode))
-        return false;
-    return notOlder(result.st_mtim, source.st_mtim) && Mp4Check::IsCompleteMp4(output.get());
+    struct stat info {};
+    if (::fstat(openFolder, &info) != 0)
+        return;
+    const QMutexLocker locker(&m_lock);
+    m_made.push_back({path, info.st_dev, info.st_ino});
+}
+
+void MadeFolders::removeEmpty()
+{
+    const QMutexLocker locker(&m_lock);
+    // A folder's path is longer than its parent's: the longest go first, so a parent that held
+    // only empty folders is empty by its turn.
+    std::sort(m_made.begin(), m_made.end(), [](const Made& a, const Made& b) { return a.path.size() > b.path.size(); });
+    for (const Made& folder : m_made) {
+        const QByteArray native = Main::NativePath(folder.path);
+        struct stat info {};
+        if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == folder.device
+            && info.st_ino == folder.inode)
+            ::rmdir(native.constData()); // fails, as it should, when anything is inside
+    }
+    m_made.clear();
 }
 
 } // namespace OutputLayout

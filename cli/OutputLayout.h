@@ -2,10 +2,13 @@
 
 #include "common/UniqueFd.h"
 
+#include <QMutex>
 #include <QString>
+#include <sys/types.h>
+#include <vector>
 
-// Where the MP4s of an archive run go, and what of them is already there: the folders that
-// --keep-folders mirrors below the output folder, and the results --skip-existing leaves alone.
+// Where the MP4s of an archive run go: the folders that --keep-folders mirrors below the output
+// folder.
 namespace OutputLayout {
 
 // The subfolder below the output folder where --keep-folders puts the MP4 of a source found
@@ -26,15 +29,26 @@ QString Below(const QString& folder, const QString& subfolder);
 // the result goes into that folder, whatever is renamed in its place later. A step that is a
 // symbolic link, or anything but a folder, is never followed, whoever put it there: that fails
 // (Failure naming the folder and the cause), as does a folder that cannot be made.
-UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder);
+class MadeFolders;
+UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made = nullptr);
 
-// What a source's report line says when it is skipped.
-QString SkippedReason();
+// The folders a run has made, so that those left empty (their sources got no MP4 after all) go
+// again at its end. Safe to use from several threads.
+class MadeFolders {
+public:
+    void add(const QString& path, int openFolder);
+    // Removes each folder made that holds nothing, the deepest first. A folder that is no longer
+    // the one made (renamed away, replaced by another) or holds anything stays.
+    void removeEmpty();
 
-// True when outputPath is a regular file (not a link), a complete MP4 by the check a new result
-// passes, and not older than the source (by modification time, to the 2 seconds a FAT file
-// system keeps): then a conversion of the source is there already. False when either cannot be
-// looked at.
-bool IsAlreadyConverted(const QString& sourcePath, const QString& outputPath);
+private:
+    struct Made {
+        QString path;
+        dev_t device;
+        ino_t inode;
+    };
+    QMutex m_lock;
+    std::vector<Made> m_made;
+};
 
 } // namespace OutputLayout

@@ -6,17 +6,29 @@
 #include "filelist/FileRows.h"
 #include "filelist/FolderTreeAdd.h"
 
+#include <QSet>
 #include <sys/stat.h>
 
 namespace {
 
+// Each source once, however often it is named: `clipwend --convert Videos ./Videos/` or a file
+// named beside its folder converts it once, under one name, with one report line.
 class CollectedRows final : public FileRows {
 public:
     QStringList paths;
     int rowCount() const override { return int(paths.size()); }
     QString rowText(int position) const override { return paths.value(position - 1); }
-    void AddFileRow(const QString& path) override { paths.append(path); }
-    bool ListContains(const QString& path) const override { return paths.contains(path); }
+    void AddFileRow(const QString& path) override
+    {
+        if (!m_taken.contains(path)) {
+            m_taken.insert(path);
+            paths.append(path);
+        }
+    }
+    bool ListContains(const QString& path) const override { return m_taken.contains(path); }
+
+private:
+    QSet<QString> m_taken;
 };
 
 bool isFolder(const QString& path)
@@ -37,8 +49,10 @@ ExpandedSources ExpandSources(const QStringList& paths, const FailureSink& onFai
         const QString path = CommandLine::AbsolutePath(given, current);
         if (path.isEmpty() || !isFolder(path)) {
             // Whatever it is (missing, a FIFO, not a video), it gets its report line with the reason.
+            const qsizetype before = rows.paths.size();
             rows.AddFileRow(path.isEmpty() ? given : path);
-            expanded.subfolders.append(QString());
+            if (rows.paths.size() > before)
+                expanded.subfolders.append(QString());
             continue;
         }
         const qsizetype before = rows.paths.size();

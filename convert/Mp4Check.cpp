@@ -4,6 +4,7 @@
 #include "common/SystemCalls.h"
 #include "common/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Mp4Check {
 namespace {
@@ -136,6 +138,71 @@ std::optional<qint64> DurationUs(int fd)
     if (timescale == 0)
         return std::nullopt;
     return qint64(duration * 1'000'000 / timescale);
+}
+
+namespace {
+
+// Where each track's chunks of media begin, from its chunk offset table ("stco", or "co64" in a
+// file past 4 GB).
+std::vector<uint64_t> chunkOffsets(int fd, const Box& trak)
+{
+    std::optional<Box> box = findBox(fd, trak.body, trak.end, "mdia");
+    for (const char* inner : {"minf", "stbl"})
+        box = box ? findBox(fd, box->body, box->end, inner) : std::nullopt;
+    if (!box)
+        return {};
+    const std::optional<Box> stco = findBox(fd, box->body, box->end, "stco");
+    const std::optional<Box> table = stco ? stco : findBox(fd, box->body, box->end, "co64");
+    unsigned char head[8];
+    if (!table || table->end - table->body < 8 || !readExactly(fd, head, 8, table->body))
+        return {};
+    const int width = table->is("co64") ? 8 : 4;
+    const uint64_t count = bigEndian(head + 4, 4);
+    if (count > (table->end - table->body - 8) / uint64_t(width))
+        return {};
+    // A few chunks spread over the track, its last among them, tell whether the media is there.
+    constexpr uint64_t kSamples = 8;
+    std::vector<uint64_t> offsets;
+    for (uint64_t i = 0; i < qMin(count, kSamples); ++i) {
+        const uint64_t index = count <= kSamples ? i : (count - 1) * i / (kSamples - 1);
+        unsigned char entry[8];
+        if (!readExactly(fd, entry, size_t(width), table->body + 8 + index * uint64_t(width)))
+            return {};
+        offsets.push_back(bigEndian(entry, width));
+    }
+    return offsets;
+}
+
+} // namespace
+
+bool MediaIsThere(int fd)
+{
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const uint64_t fileSize = uint64_t(info.st_size);
+    const auto moov = findBox(fd, 0, fileSize, "moov");
+    if (!moov)
+        return false;
+    bool sampled = false;
+    for (uint64_t offset = moov->body; offset < moov->end;) {
+        const std::optional<Box> box = boxAt(fd, offset, moov->end);
+        if (!box)
+            return false;
+        offset = box->end;
+        if (!box->is("trak"))
+            continue;
+        for (const uint64_t chunk : chunkOffsets(fd, *box)) {
+            // No encoder starts a frame with 16 zero bytes: zeros there are a file overwritten or
+            // never written, whatever its index still says.
+            unsigned char bytes[16] = {};
+            if (chunk >= fileSize || !readExactly(fd, bytes, size_t(qMin<uint64_t>(16, fileSize - chunk)), chunk)
+                || std::all_of(std::begin(bytes), std::end(bytes), [](unsigned char b) { return b == 0; }))
+                return false;
+            sampled = true;
+        }
+    }
+    return sampled;
 }
 
 bool IsCompleteMp4(int fd) { return StateOf(fd) == Mp4State::Complete; }

@@ -27,6 +27,13 @@ Mp4State StateOf(const QString& path);
 // no such header or it gives no time scale.
 std::optional<qint64> DurationUs(int fd);
 
+// Whether the media the index points at is there: a few chunks of each track, spread over it and
+// its last among them, lie inside the file and do not begin with zeros. A file whose boxes fit
+// together can still have lost its data (overwritten with zeros, a copy that stopped writing
+// into a file already at its full size); this costs a few small reads, never a decode. False
+// when there is no index or no track.
+bool MediaIsThere(int fd);
+
 bool IsCompleteMp4(int fd);
 bool IsCompleteMp4(const QString& path);
 
