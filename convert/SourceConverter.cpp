@@ -70,8 +70,9 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
         return QCoreApplication::translate("ConversionReasons", "There is no work folder for the converter's report.");
     if (bitrateText.isEmpty())
         return QCoreApplication::translate("ConversionReasons", "The converter found no bitrate in it.");
+    // The text as read keeps what followed the number up to its unit ("0 " of "0 kb/s").
     return QCoreApplication::translate("ConversionReasons", "Its bitrate \"%1\" gives no target at this quality.")
-        .arg(bitrateText);
+        .arg(bitrateText.trimmed());
 }
 
 SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSource& source, SourceResult result)

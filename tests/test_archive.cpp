@@ -23,6 +23,9 @@ private Q_SLOTS:
     void dryRunWritesNothingAndShowsTheRun();
     void nulSeparatedListFromStandardInput();
     void emptyOperandIsAMissingFile();
+    void aFolderNamedTwiceIsConvertedOnce();
+    void aMirroredFolderWithoutAnMp4GoesAgain();
+    void aBitrateWithoutTargetIsQuotedAsRead();
 
 private:
     struct Line {
@@ -253,6 +256,49 @@ void TestArchive::emptyOperandIsAMissingFile()
     QCOMPARE(result.lines.value(QString()).status, QStringLiteral("unreadable"));
     QCOMPARE(result.lines.value(QString()).detail, QStringLiteral("No such file or directory"));
     QCOMPARE(result.lines.value(m_clip).status, QStringLiteral("converted"));
+}
+
+void TestArchive::aFolderNamedTwiceIsConvertedOnce()
+{
+    TempTree tree;
+    QTemporaryDir out;
+    tree.make({QStringLiteral("Videos/")});
+    const QString source = tree.path(QStringLiteral("Videos/clip.avi"));
+    QVERIFY(QFile::copy(m_clip, source));
+    const Result result = run({QStringLiteral("-o"), out.path(), QStringLiteral("Videos"), QStringLiteral("./Videos/"), source},
+                              QStringLiteral("/usr/bin/ffmpeg"), {}, tree.root());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.lines.keys(), QStringList{source});
+    QCOMPARE(contents(out.path()), QStringList{QStringLiteral("clip.mp4")});
+}
+
+void TestArchive::aMirroredFolderWithoutAnMp4GoesAgain()
+{
+    // The encode fails after its folders were made: they go again, the output folder's own stay.
+    TempTree tree;
+    QTemporaryDir out;
+    tree.make({QStringLiteral("Videos/cardA/")});
+    const QString source = tree.path(QStringLiteral("Videos/cardA/clip.avi"));
+    VideoFixtures::WriteInstructions(
+        source,
+        {QStringLiteral("report=  Duration: 00:00:01.00, start: 0.000000, bitrate: 600 kb/s"), QStringLiteral("encode-exit=1")});
+    QVERIFY(QDir(out.path()).mkdir(QStringLiteral("kept")));
+    const Result result =
+        run({QStringLiteral("-o"), out.path(), QStringLiteral("--keep-folders"), tree.path(QStringLiteral("Videos"))},
+            VideoFixtures::FakeConverter());
+    QCOMPARE(result.lines.value(source).status, QStringLiteral("failed"));
+    QCOMPARE(contents(out.path()), QStringList{QStringLiteral("kept")});
+}
+
+void TestArchive::aBitrateWithoutTargetIsQuotedAsRead()
+{
+    QTemporaryDir out;
+    const QString source = m_temp.filePath(QStringLiteral("zero.avi"));
+    VideoFixtures::WriteInstructions(source,
+                                     {QStringLiteral("report=  Duration: 00:00:01.00, start: 0.000000, bitrate: 0 kb/s")});
+    const Result result = run({QStringLiteral("-o"), out.path(), source}, VideoFixtures::FakeConverter());
+    QCOMPARE(result.lines.value(source).status, QStringLiteral("unreadable"));
+    QCOMPARE(result.lines.value(source).detail, QStringLiteral("Its bitrate \"0\" gives no target at this quality."));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)
