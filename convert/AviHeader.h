@@ -3,15 +3,43 @@
 #include <QtGlobal>
 #include <optional>
 
-// What an AVI file declares about itself in its main header: how long its video is. A file cut
-// short or damaged in the middle still carries the header it was written with, so this is the
-// length the whole source would give.
+// What an AVI file declares about itself in its headers: how long its streams are and how many
+// bytes it was written with. A file cut short or damaged in the middle still carries the headers
+// it was written with, so these tell what the whole source would give. Every reading uses pread,
+// so the descriptor's offset is left alone.
 namespace AviHeader {
 
-// Frames × microseconds per frame from the "avih" header (the OpenDML "dmlh" frame count when
-// the file has one, since "avih" counts only the first part of a large file). Nothing when the
-// file is no AVI, the header says nothing (no frames, no frame time) or cannot be read. Reads
-// with pread, so the descriptor's offset is left alone.
+// Read in one pass of a few small reads at the start of the file and of each RIFF part: cheap
+// enough for every source of a large run.
+struct Declaration {
+    // The longest picture or sound stream by its stream header ("strh" length × scale / rate), as
+    // players and the converter go by; a video stream's frame count is the OpenDML "dmlh" one where the file has
+    // it. The main header ("avih") is not trusted: its frame count covers the first RIFF part only
+    // and its frame time may disagree with the streams. Nothing when the file is no AVI or no
+    // stream says.
+    std::optional<qint64> durationUs;
+    // Where the last RIFF chunk (the first one, then each OpenDML "AVIX" part after it) declares
+    // that the file ends, and how many bytes the file holds; both 0 when the file is no AVI.
+    qint64 declaredBytes = 0;
+    qint64 heldBytes = 0;
+
+    // A RIFF chunk that declares more bytes than the file holds: the file was cut short, whatever
+    // the converter makes of what is left.
+    bool isCutShort() const { return declaredBytes > heldBytes; }
+};
+
+Declaration Read(int fd);
+
+// Read(fd).durationUs: the length the whole source declares.
 std::optional<qint64> DeclaredDurationUs(int fd);
+
+// Read(fd).isCutShort().
+bool IsCutShort(int fd);
+
+// The declared length less the empty chunks at the end of each video stream, which stand for
+// frames dropped at recording and hold no picture: where the last picture ends. It is told only
+// when the "idx1" index lists every frame of those streams (else nothing is proven and the
+// declared length stands). Reads the index, so it is for a source whose MP4 came out short.
+std::optional<qint64> PicturesEndUs(int fd);
 
 } // namespace AviHeader

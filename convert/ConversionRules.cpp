@@ -39,14 +39,26 @@ QString MP4Name(const QString& sourcePath)
 
 double RowProgressValue(qint32 position, qint32 rowsNow) { return double(position) / double(rowsNow) * 100.0; }
 
-QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs)
+QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs, qint64 heldBytes,
+                        qint64 declaredBytes)
 {
-    if (!declaredUs || !producedUs)
+    const bool durationsKnown = declaredUs && producedUs;
+    const auto seconds = [](qint64 us) { return QString::number(double(us) / 1e6, 'f', 1); };
+    if (declaredBytes > heldBytes) {
+        if (!durationsKnown)
+            return QCoreApplication::translate("ConversionReasons", "The file is cut short: it holds %1 of %2 bytes")
+                .arg(heldBytes)
+                .arg(declaredBytes);
+        return QCoreApplication::translate("ConversionReasons", "%1 s of %2 s; the file is cut short: it holds %3 of %4 bytes")
+            .arg(seconds(*producedUs), seconds(*declaredUs))
+            .arg(heldBytes)
+            .arg(declaredBytes);
+    }
+    if (!durationsKnown)
         return {};
     const qint64 allowed = qMax<qint64>(1'000'000, *declaredUs / 50);
     if (*declaredUs - *producedUs <= allowed)
         return {};
-    const auto seconds = [](qint64 us) { return QString::number(double(us) / 1e6, 'f', 1); };
     return QCoreApplication::translate("ConversionReasons", "%1 s of %2 s; the source is damaged")
         .arg(seconds(*producedUs), seconds(*declaredUs));
 }

@@ -24,11 +24,14 @@ QString MP4Name(const QString& sourcePath);
 // The bar's value while a row is processed: its position's share of the rows there are now.
 double RowProgressValue(qint32 position, qint32 rowsNow);
 
-// Why an MP4 that holds less than its source declares is not the whole source: "5.0 s of 10.0 s;
-// the source is damaged". Empty when it is short by no more than 1 s or 2 %, whichever is
-// larger (the last frames of a stream are timed differently by each container), or when either
-// duration is unknown.
-QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs);
+// Why an MP4 is not the whole source: "5.0 s of 10.0 s; the source is damaged" when it holds
+// less than the source declares by more than 1 s or 2 %, whichever is larger (the last frames of
+// a stream are timed differently by each container); nothing for a shorter shortfall or an
+// unknown duration. A file cut short (its header declares more bytes than it holds) is never
+// whole, however close the durations: "2.0 s of 2.2 s; the file is cut short: it holds 2000000 of
+// 3600000 bytes".
+QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs, qint64 heldBytes = 0,
+                        qint64 declaredBytes = 0);
 
 // One entry of a list in the final message: CR LF CR LF and the path, then the reason on its own
 // line when there is one.

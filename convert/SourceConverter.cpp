@@ -139,11 +139,21 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     result.kilobitsPerSecond = m_targetBitrate;
     // A damaged source makes the converter stop early or skip what it cannot decode, and still
     // exit 0: the MP4 is kept, since it is the most the source gives, but it is no whole copy. The
-    // AVI header tells what the source was written as; the probe's reading stands in without one.
-    if (const auto declared = AviHeader::DeclaredDurationUs(source.descriptor()))
-        result.sourceDurationUs = declared;
+    // AVI's headers tell what the source was written as; the probe's reading stands in without
+    // them. A file cut short is named so even when what is left plays nearly as long.
+    const AviHeader::Declaration declared = AviHeader::Read(source.descriptor());
+    if (declared.durationUs)
+        result.sourceDurationUs = declared.durationUs;
     result.outputDurationUs = job.outputDurationUs();
-    result.reason = ConversionRules::ShortfallReason(result.sourceDurationUs, result.outputDurationUs);
+    result.reason = ConversionRules::ShortfallReason(result.sourceDurationUs, result.outputDurationUs, declared.heldBytes,
+                                                     declared.declaredBytes);
+    // Frames dropped at recording are kept as empty chunks, and the converter ends the MP4 at the
+    // last picture: an MP4 that holds every picture of a whole file is a whole copy.
+    if (!result.reason.isEmpty() && !declared.isCutShort()) {
+        const std::optional<qint64> picturesEndUs = AviHeader::PicturesEndUs(source.descriptor());
+        if (picturesEndUs && ConversionRules::ShortfallReason(picturesEndUs, result.outputDurationUs).isEmpty())
+            result.reason.clear();
+    }
     result.status = result.reason.isEmpty() ? SourceResult::Status::Converted : SourceResult::Status::Partial;
     return result;
 }

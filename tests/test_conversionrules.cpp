@@ -8,8 +8,8 @@
 using WindowRun::kRequest;
 
 // The rules a conversion run follows, each on its own: the target bitrate, the output's name and
-// the names given when several sources want the same one, the converter's arguments, and the final
-// message.
+// the names given when several sources want the same one, the converter's arguments, the final
+// message, and why an MP4 is no whole copy of its source.
 class TestConversionRules : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -22,6 +22,8 @@ private Q_SLOTS:
     void pathArguments_data();
     void pathArguments();
     void finalMessage();
+    void shortfallReason_data();
+    void shortfallReason();
 };
 
 void TestConversionRules::targetBitrate_data()
@@ -162,6 +164,38 @@ void TestConversionRules::finalMessage()
     QCOMPARE(FinalMessage(two, failed),
              QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest
                  + QStringLiteral("\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
+}
+
+void TestConversionRules::shortfallReason_data()
+{
+    QTest::addColumn<qint64>("declaredUs"); // -1: unknown
+    QTest::addColumn<qint64>("producedUs");
+    QTest::addColumn<qint64>("heldBytes");
+    QTest::addColumn<qint64>("declaredBytes");
+    QTest::addColumn<QString>("reason");
+    const qint64 whole = 3'600'000;
+    // Short by up to 1 s, or 2 % of a long source, is the container's timing.
+    QTest::newRow("1 s short") << qint64(10'000'000) << qint64(9'000'000) << whole << whole << QString();
+    QTest::newRow("more than 1 s short") << qint64(10'000'000) << qint64(8'900'000) << whole << whole
+                                         << QStringLiteral("8.9 s of 10.0 s; the source is damaged");
+    QTest::newRow("2 % of 100 s short") << qint64(100'000'000) << qint64(98'000'000) << whole << whole << QString();
+    QTest::newRow("length unknown") << qint64(-1) << qint64(1'000'000) << whole << whole << QString();
+    QTest::newRow("cut short, nearly as long")
+        << qint64(2'200'000) << qint64(1'700'000) << qint64(2'000'000) << whole
+        << QStringLiteral("1.7 s of 2.2 s; the file is cut short: it holds 2000000 of 3600000 bytes");
+    QTest::newRow("cut short, length unknown") << qint64(-1) << qint64(1'700'000) << qint64(2'000'000) << whole
+                                               << QStringLiteral("The file is cut short: it holds 2000000 of 3600000 bytes");
+}
+
+void TestConversionRules::shortfallReason()
+{
+    QFETCH(qint64, declaredUs);
+    QFETCH(qint64, producedUs);
+    QFETCH(qint64, heldBytes);
+    QFETCH(qint64, declaredBytes);
+    QFETCH(QString, reason);
+    const auto declared = declaredUs < 0 ? std::nullopt : std::optional<qint64>(declaredUs);
+    QCOMPARE(ConversionRules::ShortfallReason(declared, producedUs, heldBytes, declaredBytes), reason);
 }
 
 QTEST_MAIN(TestConversionRules)

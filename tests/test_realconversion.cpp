@@ -1,3 +1,4 @@
+#include "AviFixtures.h"
 #include "WindowRun.h"
 #include "common/NativeNames.h"
 #include "convert/Mp4Check.h"
@@ -14,7 +15,7 @@ using WindowRun::Window;
 
 // The window's conversion run with the real converter on small files of our own: MP4s that play,
 // same-named sources, awkward names, an output folder that fails, and damaged sources whose MP4
-// comes out short.
+// comes out short, and sources whose headers once made them look damaged.
 class TestRealConversion : public QObject, private WindowRun::Scene {
     Q_OBJECT
 private Q_SLOTS:
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void damagedSourcesAreNamedOrConverted();
     void shortMp4sAreNamed_data();
     void shortMp4sAreNamed();
+    void wholeSourcesAreConverted_data();
+    void wholeSourcesAreConverted();
 };
 
 void TestRealConversion::sameNamedSourcesInTheWindow()
@@ -227,7 +230,10 @@ void TestRealConversion::damagedSourcesAreNamedOrConverted()
                                                  "than the sources): \r\n\r\n")
                                 + truncated + QStringLiteral("\r\n")),
              qPrintable(message));
-    QVERIFY2(message.endsWith(QStringLiteral(" s of 2.0 s; the source is damaged")), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(" s of 2.0 s; the file is cut short: it holds %1 of %2 bytes")
+                                  .arg(whole.size() / 2)
+                                  .arg(whole.size())),
+             qPrintable(message));
     QVERIFY(VideoFixtures::Describe(folder.filePath(QStringLiteral("truncated.mp4")))
                 .value(QStringLiteral("format_name"))
                 .contains(QStringLiteral("mp4")));
@@ -236,17 +242,22 @@ void TestRealConversion::damagedSourcesAreNamedOrConverted()
 
 void TestRealConversion::shortMp4sAreNamed_data()
 {
-    QTest::addColumn<QString>("damage"); // "none", "cut" (the second half gone), "zeroed" (30 % of the middle)
-    QTest::addColumn<bool>("partial");
-    QTest::newRow("whole") << "none" << false;
-    QTest::newRow("cut at half") << "cut" << true;
-    QTest::newRow("zeroed middle") << "zeroed" << true;
+    QTest::addColumn<QString>("damage"); // "none", "cut" (keepPercent kept), "zeroed" (30 % of the middle)
+    QTest::addColumn<int>("keepPercent");
+    QTest::addColumn<QString>("reasonEnd"); // empty: converted whole
+    const QString cutShort = QStringLiteral("; the file is cut short: it holds %1 of %2 bytes");
+    QTest::newRow("whole") << "none" << 100 << QString();
+    QTest::newRow("cut at half") << "cut" << 50 << cutShort;
+    // What is left plays nearly as long as the whole, but the file itself says it is not all there.
+    QTest::newRow("cut to 95 %") << "cut" << 95 << cutShort;
+    QTest::newRow("zeroed middle") << "zeroed" << 100 << QStringLiteral(" s of 10.0 s; the source is damaged");
 }
 
 void TestRealConversion::shortMp4sAreNamed()
 {
     QFETCH(QString, damage);
-    QFETCH(bool, partial);
+    QFETCH(int, keepPercent);
+    QFETCH(QString, reasonEnd);
     qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("clip.avi"));
@@ -255,7 +266,7 @@ void TestRealConversion::shortMp4sAreNamed()
     QVERIFY(file.open(QIODevice::ReadWrite));
     const qint64 size = file.size();
     if (damage == QLatin1String("cut"))
-        QVERIFY(file.resize(size / 2));
+        QVERIFY(file.resize(size * keepPercent / 100));
     if (damage == QLatin1String("zeroed")) {
         QVERIFY(file.seek(size * 35 / 100));
         file.write(QByteArray(size * 30 / 100, '\0'));
@@ -266,7 +277,7 @@ void TestRealConversion::shortMp4sAreNamed()
     window.startConverting();
     const QString mp4 = folder.filePath(QStringLiteral("clip.mp4"));
     QVERIFY(Mp4Check::IsCompleteMp4(mp4)); // kept either way: it is the most the source gives
-    if (!partial) {
+    if (reasonEnd.isEmpty()) {
         QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
         return;
     }
@@ -275,7 +286,44 @@ void TestRealConversion::shortMp4sAreNamed()
                                                "\r\n\r\n")
                                 + source + QStringLiteral("\r\n")),
              qPrintable(message));
-    QVERIFY2(message.endsWith(QStringLiteral(" s of 10.0 s; the source is damaged")), qPrintable(message));
+    if (damage == QLatin1String("cut"))
+        reasonEnd = reasonEnd.arg(size * keepPercent / 100).arg(size);
+    QVERIFY2(message.endsWith(reasonEnd), qPrintable(message));
+}
+
+// Sources that decode whole, which their main header or their dropped frames once made look
+// damaged: players and the converter go by the stream headers, and a dropped frame holds no
+// picture to lose.
+void TestRealConversion::wholeSourcesAreConverted_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sound only, MS ADPCM") << "sound only";
+    QTest::newRow("main header counts twice the frames") << "150 frames";
+    QTest::newRow("last 3 s dropped frames") << "dropped";
+}
+
+void TestRealConversion::wholeSourcesAreConverted()
+{
+    QFETCH(QString, kind);
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("clip.avi"));
+    if (kind == QLatin1String("sound only")) {
+        QVERIFY(AviFixtures::MakeAudioOnlyAvi(source, QStringLiteral("adpcm_ms"), 4));
+    } else {
+        QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mjpeg"), false, kind == QLatin1String("dropped") ? 6 : 3));
+        QByteArray avi = AviFixtures::Bytes(source);
+        if (kind == QLatin1String("dropped"))
+            AviFixtures::DropLastFrames(avi, 75);
+        else
+            AviFixtures::Put32(avi, AviFixtures::Body(avi, "avih") + AviFixtures::kTotalFrames, 150);
+        QVERIFY(AviFixtures::Write(source, avi));
+    }
+
+    Window window({source}, QString());
+    window.startConverting();
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QVERIFY(Mp4Check::IsCompleteMp4(folder.filePath(QStringLiteral("clip.mp4"))));
 }
 
 QTEST_MAIN(TestRealConversion)

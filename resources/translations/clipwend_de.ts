@@ -110,6 +110,14 @@
         <source>Cannot use the work folder %1</source>
         <translation>Der Arbeitsordner %1 kann nicht verwendet werden</translation>
     </message>
+    <message>
+        <source>The file is cut short: it holds %1 of %2 bytes</source>
+        <translation>Die Quelldatei ist abgeschnitten: sie enthält %1 von %2 Bytes</translation>
+    </message>
+    <message>
+        <source>%1 s of %2 s; the file is cut short: it holds %3 of %4 bytes</source>
+        <translation>%1 s von %2 s; die Quelldatei ist abgeschnitten: sie enthält %3 von %4 Bytes</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "VideoFixtures.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QtEndian>
+
+// AVI files as damaged, odd or large ones come: small files of the real converter, patched in
+// their bytes. The header chunks are found by their names, which come before any picture.
+namespace AviFixtures {
+
+inline QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline quint32 Get32(const QByteArray& avi, qsizetype at) { return qFromLittleEndian<quint32>(avi.constData() + at); }
+
+inline void Put32(QByteArray& avi, qsizetype at, quint32 value) { qToLittleEndian(value, avi.data() + at); }
+
+// Where the body of the first chunk with this name starts.
+inline qsizetype Body(const QByteArray& avi, const char* id) { return avi.indexOf(id) + 8; }
+
+// Main header fields, and the first stream header's length.
+constexpr qsizetype kMicrosecondsPerFrame = 0;
+constexpr qsizetype kTotalFrames = 16;
+constexpr qsizetype kStreamLength = 32;
+
+// A sound-only AVI: the main header counts no frames.
+inline bool MakeAudioOnlyAvi(const QString& path, const QString& codec, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=440:r=44100"), QStringLiteral("-t"),
+                  QString::number(seconds), QStringLiteral("-c:a"), codec, path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+// The "movi" list: where it starts and ends (its "idx1" follows), and the offsets of its chunks in
+// order.
+struct Movi {
+    qsizetype list = 0;
+    QList<qsizetype> chunks;
+    qsizetype end = 0;
+};
+
+inline Movi FindMovi(const QByteArray& avi)
+{
+    Movi movi;
+    movi.list = avi.indexOf("movi") - 8;
+    movi.end = movi.list + 8 + Get32(avi, movi.list + 4);
+    for (qsizetype at = movi.list + 12; at + 8 <= movi.end; at += 8 + Get32(avi, at + 4) + (Get32(avi, at + 4) & 1))
+        movi.chunks.append(at);
+    return movi;
+}
+
+// The last `count` frames become empty chunks, as a camera records frames it dropped: each keeps
+// its place, the rest of its bytes become a "JUNK" chunk, and its index entry says size 0.
+inline void DropLastFrames(QByteArray& avi, int count)
+{
+    const Movi movi = FindMovi(avi);
+    const qsizetype index = movi.end + 8;
+    const qsizetype entries = Get32(avi, index - 4) / 16;
+    for (qsizetype entry = entries - count; entry < entries; ++entry) {
+        const qsizetype chunk = movi.chunks[entry];
+        const quint32 size = Get32(avi, chunk + 4);
+        Put32(avi, chunk + 4, 0);
+        avi.replace(chunk + 8, 4, "JUNK");
+        Put32(avi, chunk + 12, size - 8);
+        Put32(avi, index + entry * 16 + 12, 0);
+    }
+}
+
+// A file laid out as OpenDML writes large ones, from a small AVI of one video stream: the first
+// `firstFrames` frames in the first RIFF chunk with their "idx1", the rest in an "AVIX" part after
+// it. The main header counts the first part only; the stream header counts all frames, unless
+// the OpenDML header ("dmlh", which the converter leaves as "JUNK" in small files) is made to
+// count them, when the stream header counts the first part as old writers did.
+inline QByteArray OpenDmlLayout(const QByteArray& avi, int firstFrames, bool withDmlh)
+{
+    const Movi movi = FindMovi(avi);
+    const qsizetype split = movi.chunks[firstFrames];
+    const qsizetype index = movi.end + 8;
+    const quint32 frames = quint32(movi.chunks.size());
+
+    QByteArray first = avi.left(split);
+    Put32(first, movi.list + 4, quint32(split - movi.list - 8));
+    first += avi.mid(index - 8, 8 + firstFrames * 16);
+    Put32(first, first.size() - firstFrames * 16 - 4, quint32(firstFrames * 16));
+    Put32(first, 4, quint32(first.size() - 8));
+    Put32(first, Body(first, "avih") + kTotalFrames, quint32(firstFrames));
+    if (withDmlh) {
+        first.replace(first.indexOf("odml") - 8, 4, "LIST");
+        Put32(first, Body(first, "dmlh"), frames);
+        Put32(first, Body(first, "strh") + kStreamLength, quint32(firstFrames));
+    }
+
+    const QByteArray rest = avi.mid(split, movi.end - split);
+    QByteArray part("RIFF....AVIXLIST....movi");
+    Put32(part, 4, quint32(part.size() - 8 + rest.size()));
+    Put32(part, 16, quint32(4 + rest.size()));
+    return first + part + rest;
+}
+
+} // namespace AviFixtures
