@@ -46,10 +46,10 @@ QStringList Encode(const QString& converter, const QString& source, qint32 kilob
               << QStringLiteral("high") << QStringLiteral("-b:v") << QString::number(kilobitsPerSecond) + QLatin1Char('k')
               << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-movflags") << QStringLiteral("+faststart");
     // The converter drops the source's creation_time on its own; the value it is given here is
-    // already UTC, so its own reading of a zone-less date as local time never applies.
-    if (creationTime.isValid())
-        arguments << QStringLiteral("-metadata")
-                  << QStringLiteral("creation_time=") + RecordingDate::CreationTimeText(creationTime);
+    // already UTC, so its own reading of a zone-less date as local time never applies. No date
+    // is better than a wrong one, so a date the MP4 cannot hold is left out.
+    if (const QString creationText = RecordingDate::CreationTimeText(creationTime); !creationText.isEmpty())
+        arguments << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + creationText;
     arguments << QStringLiteral("-f") << QStringLiteral("mp4") << PathArgument(output);
     return arguments;
 }

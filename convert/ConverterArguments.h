@@ -26,8 +26,9 @@ QString PlayableVideoFilter();
 // second of video. The output is replaced without asking, and its format does not depend on its
 // name, so it can be a temporary file handed over as /dev/fd/N. With a progress file the
 // converter also writes its machine-readable progress there; the MP4 is the same either way.
-// With a valid creationTime the MP4 carries it (any zone; it is written as UTC) as the creation
-// time players and galleries read; without one the converter leaves none.
+// With a valid creationTime the MP4 can hold (RecordingDate::CreationTimeText) the MP4 carries it
+// (any zone; it is written as UTC) as the creation time players and galleries read; without one
+// the converter leaves none.
 QStringList Encode(const QString& converter, const QString& source, qint32 kilobitsPerSecond, const QString& output,
                    const QString& progressFile = {}, const QDateTime& creationTime = {});
 

@@ -27,8 +27,9 @@ public:
     Mp4Encode(const Mp4Encode&) = delete;
     Mp4Encode& operator=(const Mp4Encode&) = delete;
 
-    // The MP4 stands in for its source: it carries recorded as its creation time (a valid date),
-    // and gets the source's file times just before it is published. Call before command().
+    // The MP4 stands in for its source: it carries recorded as its creation time (a valid date it
+    // can hold, see RecordingDate::CreationTimeText), and gets the source's file times just before
+    // it is published. Call before command().
     void keepDates(const QDateTime& recorded, const FileTimes& sourceTimes);
 
     // Creates the temporary file in the output folder: in folder when it is open, else in the

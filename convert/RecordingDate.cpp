@@ -9,6 +9,26 @@ namespace {
 // The earliest year an MP4's creation time (seconds since 1904) can hold.
 constexpr int kFirstYear = 1904;
 
+// The span of an MP4's creation time: the converter writes it as whole seconds since
+// 1904-01-01T00:00:00Z in 32 bits, and stores any date outside this span wrapped round into
+// another one (2150 as 2013, 1903 as 2038).
+const QDateTime kMp4Epoch(QDate(kFirstYear, 1, 1), QTime(0, 0), QTimeZone::utc());
+const QDateTime kPastMp4Span = kMp4Epoch.addSecs(qint64(1) << 32); // 2040-02-06T06:28:16Z
+
+// A camera's clock shows a local time that does not exist when it was not moved on with the
+// zone's clocks (the hour skipped in spring): it still counts in the offset before the gap, and
+// read so, it lands as far past the gap's start, the time the zone's clocks showed.
+QDateTime fromLocalTime(const QDate& date, const QTime& time)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    const QDateTime asUtc(date, time, QTimeZone::utc());
+    // A day earlier lies before the gap, and no zone moves its clocks twice in a day.
+    const int offsetBefore = asUtc.addDays(-1).toLocalTime().offsetFromUtc();
+    return asUtc.addSecs(-offsetBefore);
+}
+
 const QByteArrayView kMetadataLine("  Metadata:");
 const QByteArrayView kTagIndent("    ");
 
@@ -16,7 +36,7 @@ std::optional<QDateTime> toUtc(const QDate& date, const QTime& time, const QTime
 {
     if (!date.isValid() || !time.isValid() || date.year() < kFirstYear)
         return std::nullopt;
-    const QDateTime when = zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time, Qt::LocalTime);
+    const QDateTime when = zone.isValid() ? QDateTime(date, time, zone) : fromLocalTime(date, time);
     if (!when.isValid())
         return std::nullopt;
     return when.toUTC();
@@ -124,6 +144,11 @@ QDateTime FromFileTime(const timespec& time)
     return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, QTimeZone::utc());
 }
 
-QString CreationTimeText(const QDateTime& when) { return when.toUTC().toString(Qt::ISODateWithMs); }
+QString CreationTimeText(const QDateTime& when)
+{
+    if (!when.isValid() || when < kMp4Epoch || when >= kPastMp4Span)
+        return {};
+    return when.toUTC().toString(Qt::ISODateWithMs);
+}
 
 } // namespace RecordingDate

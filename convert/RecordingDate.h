@@ -11,7 +11,8 @@
 //
 // Cameras write their clock's local time without a zone, while an MP4's creation time is UTC.
 // A date without a zone is therefore read as local time of this machine's zone (TZ, else the
-// system's) and turned into UTC, so a gallery in that zone shows what the camera's clock said.
+// system's) and turned into UTC, so a gallery in that zone shows what the camera's clock said. A
+// local time the zone skipped (summer time's gap) is read as the time as far past the gap's start.
 // A date that carries a zone ("Z", "+01:00") is taken as it says.
 namespace RecordingDate {
 
@@ -48,7 +49,9 @@ std::optional<QDateTime> Parse(const QString& text);
 QDateTime FromFileTime(const timespec& time);
 
 // The value of the converter's "-metadata creation_time=", in UTC with its zone spelt out
-// ("2009-11-12T09:15:00.000Z"), so the converter does not apply a zone of its own.
+// ("2009-11-12T09:15:00.000Z"), so the converter does not apply a zone of its own. Empty for an
+// invalid date and for one the MP4 cannot hold exactly: before 1904-01-01T00:00:00Z or from
+// 2040-02-06T06:28:16Z on (2^32 seconds later), which the converter would store as a wrong date.
 QString CreationTimeText(const QDateTime& when);
 
 } // namespace RecordingDate

@@ -44,7 +44,7 @@ ReportFile::ReportFile(const QString& folder, const QString& kind, const std::fu
         return folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::fromLatin1(UnfinishedFiles::OwnerTag())
             + QLatin1Char('-') + random + kSuffix;
     };
-    const int fd = CreateExclusively(AT_FDCWD, nameFor, 0600, &m_path, randomPart);
+    const int fd = UnfinishedFiles::CreateHeld(AT_FDCWD, nameFor, 0600, &m_path, randomPart);
     if (fd < 0)
         throw Failure::fromErrno(errno, nameFor(QStringLiteral("XXXXXXXX")));
     m_file.reset(fd);
@@ -67,8 +67,9 @@ void ReportFile::remove()
 {
     if (!m_file.isOpen())
         return;
-    m_file.reset();
+    // Removed while still held, so no sweeper takes the name for abandoned in between.
     ::unlink(Main::NativePath(m_path).constData());
+    m_file.reset();
     UnfinishedFiles::Forget(Main::NativePath(m_path));
 }
 

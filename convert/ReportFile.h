@@ -11,8 +11,8 @@
 // is read back from it. Each report has a name of its own ("probe-<host>-<pid>-XXXXXXXX.txt"),
 // created exclusively and never through a link, so any number of windows and processes of one
 // user can share the work folder without reading or deleting each other's reports. The file is
-// removed when its owner goes, and what a killed process left is removed by a later one
-// (RemoveLeftovers).
+// held locked while in use and removed when its owner goes; what a killed process left is removed
+// by a later one (RemoveLeftovers), which never takes a report still held.
 class ReportFile {
 public:
     // The room reserved when the report is created.

@@ -61,7 +61,7 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath, UniqueFd openedFolder
     UnfinishedFiles::RemoveLeftovers(nativeFolder, m_folder.get(), ownerPartOf);
 
     QString name;
-    const int fd = CreateExclusively(
+    const int fd = UnfinishedFiles::CreateHeld(
         m_folder.get(), [&](const QString& random) { return temporaryName(finalName, random); }, 0666, &name);
     if (fd < 0)
         throw Failure::fromErrno(errno, cannotWrite);
@@ -157,8 +157,9 @@ void TemporaryOutput::discard()
     const bool same = ::fstat(m_file.get(), &ours) == 0
         && ::fstatat(m_folder.get(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ours.st_dev == named.st_dev
         && ours.st_ino == named.st_ino;
-    m_file.reset();
+    // Removed while still held, so no sweeper takes the name for abandoned in between.
     if (same)
         ::unlinkat(m_folder.get(), m_name.constData(), 0);
+    m_file.reset();
     UnfinishedFiles::Forget(Main::NativePath(m_path));
 }

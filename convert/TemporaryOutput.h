@@ -13,8 +13,9 @@
 //
 // The temporary name is hidden and ends in ".clipwend-part", so it is neither an MP4 nor an AVI
 // name: no listed source and no other result can have it, and a folder add skips it. It also
-// names the machine and the process that made it, so that what a killed run left behind is
-// removed by the next run into that folder (UnfinishedFiles::RemoveLeftovers).
+// names the machine and the process that made it, and the file is held locked while it is in use,
+// so that what a killed run left behind is removed by the next run into that folder and a live
+// run's file never is (UnfinishedFiles::RemoveLeftovers).
 //
 // Others may write to an output folder (a shared project folder), and so rename anything over
 // the temporary name at any moment. So the file is only ever used through the descriptor opened
@@ -23,7 +24,8 @@
 class TemporaryOutput {
 public:
     // First removes what gone processes of this machine left in the folder, then creates
-    // ".<final name>.<host>-<pid>-XXXXXXXX.clipwend-part" exclusively in the final path's folder,
+    // ".<final name>.<host>-<pid>-XXXXXXXX.clipwend-part" exclusively and held (CreateHeld) in the
+    // final path's folder,
     // with the mode a new file gets there (0666 less the umask). Fails (Failure naming the folder
     // and the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot
     // be created. An open folder, when given, is the final path's folder already opened (one made

@@ -1,6 +1,8 @@
 #include "convert/UnfinishedFiles.h"
 
+#include "common/MainPaths.h"
 #include "common/ProcessWideSet.h"
+#include "common/SystemCalls.h"
 #include "common/UniqueFd.h"
 
 #include <QMutex>
@@ -12,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -74,6 +77,48 @@ pid_t pidOfThisHost(const QByteArray& ownerPart)
 
 bool isGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the name in the folder still leads to the open file fd, and not through a link.
+bool nameLeadsTo(int folderFd, const char* name, int fd)
+{
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named);
+}
+
+// Takes the lock on a file just created as name. A sweeper may have opened it in between: while
+// it holds the lock, or once it has removed the file, the file is no longer ours to use.
+bool hold(int folderFd, const char* name, int fd)
+{
+    // A file system that cannot lock at all refuses a sweeper's lock too, so nothing there is
+    // ever removed as abandoned; the file is used unlocked.
+    if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK)
+        return false;
+    // Both the link count and the name: a network file system may answer the one from its cache.
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_nlink > 0 && nameLeadsTo(folderFd, name, fd);
+}
+
+// Removes name when it is a regular file of this user that nobody holds: its lock can be had at
+// once. The name is checked again under the lock, so what goes is the file that was found free,
+// not one a live run put there since.
+void removeIfUnheld(int folderFd, const char* name)
+{
+    struct stat found {};
+    if (::fstatat(folderFd, name, &found, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(found.st_mode) || found.st_uid != ::geteuid())
+        return;
+    // Never through a link, and never waiting: not on a lease, nor on a lock.
+    const UniqueFd file(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!file.isOpen() || ::fstat(file.get(), &opened) != 0 || !sameFile(found, opened))
+        return;
+    if (RetryOnInterrupt([&] { return ::flock(file.get(), LOCK_EX | LOCK_NB); }) != 0)
+        return;
+    if (nameLeadsTo(folderFd, name, file.get()))
+        ::unlinkat(folderFd, name, 0);
+}
+
 bool firstLookThrough(const QByteArray& folderPath, int folderFd)
 {
     struct stat folder {};
@@ -108,6 +153,26 @@ void RemoveAll()
 
 QByteArray OwnerTag() { return hostPart() + '-' + QByteArray::number(qint64(::getpid())); }
 
+int CreateHeld(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
+               const std::function<QString()>& randomPart)
+{
+    // As many tries as CreateExclusively gives a name in the way; each lost one means a sweeper.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        UniqueFd file(CreateExclusively(folderFd, nameFor, mode, name, randomPart));
+        if (!file.isOpen())
+            return -1;
+        const QByteArray native = Main::NativePath(*name);
+        if (hold(folderFd, native.constData(), file.get()))
+            return file.release();
+        // Still under its name, the file is gone with us rather than left to a sweeper that may
+        // have been stopped half way.
+        if (nameLeadsTo(folderFd, native.constData(), file.get()))
+            ::unlinkat(folderFd, native.constData(), 0);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 void RemoveLeftovers(const QByteArray& folderPath, int folderFd,
                      const std::function<QByteArray(const QByteArray& name)>& ownerPartOf)
 {
@@ -122,15 +187,15 @@ void RemoveLeftovers(const QByteArray& folderPath, int folderFd,
         ::close(listingFd);
         return;
     }
+    // The lock alone proves a file abandoned; the host and the pid only choose what is worth
+    // trying. A maker of this host whose pid we still see may be a run that holds no lock (an
+    // older version of this program), so its files stay; another host's files stay too, as a
+    // network file system's locks may not reach from there.
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
         const pid_t pid = pidOfThisHost(ownerPartOf(name));
-        if (pid == 0 || !isGone(pid))
-            continue;
-        struct stat info {};
-        if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
-            && info.st_uid == ::geteuid())
-            ::unlinkat(folderFd, name.constData(), 0);
+        if (pid != 0 && isGone(pid))
+            removeIfUnheld(folderFd, name.constData());
     }
     ::closedir(listing);
 }

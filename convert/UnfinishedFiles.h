@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <functional>
+#include <sys/types.h>
 
 // The files of conversions in progress (temporary outputs, converter reports), which must not
 // outlive the program. Closing the window, a stop signal or a lost display end the program
@@ -10,8 +12,12 @@
 // (a converter that still ran could create its output again by name).
 //
 // What a SIGKILL or a power cut leaves behind cannot be removed by the program that made it, so
-// every such name carries its maker: a later run on the same machine removes those whose process
-// is gone.
+// every such name carries its maker, for people and for a later run, and every such file is held
+// under an exclusive flock for as long as it is in use: a later run removes only what no one holds.
+// A pid alone proves nothing: a run in another PID namespace (a container) has pids we cannot see,
+// and hosts whose names differ only in what the name's reduction drops ("lab.1", "lab-1") share a
+// tag, e.g. on a network folder. The lock belongs to the open file description, which the
+// converter inherits, so it lasts as long as any process still writes the file.
 namespace UnfinishedFiles {
 
 // Native paths; safe to call from any thread.
@@ -24,10 +30,17 @@ void RemoveAll();
 // of every name listed here. A name carries it followed by "-" and its random part.
 QByteArray OwnerTag();
 
+// CreateExclusively (common/SystemCalls.h), then takes the exclusive lock that tells sweepers the
+// file is in use, on the descriptor returned. A file that a sweeper took between the two is left
+// to it and another name drawn. Returns -1 with errno set when no file can be created.
+int CreateHeld(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
+               const std::function<QString()>& randomPart = {});
+
 // Removes from the folder at folderPath, open as folderFd, what processes of this machine that
 // are gone left there. ownerPartOf gives the part of a name that reads "<host>-<pid>-<random>", or
 // nothing for a name that is not one of ours. Only regular files of this user go, never through a
-// link, and only when no process has that pid any more. Each folder is looked through once per
+// link, only when no process we can see has that pid, and only when we can take their lock at
+// once and the name still leads to the file we locked. Each folder is looked through once per
 // process: leftovers come from runs before this one.
 void RemoveLeftovers(const QByteArray& folderPath, int folderFd,
                      const std::function<QByteArray(const QByteArray& name)>& ownerPartOf);

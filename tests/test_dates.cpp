@@ -1,4 +1,5 @@
 #include "VideoFixtures.h"
+#include "convert/ConverterArguments.h"
 #include "convert/RecordingDate.h"
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,15 +16,18 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-// The MP4 stands in for its source: it carries the clip's recording date as its creation time and
-// the source's file times, and a replaced MP4 keeps its permission bits. The built program
-// converts as a user runs it, with the real converter on AVIs the test makes.
+// The MP4 stands in for its source: it carries the clip's recording date as its creation time
+// (when it can hold it exactly) and the source's file times, and a replaced MP4 keeps its
+// permission bits. The built program converts as a user runs it, with the real converter on AVIs
+// the test makes.
 class TestDates : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void readsRecordingDate_data();
     void readsRecordingDate();
+    void creationTimeArgument_data();
+    void creationTimeArgument();
     void mp4KeepsTheSourcesDates_data();
     void mp4KeepsTheSourcesDates();
     void replacedMp4KeepsItsMode_data();
@@ -181,6 +186,56 @@ void TestDates::readsRecordingDate()
     QCOMPARE(date ? RecordingDate::CreationTimeText(*date) : QString(), recorded);
 }
 
+void TestDates::creationTimeArgument_data()
+{
+    QTest::addColumn<QString>("tag");      // the source's date tag; empty: the file's time instead
+    QTest::addColumn<qint64>("fileTime");  // seconds since 1970 UTC
+    QTest::addColumn<QString>("argument"); // the creation time the converter is given; empty for none
+
+    // An MP4 holds whole seconds since 1904-01-01T00:00:00Z in 32 bits; anything else would be
+    // stored wrapped round into a wrong date.
+    QTest::newRow("file time at the first second an MP4 holds") << "" << qint64(-2082844800) << "1904-01-01T00:00:00.000Z";
+    QTest::newRow("file time a second earlier") << "" << qint64(-2082844801) << "";
+    QTest::newRow("file time at the last second an MP4 holds") << "" << qint64(2212122495) << "2040-02-06T06:28:15.000Z";
+    QTest::newRow("file time a second later") << "" << qint64(2212122496) << "";
+    QTest::newRow("file time in 2300") << "" << qint64(10413792000) << "";
+    QTest::newRow("tag within the last second") << "2040-02-06T06:28:15.999Z" << qint64(0) << "2040-02-06T06:28:15.999Z";
+    QTest::newRow("tag at the first second past it") << "2040-02-06T06:28:16Z" << qint64(0) << "";
+    QTest::newRow("local time of the last second") << "2040-02-06 07:28:15" << qint64(0) << "2040-02-06T06:28:15.000Z";
+    QTest::newRow("ICRD, the day after") << "2040-02-07" << qint64(0) << "";
+    QTest::newRow("ICRD in 2150") << "2150-06-01" << qint64(0) << "";
+    QTest::newRow("local new year 1904, still 1903 in UTC") << "1904-01-01 00:30:00" << qint64(0) << "";
+    QTest::newRow("summer time gap: moved on by the gap") << "2021-03-28 02:30:00" << qint64(0) << "2021-03-28T01:30:00.000Z";
+    QTest::newRow("AVI text in the gap") << "SUN MAR 28 02:59:59 2021" << qint64(0) << "2021-03-28T01:59:59.000Z";
+    QTest::newRow("the gap's end") << "2021-03-28 03:00:00" << qint64(0) << "2021-03-28T01:00:00.000Z";
+    QTest::newRow("just before the gap") << "2021-03-28 01:59:59" << qint64(0) << "2021-03-28T00:59:59.000Z";
+}
+
+void TestDates::creationTimeArgument()
+{
+    QFETCH(QString, tag);
+    QFETCH(qint64, fileTime);
+    QFETCH(QString, argument);
+    // A zone from the database, with its real history and its real gaps.
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const auto restoreZone = qScopeGuard([] {
+        qputenv("TZ", kZone);
+        ::tzset();
+    });
+    const QDateTime when = tag.isEmpty() ? RecordingDate::FromFileTime(timespec{time_t(fileTime), 0})
+                                         : RecordingDate::Parse(tag).value_or(QDateTime());
+    QVERIFY(when.isValid());
+
+    const QStringList arguments =
+        ConverterArguments::Encode(QStringLiteral("ffmpeg"), QStringLiteral("in.avi"), 1000, QStringLiteral("out.mp4"), {}, when);
+    QStringList metadata;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == QLatin1String("-metadata"))
+            metadata << arguments[i + 1];
+    QCOMPARE(metadata, argument.isEmpty() ? QStringList() : QStringList{QStringLiteral("creation_time=") + argument});
+}
+
 void TestDates::mp4KeepsTheSourcesDates_data()
 {
     QTest::addColumn<QStringList>("tags"); // the converter's options that tag the source
@@ -192,6 +247,8 @@ void TestDates::mp4KeepsTheSourcesDates_data()
     QTest::newRow("ICRD chunk: the day alone") << QStringList{QStringLiteral("-metadata"), QStringLiteral("date=2009-11-12")}
                                                << QByteArray() << "2009-11-11T23:00:00.000000Z";
     QTest::newRow("untagged: the file's modification time") << QStringList() << QByteArray() << kModifiedUtc;
+    QTest::newRow("ICRD after 2040: none rather than a wrong one")
+        << QStringList{QStringLiteral("-metadata"), QStringLiteral("date=2150-06-01")} << QByteArray() << "";
 }
 
 void TestDates::mp4KeepsTheSourcesDates()
@@ -213,6 +270,7 @@ void TestDates::mp4KeepsTheSourcesDates()
     QCOMPARE(::stat(QFile::encodeName(mp4).constData(), &info), 0);
     QVERIFY(info.st_atim == kAccessed);
     QVERIFY(info.st_mtim == kModified);
+    QVERIFY(!VideoFixtures::ProbedValue(mp4, QStringLiteral("format=format_name")).isEmpty());
     QCOMPARE(creationTimeOf(mp4), creationTime);
 }
 

@@ -4,6 +4,7 @@
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"
+#include "convert/ReportFile.h"
 #include "convert/TemporaryOutput.h"
 #include "convert/WorkFolder.h"
 
@@ -13,7 +14,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,11 +41,59 @@ pid_t goneProcessId()
 // The maker's part of names made by the process pid on another machine.
 QString otherHostTag(pid_t pid) { return QStringLiteral("elsewhere-") + QString::number(pid); }
 
+// A live run whose pid we cannot see (another PID namespace, or a machine whose name reduces to
+// ours): another process that holds the file locked, as such a run does, until this one goes.
+class HeldByAnotherProcess {
+public:
+    explicit HeldByAnotherProcess(const QString& path)
+    {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_holder = ::fork();
+        if (m_holder == 0) {
+            const int fd = ::open(Main::NativePath(path).constData(), O_RDWR | O_CLOEXEC);
+            char byte = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            ::close(release[1]);
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(release[0], &byte, 1); // until the end of the test: all writers closed
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release.reset(release[1]);
+        char byte = 0;
+        m_holding = m_holder > 0 && ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+        ::close(ready[0]);
+    }
+    ~HeldByAnotherProcess()
+    {
+        m_release.reset();
+        int status = 0;
+        if (m_holder > 0)
+            ::waitpid(m_holder, &status, 0);
+    }
+    bool holding() const { return m_holding; }
+
+private:
+    pid_t m_holder = -1;
+    UniqueFd m_release;
+    bool m_holding = false;
+};
+
+// Whether some open file other than our own holds path locked: a sweeper could not take it.
+bool isHeld(const QString& path)
+{
+    const UniqueFd file(::open(Main::NativePath(path).constData(), O_RDONLY | O_CLOEXEC));
+    return file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 } // namespace
 
 // Where a result waits until it is complete: a hidden temporary file beside its final name that
 // replaces an older result only when complete, in the folder that was made even when a link takes
-// its name, a read-only folder named as the cause, and what gone processes left behind removed.
+// its name, a read-only folder named as the cause, and what gone processes left behind removed
+// but never a file a live run holds.
 class TestTemporaryOutput : public QObject, private Folders {
     Q_OBJECT
 private Q_SLOTS:
@@ -53,6 +105,7 @@ private Q_SLOTS:
     void readOnlyOutputFolder();
     void leftoversOfGoneProcessesAreRemoved_data();
     void leftoversOfGoneProcessesAreRemoved();
+    void filesInUseAreHeld();
 };
 
 void TestTemporaryOutput::initTestCase() { prepare(); }
@@ -196,10 +249,13 @@ void TestTemporaryOutput::leftoversOfGoneProcessesAreRemoved()
     const QString otherMachine = pattern.arg(otherHostTag(gone));
     const QString link = QString(pattern).replace(QStringLiteral("abcd1234"), QStringLiteral("link1234")).arg(ownerTag(gone));
     const QString foreign = QString(pattern).replace(QStringLiteral("abcd1234"), QStringLiteral("user1234")).arg(ownerTag(gone));
+    const QString held = QString(pattern).replace(QStringLiteral("abcd1234"), QStringLiteral("held1234")).arg(ownerTag(gone));
     const QString target = path(QStringLiteral("linked.txt"));
     writeFile(target, "not ours to remove\n");
-    for (const QString& name : {dead, alive, otherMachine, foreign})
+    for (const QString& name : {dead, alive, otherMachine, foreign, held})
         writeFile(QDir(folder).filePath(name), "left behind\n");
+    const HeldByAnotherProcess liveRun(QDir(folder).filePath(held));
+    QVERIFY(liveRun.holding());
     QVERIFY(QFile::link(target, QDir(folder).filePath(link)));
     const bool asRoot = ::geteuid() == 0;
     if (asRoot)
@@ -215,13 +271,56 @@ void TestTemporaryOutput::leftoversOfGoneProcessesAreRemoved()
         QVERIFY(QFileInfo::exists(output.path()));
     }
 
-    // Only the gone process's own regular file went; another user's counts as ours without root.
-    QStringList kept{alive, otherMachine, link};
+    // Only the gone process's own regular file went, as nothing held it; another user's counts as
+    // ours without root.
+    QStringList kept{alive, otherMachine, link, held};
     if (asRoot)
         kept << foreign;
     kept.sort();
     QCOMPARE(entriesOf(folder), kept);
     QCOMPARE(readFile(target), QByteArray("not ours to remove\n"));
+}
+
+void TestTemporaryOutput::filesInUseAreHeld()
+{
+    // Held from their creation until they are removed, by a run that lives...
+    QTemporaryDir folder;
+    {
+        const TemporaryOutput output(folder.filePath(QStringLiteral("clip.mp4")));
+        const ReportFile report(folder.path(), QStringLiteral("encode"));
+        QVERIFY(isHeld(output.path()));
+        QVERIFY(isHeld(report.path()));
+    }
+    QCOMPARE(entriesOf(folder.path()), QStringList());
+
+    // ...and let go by one killed with SIGKILL, whose file the next run removes (in a folder of
+    // its own: this process has looked through the first one already).
+    QTemporaryDir killedRunsFolder;
+    int named[2];
+    QCOMPARE(::pipe(named), 0);
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        try {
+            const TemporaryOutput output(killedRunsFolder.filePath(QStringLiteral("clip.mp4")));
+            const QByteArray path = Main::NativePath(output.path());
+            (void)!::write(named[1], path.constData(), size_t(path.size()));
+            ::raise(SIGKILL);
+        } catch (const Failure&) {}
+        ::_exit(1);
+    }
+    ::close(named[1]);
+    QByteArray leftover(PATH_MAX, '\0');
+    const ssize_t length = ::read(named[0], leftover.data(), size_t(leftover.size()));
+    ::close(named[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(killed, &status, 0), killed);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QVERIFY(length > 0);
+    leftover.truncate(length);
+    QVERIFY(QFileInfo::exists(QFile::decodeName(leftover)));
+    QVERIFY(!isHeld(QFile::decodeName(leftover)));
+    const TemporaryOutput next(killedRunsFolder.filePath(QStringLiteral("clip.mp4")));
+    QCOMPARE(entriesOf(killedRunsFolder.path()), QStringList{QFileInfo(next.path()).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestTemporaryOutput)
