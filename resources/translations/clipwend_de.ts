@@ -110,6 +110,10 @@
         <source>Cannot use the work folder %1</source>
         <translation>Der Arbeitsordner %1 kann nicht verwendet werden</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file, so it is not replaced.</source>
+        <translation>%1 ist keine gewöhnliche Datei und wird daher nicht ersetzt.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>
