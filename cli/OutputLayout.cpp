@@ -4,11 +4,13 @@
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"
 #include "convert/Mp4Check.h"
+#include "convert/TemporaryOutput.h"
 
 #include <QStringList>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace OutputLayout {
 
@@ -32,6 +34,35 @@ qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1'000'00
 
 bool notOlder(const timespec& output, const timespec& source) { return nanoseconds(output) + kTimeStepNs > nanoseconds(source); }
 
+QString cannotMake(const QString& folder) { return QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be made"); }
+
+QString cannotOpen(const QString& folder) { return QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be opened"); }
+
+// The output folder is the user's own choice, links and all; below it nothing is followed, so a
+// link someone else planted in a shared folder cannot lead the results elsewhere.
+UniqueFd openOutputFolder(const QString& folder)
+{
+    UniqueFd opened(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen())
+        throw Failure::fromErrno(errno, QStringLiteral("The output folder ") + folder + QStringLiteral(" cannot be opened"));
+    return opened;
+}
+
+// The folder name in parent, never through a link or into anything but a folder; no descriptor
+// when nothing has that name.
+UniqueFd openBelow(int parent, const QByteArray& name, const QString& reached)
+{
+    UniqueFd next(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int error = errno;
+    if (next.isOpen() || error == ENOENT)
+        return next;
+    struct stat entry {};
+    if (::fstatat(parent, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
+        throw Failure(Failure::PathNotFound,
+                      QStringLiteral("The folder ") + reached + QStringLiteral(" is a symbolic link, which is not followed."));
+    throw Failure::fromErrno(error, cannotOpen(reached));
+}
+
 } // namespace
 
 QString MirroredSubfolder(const QString& namedFolder, const QString& walkedFolder, const QString& source)
@@ -54,30 +85,37 @@ QString Below(const QString& folder, const QString& subfolder)
 
 UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder)
 {
-    // The output folder is the user's own choice, links and all; below it nothing is followed, so
-    // a link someone else planted in a shared folder cannot lead the results elsewhere.
-    UniqueFd current(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!current.isOpen())
-        throw Failure::fromErrno(errno, QStringLiteral("The output folder ") + folder + QStringLiteral(" cannot be opened"));
+    UniqueFd current = openOutputFolder(folder);
     QString reached = folder;
     for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         reached = Below(reached, part);
         const QByteArray name = Main::NativePath(part);
         if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST)
-            throw Failure::fromErrno(errno, QStringLiteral("The folder ") + reached + QStringLiteral(" cannot be made"));
-        UniqueFd next(::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.isOpen()) {
-            const int error = errno;
-            struct stat entry {};
-            if (::fstatat(current.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
-                throw Failure(Failure::PathNotFound,
-                              QStringLiteral("The folder ") + reached
-                                  + QStringLiteral(" is a symbolic link, which is not followed."));
-            throw Failure::fromErrno(error, QStringLiteral("The folder ") + reached + QStringLiteral(" cannot be opened"));
-        }
+            throw Failure::fromErrno(errno, cannotMake(reached));
+        UniqueFd next = openBelow(current.get(), name, reached);
+        if (!next.isOpen())
+            throw Failure::fromErrno(ENOENT, cannotOpen(reached));
         current = std::move(next);
     }
     return current;
+}
+
+void CheckOutput(const QString& folder, const QString& subfolder, const QString& outputPath)
+{
+    UniqueFd current = openOutputFolder(folder);
+    QString reached = folder;
+    for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        reached = Below(reached, part);
+        UniqueFd next = openBelow(current.get(), Main::NativePath(part), reached);
+        if (!next.isOpen()) {
+            // The run makes it here, and everything below it is new: only the making can fail.
+            if (::faccessat(current.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+                throw Failure::fromErrno(errno, cannotMake(reached));
+            return;
+        }
+        current = std::move(next);
+    }
+    TemporaryOutput::CheckWritable(outputPath, std::move(current));
 }
 
 QString SkippedReason() { return QStringLiteral("A complete MP4 no older than the source is there already."); }

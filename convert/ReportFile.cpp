@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,12 @@ ReportFile::ReportFile(const QString& folder, const QString& kind, const std::fu
     }
 }
 
+ReportFile::ReportFile(InMemory, const QString& kind) : m_file(::memfd_create(Main::NativePath(kind).constData(), MFD_CLOEXEC))
+{
+    if (!m_file.isOpen())
+        throw Failure::fromErrno(errno, kind);
+}
+
 ReportFile::~ReportFile() { remove(); }
 
 QString ReportFile::bitrateText() const { return ConverterReport::BitrateTextOf(m_file.get(), m_path); }
@@ -68,6 +75,8 @@ void ReportFile::remove()
     if (!m_file.isOpen())
         return;
     m_file.reset();
+    if (m_path.isEmpty())
+        return;
     ::unlink(Main::NativePath(m_path).constData());
     UnfinishedFiles::Forget(Main::NativePath(m_path));
 }
