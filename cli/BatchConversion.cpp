@@ -71,8 +71,14 @@ public:
         } catch (const Failure& failure) {
             output.message(failure.description());
         }
+        // A dry run neither makes the work folder nor sweeps it: its probes report into memory.
         try {
-            setup.workFolder = WorkFolder::Prepare();
+            if (options.dryRun) {
+                WorkFolder::Check();
+                setup.reportsInMemory = true;
+            } else {
+                setup.workFolder = WorkFolder::Prepare();
+            }
         } catch (const Failure& failure) {
             output.message(failure.description());
         }
@@ -143,6 +149,11 @@ void BatchConversion::State::work()
         return options.keepFolders ? OutputLayout::MakeSubfolders(options.outputFolder, subfolders.value(index), &madeFolders)
                                    : UniqueFd();
     });
+    // A dry run meets what making them and writing there would meet, and makes nothing.
+    if (options.keepFolders)
+        converter.setOutputChecking([&](const QString& outputPath) {
+            OutputLayout::CheckOutput(options.outputFolder, subfolders.value(index), outputPath);
+        });
     for (;;) {
         index = next.fetch_add(1);
         if (index >= sources.size() || interrupted)

@@ -3,12 +3,14 @@
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/UniqueFd.h"
+#include "convert/TemporaryOutput.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace OutputLayout {
 
@@ -21,6 +23,35 @@ QString ownName(const QString& namedFolder)
     if (parts.isEmpty() || parts.last() == QLatin1String(".") || parts.last() == QLatin1String(".."))
         return {};
     return parts.last();
+}
+
+QString cannotMake(const QString& folder) { return QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be made"); }
+
+QString cannotOpen(const QString& folder) { return QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be opened"); }
+
+// The output folder is the user's own choice, links and all; below it nothing is followed, so a
+// link someone else planted in a shared folder cannot lead the results elsewhere.
+UniqueFd openOutputFolder(const QString& folder)
+{
+    UniqueFd opened(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen())
+        throw Failure::fromErrno(errno, QStringLiteral("The output folder ") + folder + QStringLiteral(" cannot be opened"));
+    return opened;
+}
+
+// The folder name in parent, never through a link or into anything but a folder; no descriptor
+// when nothing has that name.
+UniqueFd openBelow(int parent, const QByteArray& name, const QString& reached)
+{
+    UniqueFd next(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int error = errno;
+    if (next.isOpen() || error == ENOENT)
+        return next;
+    struct stat entry {};
+    if (::fstatat(parent, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
+        throw Failure(Failure::PathNotFound,
+                      QStringLiteral("The folder ") + reached + QStringLiteral(" is a symbolic link, which is not followed."));
+    throw Failure::fromErrno(error, cannotOpen(reached));
 }
 
 } // namespace
@@ -45,33 +76,40 @@ QString Below(const QString& folder, const QString& subfolder)
 
 UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made)
 {
-    // The output folder is the user's own choice, links and all; below it nothing is followed, so
-    // a link someone else planted in a shared folder cannot lead the results elsewhere.
-    UniqueFd current(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!current.isOpen())
-        throw Failure::fromErrno(errno, QStringLiteral("The output folder ") + folder + QStringLiteral(" cannot be opened"));
+    UniqueFd current = openOutputFolder(folder);
     QString reached = folder;
     for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         reached = Below(reached, part);
         const QByteArray name = Main::NativePath(part);
         const bool madeNow = ::mkdirat(current.get(), name.constData(), 0777) == 0;
         if (!madeNow && errno != EEXIST)
-            throw Failure::fromErrno(errno, QStringLiteral("The folder ") + reached + QStringLiteral(" cannot be made"));
-        UniqueFd next(::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.isOpen()) {
-            const int error = errno;
-            struct stat entry {};
-            if (::fstatat(current.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
-                throw Failure(Failure::PathNotFound,
-                              QStringLiteral("The folder ") + reached
-                                  + QStringLiteral(" is a symbolic link, which is not followed."));
-            throw Failure::fromErrno(error, QStringLiteral("The folder ") + reached + QStringLiteral(" cannot be opened"));
-        }
+            throw Failure::fromErrno(errno, cannotMake(reached));
+        UniqueFd next = openBelow(current.get(), name, reached);
+        if (!next.isOpen())
+            throw Failure::fromErrno(ENOENT, cannotOpen(reached));
         if (madeNow && made)
             made->add(reached, next.get());
         current = std::move(next);
     }
     return current;
+}
+
+void CheckOutput(const QString& folder, const QString& subfolder, const QString& outputPath)
+{
+    UniqueFd current = openOutputFolder(folder);
+    QString reached = folder;
+    for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        reached = Below(reached, part);
+        UniqueFd next = openBelow(current.get(), Main::NativePath(part), reached);
+        if (!next.isOpen()) {
+            // The run makes it here, and everything below it is new: only the making can fail.
+            if (::faccessat(current.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+                throw Failure::fromErrno(errno, cannotMake(reached));
+            return;
+        }
+        current = std::move(next);
+    }
+    TemporaryOutput::CheckWritable(outputPath, std::move(current));
 }
 
 void MadeFolders::add(const QString& path, int openFolder)

@@ -32,6 +32,13 @@ QString Below(const QString& folder, const QString& subfolder);
 class MadeFolders;
 UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made = nullptr);
 
+// What a run that makes the subfolders and then writes outputPath into the last one would meet,
+// asked without making or writing anything (for a dry run): each folder that is there is opened
+// as MakeSubfolders opens it, failing alike on a link or on anything but a folder; the first one
+// missing must be one that could be made there, and all below it would be new; when all are there,
+// the MP4 must be one that can be written into the last (TemporaryOutput::CheckWritable).
+void CheckOutput(const QString& folder, const QString& subfolder, const QString& outputPath);
+
 // The folders a run has made, so that those left empty (their sources got no MP4 after all) go
 // again at its end. Safe to use from several threads.
 class MadeFolders {

@@ -44,10 +44,13 @@ qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
     // folder never read or remove it. One that cannot be created is a failure of the run, not of
     // the source; it is shown once per run.
     procedure.step(104, [&] {
-        if (setup.workFolder.isEmpty())
+        if (!setup.hasReports())
             return;
         try {
-            report.emplace(setup.workFolder, QStringLiteral("probe"));
+            if (setup.reportsInMemory)
+                report.emplace(ReportFile::InMemory(), QStringLiteral("probe"));
+            else
+                report.emplace(setup.workFolder, QStringLiteral("probe"));
         } catch (const Failure& failure) {
             if (outcome)
                 outcome->reportFailure = failure.description();

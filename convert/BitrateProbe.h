@@ -12,7 +12,8 @@ class OpenedSource;
 class ProgressDisplay;
 
 // The bitrate probe: the converter describes the source on its error stream, which goes into a
-// report of this probe's own in the work folder, and the bitrate is picked out of that report.
+// report of this probe's own in the work folder (in memory for a dry run), and the bitrate is
+// picked out of that report.
 namespace Video {
 
 // What one probe learnt besides the bitrate.

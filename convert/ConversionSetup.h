@@ -19,6 +19,9 @@ public:
     SourceFiles sources;
     // The encodes write their machine-readable progress for a caller that shows it.
     bool wantProgress = false;
+    // A dry run writes nothing: the probe's report is kept in memory, and no work folder is made.
+    bool reportsInMemory = false;
+    bool hasReports() const { return reportsInMemory || !workFolder.isEmpty(); }
 
     // A report that cannot be created in the work folder is a failure of the run, not of the
     // source: it is shown the first time only, and the later sources are just told why. True when

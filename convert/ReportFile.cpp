@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,12 @@ ReportFile::ReportFile(const QString& folder, const QString& kind, const std::fu
     }
 }
 
+ReportFile::ReportFile(InMemory, const QString& kind) : m_file(::memfd_create(Main::NativePath(kind).constData(), MFD_CLOEXEC))
+{
+    if (!m_file.isOpen())
+        throw Failure::fromErrno(errno, kind);
+}
+
 ReportFile::~ReportFile() { remove(); }
 
 QString ReportFile::bitrateText() const { return ConverterReport::BitrateTextOf(m_file.get(), m_path); }
@@ -67,6 +74,11 @@ void ReportFile::remove()
 {
     if (!m_file.isOpen())
         return;
+    // A report kept in memory has no name to remove.
+    if (m_path.isEmpty()) {
+        m_file.reset();
+        return;
+    }
     // Removed while still held, so no sweeper takes the name for abandoned in between.
     ::unlink(Main::NativePath(m_path).constData());
     m_file.reset();

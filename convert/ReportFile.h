@@ -25,6 +25,11 @@ public:
     // created or the room cannot be had. randomPart gives the varying part of the name; tests pass
     // their own to place a name in the way.
     ReportFile(const QString& folder, const QString& kind, const std::function<QString()>& randomPart = {});
+    // A report for a run that writes nothing: an anonymous file in memory, read like the others.
+    // It has no path and nothing to remove; fails (Failure with the errno text) when memory for it
+    // cannot be had.
+    struct InMemory {};
+    ReportFile(InMemory, const QString& kind);
     ~ReportFile();
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;

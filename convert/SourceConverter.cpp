@@ -9,6 +9,7 @@
 #include "convert/Mp4Encode.h"
 #include "convert/OpenedSource.h"
 #include "convert/RecordingDate.h"
+#include "convert/TemporaryOutput.h"
 
 #include <QCoreApplication>
 
@@ -66,7 +67,7 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
 {
     if (!source || !source->isOpen())
         return source ? source->problem() : QString();
-    if (m_setup.workFolder.isEmpty())
+    if (!m_setup.hasReports())
         return QCoreApplication::translate("ConversionReasons", "There is no work folder for the converter's report.");
     if (bitrateText.isEmpty())
         return QCoreApplication::translate("ConversionReasons", "The converter found no bitrate in it.");
@@ -88,6 +89,15 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
         return result;
     }
     if (m_planOnly) {
+        try {
+            if (m_outputChecking)
+                m_outputChecking(outputPath);
+            else
+                TemporaryOutput::CheckWritable(outputPath);
+        } catch (const Failure& failure) {
+            result.reason = failure.description();
+            return result;
+        }
         result.status = SourceResult::Status::Planned;
         result.output = outputPath;
         result.kilobitsPerSecond = m_targetBitrate;

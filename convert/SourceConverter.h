@@ -33,11 +33,17 @@ public:
     // Failure it throws fails the source with its description.
     using OutputPreparing = std::function<UniqueFd(const QString& outputPath)>;
 
+    // Told in a dry run, for a caller whose OutputPreparing makes folders: checks, without making
+    // or writing anything, what preparing the output would meet; a Failure it throws fails the
+    // source with its description. Without one, TemporaryOutput::CheckWritable checks the output.
+    using OutputChecking = std::function<void(const QString& outputPath)>;
+
     void setEncodeStarting(EncodeStarting onStart) { m_encodeStarting = std::move(onStart); }
     void setOutputPreparing(OutputPreparing onPrepare) { m_outputPreparing = std::move(onPrepare); }
+    void setOutputChecking(OutputChecking onCheck) { m_outputChecking = std::move(onCheck); }
     // A dry run: convert() stops once the source is probed, its target scaled and its output
-    // checked against the sources, and reports Planned with the output and the target; nothing is
-    // written into any output folder.
+    // checked against the sources and against what writing it would meet, and reports Planned
+    // with the output and the target; nothing is written anywhere.
     void setPlanOnly(bool planOnly) { m_planOnly = planOnly; }
 
     // Converts sourcePath into outputPath at the quality read at the moment the bitrate is scaled.
@@ -54,6 +60,7 @@ private:
     FailureSink m_probeSink;
     EncodeStarting m_encodeStarting;
     OutputPreparing m_outputPreparing;
+    OutputChecking m_outputChecking;
     bool m_planOnly = false;
     // Kept from source to source: a failed scaling step leaves the previous value, as every
     // failed step of the run sets nothing.

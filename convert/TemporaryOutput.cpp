@@ -37,34 +37,77 @@ QByteArray ownerPartOf(const QByteArray& name)
     return rest.mid(rest.lastIndexOf('.') + 1);
 }
 
+// The temporary name means nothing to the user; the folder does.
+QString cannotWriteInto(const QString& finalPath)
+{
+    const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
+    return QCoreApplication::translate("ConversionReasons", "The MP4 file cannot be written into %1")
+        .arg(slash < 0 ? QCoreApplication::translate("ConversionReasons", "the current folder") : finalPath.left(slash + 1));
+}
+
+// The folder of a final path, as its name is opened.
+QString folderOf(const QString& finalPath)
+{
+    const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : finalPath.left(slash);
+}
+
+// The final path's folder, opened by name unless the caller opened it already.
+UniqueFd openFolderOf(const QString& finalPath, UniqueFd opened)
+{
+    if (!opened.isOpen())
+        opened.reset(::open(Main::NativePath(folderOf(finalPath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen())
+        throw Failure::fromErrno(errno, cannotWriteInto(finalPath));
+    return opened;
+}
+
+// The rename that publishes the MP4 replaces a file or a link, but not a folder, and a pipe or
+// device someone keeps under that name is nobody's old MP4: either fails before the encode rather
+// than after it, a folder in the words the rename would have used.
+void checkFinalName(int folderFd, const QString& finalPath)
+{
+    const QByteArray name = Main::NativePath(finalPath.mid(finalPath.lastIndexOf(QLatin1Char('/')) + 1));
+    struct stat named {};
+    if (::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(named.st_mode)
+        || S_ISLNK(named.st_mode))
+        return;
+    if (S_ISDIR(named.st_mode))
+        throw Failure::fromErrno(EISDIR, finalPath);
+    throw Failure(
+        Failure::PathFileAccess,
+        QCoreApplication::translate("ConversionReasons", "%1 is not a regular file, so it is not replaced.").arg(finalPath));
+}
+
 } // namespace
+
+void TemporaryOutput::CheckWritable(const QString& finalPath, UniqueFd openedFolder)
+{
+    const UniqueFd folder = openFolderOf(finalPath, std::move(openedFolder));
+    checkFinalName(folder.get(), finalPath);
+    // What creating the temporary file asks of the folder, asked without creating one.
+    if (::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        throw Failure::fromErrno(errno, cannotWriteInto(finalPath));
+}
 
 TemporaryOutput::TemporaryOutput(const QString& finalPath, UniqueFd openedFolder)
     : m_finalPath(finalPath), m_folder(std::move(openedFolder))
 {
     const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : finalPath.left(slash);
     const QString finalName = finalPath.mid(slash + 1);
     m_finalName = Main::NativePath(finalName);
 
     // Everything happens relative to the folder opened once, so the file that is checked is the
     // one that is renamed, in the folder that is flushed.
-    // The temporary name means nothing to the user; the folder does.
-    const QString cannotWrite =
-        QCoreApplication::translate("ConversionReasons", "The MP4 file cannot be written into %1")
-            .arg(slash < 0 ? QCoreApplication::translate("ConversionReasons", "the current folder") : finalPath.left(slash + 1));
-    const QByteArray nativeFolder = Main::NativePath(folder);
-    if (!m_folder.isOpen())
-        m_folder.reset(::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!m_folder.isOpen())
-        throw Failure::fromErrno(errno, cannotWrite);
-    UnfinishedFiles::RemoveLeftovers(nativeFolder, m_folder.get(), ownerPartOf);
+    m_folder = openFolderOf(finalPath, std::move(m_folder));
+    UnfinishedFiles::RemoveLeftovers(Main::NativePath(folderOf(finalPath)), m_folder.get(), ownerPartOf);
+    checkFinalName(m_folder.get(), finalPath);
 
     QString name;
     const int fd = UnfinishedFiles::CreateHeld(
         m_folder.get(), [&](const QString& random) { return temporaryName(finalName, random); }, 0666, &name);
     if (fd < 0)
-        throw Failure::fromErrno(errno, cannotWrite);
+        throw Failure::fromErrno(errno, cannotWriteInto(finalPath));
     m_file.reset(fd);
     m_name = Main::NativePath(name);
     m_path = (slash < 0 ? QString() : finalPath.left(slash + 1)) + name;

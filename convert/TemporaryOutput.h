@@ -30,7 +30,13 @@ public:
     // and the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot
     // be created. An open folder, when given, is the final path's folder already opened (one made
     // step by step without following links): it is used instead of opening that folder by name.
+    // A folder, or anything but a file or a link, under the final name fails here too (the rename
+    // at the end could not replace it), before anything is written.
     explicit TemporaryOutput(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
+    // What the constructor would meet, asked without creating, removing or changing anything (for
+    // a dry run): fails with the same Failure when the folder cannot be opened, the final name is
+    // taken by something the rename cannot replace, or the folder cannot be written by us.
+    static void CheckWritable(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
     // Removes the temporary file unless it was published.
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;

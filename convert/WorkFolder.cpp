@@ -89,6 +89,20 @@ QString standIn(const QString& base, int baseFd)
     return NativeNames::Decode(pattern);
 }
 
+Failure cannotCreate(int error, const QString& folder)
+{
+    return Failure::fromErrno(error,
+                              QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1").arg(folder));
+}
+
+UniqueFd openBase(const QString& base, const QString& usual)
+{
+    UniqueFd baseFd(::open(Main::NativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!baseFd.isOpen())
+        throw cannotCreate(errno, usual);
+    return baseFd;
+}
+
 } // namespace
 
 QString Base()
@@ -108,13 +122,9 @@ QString Prepare()
 {
     const QString base = Main::CollapseBackslashes(Base() + QLatin1Char('/'));
     const QString usual = base + QString::fromLatin1(usualName());
-    const UniqueFd baseFd(::open(Main::NativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!baseFd.isOpen())
-        throw Failure::fromErrno(errno,
-                                 QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1").arg(usual));
+    const UniqueFd baseFd = openBase(base, usual);
     if (::mkdirat(baseFd.get(), usualName().constData(), 0700) != 0 && errno != EEXIST)
-        throw Failure::fromErrno(errno,
-                                 QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1").arg(usual));
+        throw cannotCreate(errno, usual);
 
     QString folder = usual;
     switch (useOwnFolder(baseFd.get(), usualName())) {
@@ -129,6 +139,20 @@ QString Prepare()
     }
     ReportFile::RemoveLeftovers(folder);
     return folder;
+}
+
+void Check()
+{
+    const QString base = Main::CollapseBackslashes(Base() + QLatin1Char('/'));
+    const QString usual = base + QString::fromLatin1(usualName());
+    const UniqueFd baseFd = openBase(base, usual);
+    struct stat named {};
+    if (::fstatat(baseFd.get(), usualName().constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(named.st_mode)
+        && named.st_uid == ::getuid())
+        return;
+    // Missing, or taken by someone else: Prepare() makes a folder in the base.
+    if (::faccessat(baseFd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        throw cannotCreate(errno, usual);
 }
 
 } // namespace WorkFolder

@@ -21,4 +21,9 @@ QString Base();
 // naming the folder and the cause) only when no private folder can be had in base.
 QString Prepare();
 
+// Whether Prepare() would have a folder, asked without making, changing or removing anything (for
+// a dry run): fails as Prepare() fails when the base cannot be opened, or when no folder of ours
+// is there and none could be made in the base.
+void Check();
+
 } // namespace WorkFolder

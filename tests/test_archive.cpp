@@ -1,3 +1,5 @@
+#include "ResultFiles.h"
+#include "SmallTmpfs.h"
 #include "TempTree.h"
 #include "VideoFixtures.h"
 #include "convert/Mp4Check.h"
@@ -6,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -21,6 +25,9 @@ private Q_SLOTS:
     void keepFoldersMirrorsEachNamedFolder();
     void keepFoldersNeverFollowsALink();
     void dryRunWritesNothingAndShowsTheRun();
+    void dryRunFailsWhereTheRunFails_data();
+    void dryRunFailsWhereTheRunFails();
+    void dryRunLeavesEveryFolderAsItWas();
     void nulSeparatedListFromStandardInput();
     void emptyOperandIsAMissingFile();
     void aFolderNamedTwiceIsConvertedOnce();
@@ -38,10 +45,13 @@ private:
         QMap<QString, Line> lines; // by source, as the report escapes it
         QString errors;
     };
+    // variables are set for the program on top of the test's own.
     Result run(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"),
-               const QByteArray& input = {}, const QString& folder = {});
+               const QByteArray& input = {}, const QString& folder = {}, const QMap<QString, QString>& variables = {});
     // Every file and folder below a folder, relative to it.
     static QStringList contents(const QString& folder);
+    // The same, each with its type, mode and modification time.
+    static QStringList stamped(const QString& folder);
 
     QTemporaryDir m_temp;
     QTemporaryDir m_config;
@@ -55,13 +65,15 @@ void TestArchive::initTestCase()
 }
 
 TestArchive::Result TestArchive::run(const QStringList& arguments, const QString& converter, const QByteArray& input,
-                                     const QString& folder)
+                                     const QString& folder, const QMap<QString, QString>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.insert(QStringLiteral("TEMP"), m_temp.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
     environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
+    for (auto variable = variables.begin(); variable != variables.end(); ++variable)
+        environment.insert(variable.key(), variable.value());
     QProcess program;
     program.setProcessEnvironment(environment);
     if (!folder.isEmpty())
@@ -89,6 +101,18 @@ QStringList TestArchive::contents(const QString& folder)
     while (entries.hasNext())
         found << QDir(folder).relativeFilePath(entries.next());
     found.sort();
+    return found;
+}
+
+QStringList TestArchive::stamped(const QString& folder)
+{
+    QStringList found;
+    for (const QString& entry : contents(folder)) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(QDir(folder).filePath(entry)).constData(), &info) != 0)
+            return {};
+        found << entry + QStringLiteral(" %1 %2.%3").arg(info.st_mode, 0, 8).arg(info.st_mtim.tv_sec).arg(info.st_mtim.tv_nsec);
+    }
     return found;
 }
 
@@ -228,6 +252,127 @@ void TestArchive::dryRunWritesNothingAndShowsTheRun()
         QCOMPARE(plan.lines.value(source).detail, done.lines.value(source).detail);
     }
     QCOMPARE(done.lines.value(b).output, out.filePath(QStringLiteral("Archive/cardB/MVI_0001.mp4")));
+}
+
+void TestArchive::dryRunFailsWhereTheRunFails_data()
+{
+    QTest::addColumn<QString>("planted"); // what is put below the output folder before both runs
+    QTest::addColumn<bool>("keepFolders");
+    QTest::addColumn<QString>("detail"); // %1: the output folder, %2: the system's text for the cause
+
+    QTest::newRow("a link where a mirrored folder belongs")
+        << "link" << true << "The folder %1/Videos/cardA is a symbolic link, which is not followed.";
+    QTest::newRow("an output folder closed to us") << "closed ." << false << "The MP4 file cannot be written into %1/: %2";
+    QTest::newRow("a closed folder where a mirrored one is to be made")
+        << "closed Videos" << true << "The folder %1/Videos/cardA cannot be made: %2";
+    QTest::newRow("a closed mirrored folder")
+        << "closed Videos/cardA" << true << "The MP4 file cannot be written into %1/Videos/cardA/: %2";
+    QTest::newRow("a folder under the MP4's name") << "folder" << true << "%1/Videos/cardA/clip.mp4: Is a directory";
+    QTest::newRow("a pipe under the MP4's name")
+        << "pipe" << false << "%1/clip.mp4 is not a regular file, so it is not replaced.";
+}
+
+void TestArchive::dryRunFailsWhereTheRunFails()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, keepFolders);
+    QFETCH(QString, detail);
+    TempTree tree;
+    QTemporaryDir out;
+    QTemporaryDir elsewhere;
+    tree.make({QStringLiteral("Videos/cardA/")});
+    const QString source = tree.path(QStringLiteral("Videos/cardA/clip.avi"));
+    QVERIFY(QFile::copy(m_clip, source));
+    const QString mirror = out.filePath(QStringLiteral("Videos/cardA"));
+    const QString mp4 = keepFolders ? mirror + QStringLiteral("/clip.mp4") : out.filePath(QStringLiteral("clip.mp4"));
+    std::unique_ptr<SmallTmpfs> readOnly;
+    QString closed;
+    QString cause;
+    if (planted == QLatin1String("link")) {
+        QVERIFY(QDir(out.path()).mkdir(QStringLiteral("Videos")));
+        QVERIFY(QFile::link(elsewhere.path(), mirror));
+    } else if (planted.startsWith(QLatin1String("closed "))) {
+        // Root may write into any folder, so it gets a read-only file system there instead.
+        closed = out.filePath(planted.section(QLatin1Char(' '), 1));
+        QVERIFY(QDir().mkpath(closed));
+        if (::geteuid() == 0) {
+            readOnly = std::make_unique<SmallTmpfs>(closed, "size=64k", MS_RDONLY);
+            if (!readOnly->error().isEmpty())
+                QSKIP(qPrintable(readOnly->error()));
+            cause = ResultFiles::errnoText(EROFS);
+        } else {
+            QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            cause = ResultFiles::errnoText(EACCES);
+        }
+    } else if (planted == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(mp4));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(mp4).constData(), 0600), 0);
+    }
+    const QStringList arguments = keepFolders
+        ? QStringList{QStringLiteral("-o"), out.path(), QStringLiteral("--keep-folders"), tree.path(QStringLiteral("Videos"))}
+        : QStringList{QStringLiteral("-o"), out.path(), source};
+    const QString reason = QString(detail).replace(QStringLiteral("%1"), out.path()).replace(QStringLiteral("%2"), cause);
+
+    const Result plan = run(QStringList{QStringLiteral("-n")} + arguments);
+    const Result done = run(arguments);
+    for (const Result& result : {plan, done}) {
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.lines.value(source).status, QStringLiteral("failed"));
+        QCOMPARE(result.lines.value(source).detail, reason);
+    }
+    QCOMPARE(contents(elsewhere.path()), QStringList());
+    readOnly.reset();
+    if (!closed.isEmpty())
+        QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestArchive::dryRunLeavesEveryFolderAsItWas()
+{
+    // A private runtime folder is where the work folder would go; TEMP is there too, as a fallback.
+    QTemporaryDir runtime;
+    QTemporaryDir temp;
+    const QMap<QString, QString> variables{{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()},
+                                           {QStringLiteral("TEMP"), temp.path()}};
+    TempTree tree;
+    QTemporaryDir out;
+    tree.make({QStringLiteral("Videos/cardA/"), QStringLiteral("Videos/cardB/")});
+    const QString a = tree.path(QStringLiteral("Videos/cardA/MVI_0001.AVI"));
+    const QString b = tree.path(QStringLiteral("Videos/cardB/MVI_0002.AVI"));
+    QVERIFY(QFile::copy(m_clip, a) && QFile::copy(m_clip, b));
+    // An older MP4 the run would replace, and what a killed run left, which the run would remove.
+    const QString mirror = out.filePath(QStringLiteral("Videos/cardA"));
+    QVERIFY(QDir().mkpath(mirror));
+    const QString gone = ResultFiles::ownerTag(ResultFiles::goneProcessId());
+    ResultFiles::writeFile(mirror + QStringLiteral("/MVI_0001.mp4"), "older mp4");
+    ResultFiles::writeFile(mirror + QStringLiteral("/.MVI_0001.mp4.") + gone + QStringLiteral("-abcd1234.clipwend-part"), "left");
+    const QStringList before = stamped(out.path());
+    const QStringList arguments{QStringLiteral("-n"), QStringLiteral("-o"), out.path(), QStringLiteral("--keep-folders"),
+                                tree.path(QStringLiteral("Videos"))};
+
+    const Result fresh = run(arguments, QStringLiteral("/usr/bin/ffmpeg"), {}, {}, variables);
+    QCOMPARE(fresh.status, 0);
+    QCOMPARE(fresh.lines.value(a).status, QStringLiteral("planned"));
+    QCOMPARE(fresh.lines.value(a).output, mirror + QStringLiteral("/MVI_0001.mp4"));
+    QCOMPARE(fresh.lines.value(b).status, QStringLiteral("planned"));
+    QCOMPARE(fresh.lines.value(b).output, out.filePath(QStringLiteral("Videos/cardB/MVI_0002.mp4")));
+    QCOMPARE(contents(runtime.path()), QStringList());
+    QCOMPARE(contents(temp.path()), QStringList());
+    QCOMPARE(stamped(out.path()), before);
+
+    // A work folder that is there keeps what a gone process left in it, which a run would sweep.
+    const QString work = runtime.filePath(QStringLiteral("clipwend-") + QString::number(::getuid()));
+    QVERIFY(QDir().mkdir(work));
+    QVERIFY(QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString stale = QStringLiteral("probe-") + gone + QStringLiteral("-abcd1234.txt");
+    ResultFiles::writeFile(QDir(work).filePath(stale), "left behind\n");
+    const QStringList workBefore = stamped(runtime.path());
+    const Result existing = run(arguments, QStringLiteral("/usr/bin/ffmpeg"), {}, {}, variables);
+    QCOMPARE(existing.status, 0);
+    QCOMPARE(existing.lines.value(a).status, QStringLiteral("planned"));
+    QCOMPARE(stamped(runtime.path()), workBefore);
+    QCOMPARE(contents(temp.path()), QStringList());
+    QCOMPARE(stamped(out.path()), before);
 }
 
 void TestArchive::nulSeparatedListFromStandardInput()

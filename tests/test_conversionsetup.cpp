@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -257,13 +258,16 @@ void TestConversionSetup::workFolderThatCannotBeMadeFails()
     QTemporaryDir base;
     const QString missing = base.filePath(QStringLiteral("missing"));
     const ScopedVariable temp("TEMP", missing);
-    try {
-        WorkFolder::Prepare();
-        QFAIL("a work folder was made in a missing folder");
-    } catch (const Failure& failure) {
-        QCOMPARE(failure.description(),
-                 QStringLiteral("Cannot create the work folder ") + missing + QStringLiteral("/clipwend-")
-                     + QString::number(::getuid()) + QStringLiteral(": No such file or directory"));
+    // A dry run's check, which makes nothing, fails as the run would.
+    for (const auto& prepare : {std::function<void()>(WorkFolder::Prepare), std::function<void()>(WorkFolder::Check)}) {
+        try {
+            prepare();
+            QFAIL("a work folder would be made in a missing folder");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.description(),
+                     QStringLiteral("Cannot create the work folder ") + missing + QStringLiteral("/clipwend-")
+                         + QString::number(::getuid()) + QStringLiteral(": No such file or directory"));
+        }
     }
 }
 

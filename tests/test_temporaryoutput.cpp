@@ -20,23 +20,11 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ResultFiles;
 
 namespace {
-
-// A process id that no process has: a child's that has ended and been collected.
-pid_t goneProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
 
 // The maker's part of names made by the process pid on another machine.
 QString otherHostTag(pid_t pid) { return QStringLiteral("elsewhere-") + QString::number(pid); }

@@ -118,6 +118,10 @@
         <source>%1 s of %2 s; the file is cut short: it holds %3 of %4 bytes</source>
         <translation>%1 s von %2 s; die Quelldatei ist abgeschnitten: sie enthält %3 von %4 Bytes</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file, so it is not replaced.</source>
+        <translation>%1 ist keine gewöhnliche Datei und wird daher nicht ersetzt.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>

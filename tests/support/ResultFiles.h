@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <cstring>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(Mp4Check::Mp4State)
 
@@ -67,6 +69,17 @@ inline QString ownerTag(pid_t pid)
     QByteArray host = UnfinishedFiles::OwnerTag();
     host.truncate(host.lastIndexOf('-'));
     return QString::fromLatin1(host) + QLatin1Char('-') + QString::number(pid);
+}
+
+// A process id that no process has: a child's that has ended and been collected.
+inline pid_t goneProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
 }
 
 // A folder for the files a test writes and a work folder for the converter's reports, both gone
