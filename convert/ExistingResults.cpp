@@ -50,8 +50,11 @@ SourceFacts ReadSource(const QString& path)
     if (path.isEmpty() || !file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return facts;
     facts.readable = true;
+    facts.path = path;
     facts.modified = info.st_mtim;
-    facts.declaredUs = AviHeader::DeclaredDurationUs(file.get());
+    const AviHeader::Declaration declared = AviHeader::Read(file.get());
+    facts.declaredUs = declared.durationUs;
+    facts.cutShort = declared.isCutShort();
     return facts;
 }
 
@@ -79,6 +82,18 @@ Mp4Facts ReadMp4(const QString& path)
     facts.state = Mp4Facts::State::Whole;
     facts.durationUs = Mp4Check::DurationUs(file.get());
     return facts;
+}
+
+bool UsePicturesEnd(SourceFacts& source)
+{
+    if (!source.readable || source.cutShort || !source.declaredUs)
+        return false;
+    const UniqueFd file(::open(Main::NativePath(source.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const std::optional<qint64> picturesEndUs = file.isOpen() ? AviHeader::PicturesEndUs(file.get()) : std::nullopt;
+    if (!picturesEndUs || *picturesEndUs >= *source.declaredUs)
+        return false;
+    source.declaredUs = picturesEndUs;
+    return true;
 }
 
 Match Matching(const SourceFacts& source, const Mp4Facts& mp4)
@@ -119,18 +134,25 @@ QHash<int, QString> ProvenResults(const QStringList& sources, const QStringList&
         for (const int index : members)
             facts.append(ReadSource(sources.at(index)));
         QList<bool> taken(candidates.size(), false);
-        for (const Match round : {Match::Exact, Match::Near}) {
-            for (qsizetype member = 0; member < members.size(); ++member) {
-                if (proven.contains(members.at(member)))
-                    continue;
-                for (qsizetype c = 0; c < candidates.size(); ++c) {
-                    if (!taken.at(c) && Matching(facts.at(member), candidates.at(c).second) == round) {
-                        taken[c] = true;
-                        proven.insert(members.at(member), candidates.at(c).first);
-                        break;
-                    }
+        const auto match = [&](qsizetype member, Match round) {
+            for (qsizetype c = 0; c < candidates.size(); ++c) {
+                if (!taken.at(c) && Matching(facts.at(member), candidates.at(c).second) == round) {
+                    taken[c] = true;
+                    proven.insert(members.at(member), candidates.at(c).first);
+                    return;
                 }
             }
+        };
+        // Frames dropped at recording end a whole copy at the last picture; that takes reading
+        // the source's index, so only for a source no MP4 proved its own by the declared length.
+        QList<bool> eligible(members.size(), true);
+        for (const bool picturesOnly : {false, true}) {
+            for (qsizetype member = 0; picturesOnly && member < members.size(); ++member)
+                eligible[member] = !proven.contains(members.at(member)) && UsePicturesEnd(facts[member]);
+            for (const Match round : {Match::Exact, Match::Near})
+                for (qsizetype member = 0; member < members.size(); ++member)
+                    if (eligible.at(member) && !proven.contains(members.at(member)))
+                        match(member, round);
         }
     }
     return proven;

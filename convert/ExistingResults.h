@@ -17,6 +17,7 @@ namespace ExistingResults {
 // What a source tells about itself, read once.
 struct SourceFacts {
     bool readable = false;
+    QString path;
     timespec modified{};
     std::optional<qint64> declaredUs; // the length the source declares; nothing for a file that is no AVI
     bool cutShort = false;            // the file holds less than it declares: its MP4 can only be partial
@@ -37,6 +38,9 @@ struct Mp4Facts {
 };
 
 SourceFacts ReadSource(const QString& path);
+// Takes the end of the source's last picture for its length when frames dropped at recording end
+// it before the declared length (the index proves it): true when that changed the length.
+bool UsePicturesEnd(SourceFacts& source);
 Mp4Facts ReadMp4(const QString& path);
 
 // How well an MP4 proves to be a source's own whole result: its modification time is the source's

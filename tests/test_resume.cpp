@@ -1,3 +1,4 @@
+#include "AviFixtures.h"
 #include "ConvertRun.h"
 #include "TempTree.h"
 #include "VideoFixtures.h"
@@ -97,7 +98,13 @@ void TestResume::onlyItsOwnWholeMp4IsSkipped()
     QTemporaryDir out;
     const QString source = in.filePath(QStringLiteral("clip.avi"));
     const QString mp4 = out.filePath(QStringLiteral("clip.mp4"));
-    QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mpeg4"), false, 3));
+    QVERIFY(VideoFixtures::MakeAvi(source, scene == QLatin1String("dropped") ? QStringLiteral("mjpeg") : QStringLiteral("mpeg4"),
+                                   false, 3));
+    if (scene == QLatin1String("dropped")) {
+        QByteArray avi = AviFixtures::Bytes(source);
+        AviFixtures::DropLastFrames(avi, 50);
+        QVERIFY(AviFixtures::Write(source, avi));
+    }
     if (scene == QLatin1String("damaged")) {
         QFile file(source);
         QVERIFY(file.open(QIODevice::ReadWrite));
