@@ -273,9 +273,11 @@ void TestRunProgress::stopQuestion()
     const QString release = path(QStringLiteral("release-second"));
     QFile::remove(release);
     WriteInstructions(first, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    // In the probe case the probe lasts until the stop ends it, which must blame no converter.
     WriteInstructions(second,
                       {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
-                       QStringLiteral("progress-us=500000"), QStringLiteral("encode-wait-for=") + release});
+                       QStringLiteral("progress-us=500000"),
+                       (inProbe ? QStringLiteral("wait-for=") : QStringLiteral("encode-wait-for=")) + release});
     WriteInstructions(third, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
     Window window({first, second, third}, out.path());

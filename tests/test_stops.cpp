@@ -62,8 +62,9 @@ void TestStops::commandLineStop()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 130);
     const QString lines = QString::fromUtf8(program.readAllStandardOutput());
-    QVERIFY2(lines.contains(QStringLiteral("failed\t") + slow + QStringLiteral("\t-\tInterrupted before it was converted.")),
-             qPrintable(lines));
+    QVERIFY2(
+        lines.contains(QStringLiteral("stopped\t") + slow + QStringLiteral("\t-\tThe run was stopped before it was converted.")),
+        qPrintable(lines));
     QCOMPARE(scene.runningConverters(), QList<qint64>());
     QCOMPARE(scene.leftovers(), QStringList{QStringLiteral("quick.mp4")});
 }

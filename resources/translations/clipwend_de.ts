@@ -110,6 +110,10 @@
         <source>Cannot use the work folder %1</source>
         <translation>Der Arbeitsordner %1 kann nicht verwendet werden</translation>
     </message>
+    <message>
+        <source>The run was stopped before it was converted.</source>
+        <translation>Die Umwandlung wurde angehalten, bevor diese Datei umgewandelt war.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>
