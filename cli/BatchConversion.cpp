@@ -121,7 +121,6 @@ public:
     TerminalOutput& output;
     ConversionSetup setup;
     std::atomic<int> next{0};
-    std::atomic<bool> interrupted{false};
     QElapsedTimer clock;
 
     QMutex lock;                  // guards what follows
@@ -156,7 +155,8 @@ void BatchConversion::State::work()
         });
     for (;;) {
         index = next.fetch_add(1);
-        if (index >= sources.size() || interrupted)
+        // After a stop every source left still gets its line: its converter starts nothing.
+        if (index >= sources.size())
             return;
         current = sources.at(index);
         if (options.skipExisting && (proven.contains(index) || outputCannotBeRead(index))) {
@@ -203,12 +203,6 @@ void BatchConversion::State::started(int index, const QString& progressPath, std
 
 void BatchConversion::State::finished(int index, SourceResult result)
 {
-    // A source cut short by an interruption failed for that reason, whatever its converter said
-    // as it was stopped.
-    if (interrupted && result.output.isEmpty()) {
-        result.status = SourceResult::Status::Failed;
-        result.reason = QStringLiteral("Interrupted before it was converted.");
-    }
     {
         const QMutexLocker locker(&lock);
         for (auto job = running.begin(); job != running.end(); ++job) {
@@ -269,7 +263,7 @@ BatchConversion::~BatchConversion() = default;
 
 void BatchConversion::interrupt()
 {
-    m_state->interrupted = true;
+    m_state->setup.requestStop();
     ChildProcess::SignalAll(SIGTERM);
 }
 
@@ -331,9 +325,9 @@ ConvertReport::Totals BatchConversion::run()
     const auto tick = [&] {
         if (state.output.showsStatus())
             state.output.status(StatusLine::Text(state.snapshot(), state.output.statusWidth()));
-        // A source between its probe and its encode when the interruption came starts a new
-        // converter afterwards: keep stopping them until every worker is done.
-        if (state.interrupted)
+        // A converter that was being started as the interruption came is not yet among those
+        // signalled: keep stopping them until every worker is done.
+        if (state.setup.stopRequested())
             ChildProcess::SignalAll(SIGTERM);
     };
     QTimer status;
@@ -351,8 +345,7 @@ ConvertReport::Totals BatchConversion::run()
     const QMutexLocker locker(&state.lock);
     ConvertReport::Totals totals = state.totals;
     totals.elapsedMs = state.clock.elapsed();
-    totals.interrupted = state.interrupted;
+    totals.interrupted = state.setup.stopRequested();
     totals.dryRun = state.options.dryRun;
-    totals.notStarted = int(state.sources.size()) - totals.finished();
     return totals;
 }

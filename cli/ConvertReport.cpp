@@ -48,6 +48,7 @@ void Totals::count(SourceResult::Status status)
     case SourceResult::Status::Failed: ++failed; break;
     case SourceResult::Status::Skipped: ++skipped; break;
     case SourceResult::Status::Planned: ++planned; break;
+    case SourceResult::Status::Stopped: ++stopped; break;
     }
 }
 
@@ -62,8 +63,8 @@ QString SummaryLine(const Totals& totals)
     if (totals.skipped > 0)
         line += QStringLiteral("%1 skipped, ").arg(totals.skipped);
     line += QStringLiteral("%1 unreadable, %2 failed").arg(totals.unreadable).arg(totals.failed);
-    if (totals.notStarted > 0)
-        line += QStringLiteral(", %1 not started").arg(totals.notStarted);
+    if (totals.stopped > 0)
+        line += QStringLiteral(", %1 stopped").arg(totals.stopped);
     line += QStringLiteral(" in ") + ClockText(totals.elapsedMs / 1000);
     if (totals.interrupted)
         line += QStringLiteral(" (interrupted)");

@@ -30,7 +30,7 @@ struct Totals {
     int converted = 0;
     int unreadable = 0;
     int failed = 0;
-    int notStarted = 0; // left over after an interruption
+    int stopped = 0; // cut short or never started because of an interruption
     qint64 elapsedMs = 0;
     bool interrupted = false;
     int partial = 0; // converted, but shorter than the source: it is damaged
@@ -39,12 +39,12 @@ struct Totals {
     bool dryRun = false;
 
     void count(SourceResult::Status status);
-    int finished() const { return converted + partial + unreadable + failed + skipped + planned; }
+    int finished() const { return converted + partial + unreadable + failed + skipped + planned + stopped; }
 };
 
 // "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; a dry run counts "planned" instead of
-// "converted"; partial and skipped sources are counted only when there are some; after an
-// interruption the sources not started are counted too and "(interrupted)" follows. No line end.
+// "converted"; partial, skipped and stopped sources are counted only when there are some; after
+// an interruption "(interrupted)" follows. No line end.
 QString SummaryLine(const Totals& totals);
 
 } // namespace ConvertReport

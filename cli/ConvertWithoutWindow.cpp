@@ -72,7 +72,7 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     if (totals.interrupted)
         return CommandLine::ExitInterrupted;
     // A folder that could not be read may have held sources: that run did not convert everything.
-    return totals.partial + totals.unreadable + totals.failed + totals.notStarted + closedFolders == 0
+    return totals.partial + totals.unreadable + totals.failed + totals.stopped + closedFolders == 0
         ? CommandLine::ExitAllConverted
         : CommandLine::ExitSomeNotConverted;
 }

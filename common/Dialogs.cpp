@@ -15,6 +15,11 @@ public:
         qWarning().noquote() << text;
         return false;
     }
+    std::function<void()> askYesNoLater(const QString& text, Answered answered) override
+    {
+        answered(askYesNo(text));
+        return [] {};
+    }
     QStringList chooseFiles(const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     void openUrl(const QUrl&) override {}

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
-// Every modal interaction of the program goes through this seam: the window installs the Qt
+// Every interaction with a box or dialog goes through this seam: the window installs the Qt
 // implementation, tests install one that records what was shown and answers as scripted, so
 // no test ever waits on a modal box.
 class Dialogs {
@@ -17,6 +18,11 @@ public:
     virtual void showError(const QString& text) = 0;
     // A Yes/No question with the application title; true for Yes.
     virtual bool askYesNo(const QString& text) = 0;
+    // The same question without waiting for it: the program goes on while it is open, and
+    // answered gets true for Yes once the user answers, never more than once. The function
+    // returned withdraws the question unanswered; calling it after the answer does nothing.
+    using Answered = std::function<void(bool yes)>;
+    virtual std::function<void()> askYesNoLater(const QString& text, Answered answered) = 0;
     // The multiple-selection file dialog; full paths in the dialog's order, empty on cancel.
     virtual QStringList chooseFiles(const QString& title, const QString& filter) = 0;
     // The folder picker opening at initialFolder when it exists; empty on cancel.

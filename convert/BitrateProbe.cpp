@@ -70,6 +70,9 @@ qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
                 return;
             ConverterExit exit;
             wait.probe({arguments, report->descriptor(), source->descriptor(), -1, &exit});
+            // A probe ended by the run's stop says nothing about the converter.
+            if (setup.stopRequested())
+                return;
             const QString broken = ConverterReport::BrokenConverterReason(exit, report->tail());
             if (broken.isEmpty())
                 return;

@@ -15,7 +15,7 @@
 ConversionRun::ConversionRun(ConversionWindow window)
     : m_window(window),
       m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click"))),
-      m_wait([this] { showProgress(); }, [this] { return m_stopRequested; }),
+      m_wait([this] { showProgress(); }, [this] { return m_setup.stopRequested(); }),
       m_converter(m_setup, m_wait, m_procedure)
 {
     m_setup.wantProgress = true;
@@ -101,19 +101,10 @@ void ConversionRun::convertRow(qint32 position)
             ConversionRules::OutputPath(sourcePath, saveToFolder, saveBesideSource, folderText, m_outputPath));
     });
 
-    // A stop asked for between two sources starts no converter at all.
-    if (m_stopRequested) {
-        listStopped(sourcePath);
-        m_progress->finishSource();
-        return;
-    }
+    // After a stop the converter starts nothing and hands back the source as stopped.
     const SourceResult result = m_converter.convert(sourcePath, m_outputPath, [&] { return m_window.choices.quality(); });
     m_progress->finishSource();
-    // What the stop cut short failed because of it, whatever its converter said as it ended.
-    if (m_stopRequested && result.output.isEmpty())
-        listStopped(sourcePath);
-    else
-        list(result);
+    list(result);
     showProgress();
 }
 
@@ -127,15 +118,10 @@ void ConversionRun::list(const SourceResult& result)
     case SourceResult::Status::Partial: m_partialFiles += ConversionRules::ListEntry(result.source, result.reason); break;
     case SourceResult::Status::Unreadable: m_unreadableFiles += ConversionRules::ListEntry(result.source); break;
     case SourceResult::Status::Failed: m_unconvertedFiles += ConversionRules::ListEntry(result.source, result.reason); break;
+    case SourceResult::Status::Stopped: m_stoppedFiles += ConversionRules::ListEntry(result.source); break;
     }
     const bool hasMp4 = result.status == SourceResult::Status::Converted || result.status == SourceResult::Status::Partial;
     ++(hasMp4 ? m_outcome.converted : m_outcome.notConverted);
-}
-
-void ConversionRun::listStopped(const QString& sourcePath)
-{
-    m_stoppedFiles += ConversionRules::ListEntry(sourcePath);
-    ++m_outcome.notConverted;
 }
 
 void ConversionRun::showProgress()
@@ -150,7 +136,7 @@ void ConversionRun::showProgress()
 void ConversionRun::finish()
 {
     ReportingProcedure& p = m_procedure;
-    m_outcome.stopped = m_stopRequested;
+    m_outcome.stopped = m_setup.stopRequested();
     p.step(158, [&] { m_window.pointer.setMousePointer(DefaultPointer); });
     p.step(160, [&] { m_window.bar.setProgressValue(0); });
     p.step(162, [&] { m_window.bar.setProgressText(QCoreApplication::translate("ConversionRun", "Progress Bar")); });
@@ -158,6 +144,6 @@ void ConversionRun::finish()
         m_window.converted(m_outcome);
     p.step(168, [&] {
         Dialogs::current().showMessage(ConversionRules::FinalMessage(m_unreadableFiles, m_unconvertedFiles, m_partialFiles,
-                                                                     m_stoppedFiles, m_stopRequested));
+                                                                     m_stoppedFiles, m_setup.stopRequested()));
     });
 }

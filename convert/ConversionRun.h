@@ -59,14 +59,13 @@ public:
     void run();
     // Asked for during the run (from the window's events): the converter in work is stopped and
     // its temporary file removed, no further source is started, and the final message says so.
-    void stop() { m_stopRequested = true; }
+    void stop() { m_setup.requestStop(); }
     const RunOutcome& outcome() const { return m_outcome; }
 
 private:
     void convertRow(qint32 position);
     // Adds a source that was not converted to its list of the final message.
     void list(const SourceResult& result);
-    void listStopped(const QString& sourcePath);
     void showProgress();
     void finish();
 
@@ -76,7 +75,6 @@ private:
     WatchedWait m_wait;
     SourceConverter m_converter;
     std::optional<RunProgress::Sequence> m_progress;
-    bool m_stopRequested = false;
     RunOutcome m_outcome;
     QString m_unreadableFiles;
     QString m_unconvertedFiles;

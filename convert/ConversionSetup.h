@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <atomic>
 
 // What every source of one run shares: the converter, the work folder for the converter's
 // reports, and the run's sources, which no result may replace. A run fills it once before its
@@ -31,8 +32,15 @@ public:
     // the run's failure, said once, not a fault of each video.
     bool firstConverterFailure();
 
+    // A stop the run asked for (Stop Converting, a closed window, Ctrl+C), from any thread. The
+    // converter of each source reads it: after it, no converter starts, and one that ends because
+    // of it is not blamed; what it cut short is reported as stopped.
+    void requestStop() { m_stopRequested = true; }
+    bool stopRequested() const { return m_stopRequested; }
+
 private:
     QMutex m_lock;
     bool m_reportFailed = false;
     bool m_converterFailed = false;
+    std::atomic<bool> m_stopRequested{false};
 };

@@ -39,6 +39,11 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
                                       const std::function<qint32()>& quality)
 {
     ReportingProcedure& p = m_procedure;
+    SourceResult result;
+    result.source = sourcePath;
+    // After a stop no converter starts, not even for the probe.
+    if (stoppedBefore(result))
+        return result;
     // The source is opened once: the probe and the encode read the very same file.
     std::optional<OpenedSource> source;
     Video::ProbeOutcome probe;
@@ -47,10 +52,11 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
         const qint32 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_wait, &*source, &probe, m_probeSink);
         m_targetBitrate = ConversionRules::TargetBitrate(probed, quality());
     });
-    SourceResult result;
-    result.source = sourcePath;
     result.sourceDurationUs = probe.durationUs;
     keepRecordingDate(result, probe, source ? &*source : nullptr);
+    // A probe the stop cut short read nothing that counts, and no encode follows it.
+    if (stoppedBefore(result))
+        return result;
     if (!probe.reportFailure.isEmpty() || !probe.converterFailure.isEmpty()) {
         // The source was never looked at, so it is not called unreadable.
         result.reason = probe.reportFailure.isEmpty() ? probe.converterFailure : probe.reportFailure;
@@ -61,6 +67,15 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
     result.status = SourceResult::Status::Unreadable;
     p.step(154, [&] { result.reason = unreadableReason(source ? &*source : nullptr, probe.bitrateText); });
     return result;
+}
+
+bool SourceConverter::stoppedBefore(SourceResult& result) const
+{
+    if (!m_setup.stopRequested())
+        return false;
+    result.status = SourceResult::Status::Stopped;
+    result.reason = QCoreApplication::translate("ConversionReasons", "The run was stopped before it was converted.");
+    return true;
 }
 
 QString SourceConverter::unreadableReason(const OpenedSource* source, const QString& bitrateText) const
@@ -134,10 +149,15 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     }
     if (result.reason.isEmpty()) {
         const bool ran = p.step(152, [&] {
+            if (stoppedBefore(result))
+                return;
             if (m_encodeStarting)
                 m_encodeStarting(job.progressPath(), durationUs);
             m_wait.encode(job.command(source));
             result.reason = job.finish(sourcePath);
+            // A converter ended by the stop is not at fault; an MP4 it completed first is kept.
+            if (!result.reason.isEmpty())
+                stoppedBefore(result);
         });
         if (!ran && result.reason.isEmpty())
             result.reason =

@@ -17,7 +17,7 @@ class OpenedSource;
 // file and published only as a complete MP4. Each step is a numbered statement of the caller's
 // procedure: the window's "Start Converting" shows a failed step in its error dialog and goes on,
 // converting without a window keeps it with the source. Either way the source's outcome comes
-// back as one value.
+// back as one value; a stop the run asked for (ConversionSetup::requestStop) makes it Stopped.
 class SourceConverter {
 public:
     // Told when an encode starts: the file its progress goes to (empty unless the setup wants
@@ -53,6 +53,8 @@ private:
     // result holds what the probe found; the encode adds the rest.
     SourceResult encode(const QString& outputPath, const OpenedSource& source, SourceResult result);
     QString unreadableReason(const OpenedSource* source, const QString& bitrateText) const;
+    // True, with result made Stopped, once the run has asked for a stop.
+    bool stoppedBefore(SourceResult& result) const;
 
     ConversionSetup& m_setup;
     ConverterWait& m_wait;

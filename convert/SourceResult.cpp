@@ -8,6 +8,7 @@ const char* StatusWord(SourceResult::Status status)
     case SourceResult::Status::Unreadable: return "unreadable";
     case SourceResult::Status::Skipped: return "skipped";
     case SourceResult::Status::Planned: return "planned";
+    case SourceResult::Status::Stopped: return "stopped";
     case SourceResult::Status::Failed: break;
     }
     return "failed";

@@ -14,6 +14,7 @@ struct SourceResult {
         Failed,     // no MP4 was published; reason says why
         Skipped,    // a complete MP4 not older than the source was there already; nothing was run
         Planned,    // a dry run: probed and named, but nothing was written
+        Stopped,    // no MP4 was published: the run was stopped before this source was converted
     };
 
     QString source;
@@ -37,5 +38,5 @@ struct SourceResult {
 };
 
 // The word scripts read for a status: "converted", "partial", "unreadable", "failed", "skipped",
-// "planned".
+// "planned", "stopped".
 const char* StatusWord(SourceResult::Status status);

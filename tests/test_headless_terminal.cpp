@@ -17,24 +17,26 @@ private Q_SLOTS:
     void missingConverterIsSaidOnce();
     void brokenConverterBlamesNoVideo_data();
     void brokenConverterBlamesNoVideo();
+    void interruptKeepsFinishedAndRemovesUnfinished_data();
     void interruptKeepsFinishedAndRemovesUnfinished();
     void statusLineOnATerminalOnly();
     void readerThatGoesAwayStopsTheRun();
     void statusLineWithSeveralJobs();
 
 private:
-    // Sources for the fake converter: one that converts at once, one whose encode never ends by
-    // itself (it has begun to write its output).
-    static void makeQuickAndSlow(const QString& quick, const QString& slow);
+    // Sources for the fake converter: one that converts at once, one whose encode (or, with
+    // slowProbe, whose probe) never ends by itself; an encode has begun to write its output.
+    static void makeQuickAndSlow(const QString& quick, const QString& slow, bool slowProbe = false);
 };
 
-void TestHeadlessTerminal::makeQuickAndSlow(const QString& quick, const QString& slow)
+void TestHeadlessTerminal::makeQuickAndSlow(const QString& quick, const QString& slow, bool slowProbe)
 {
     const QString report = QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s");
     VideoFixtures::WriteInstructions(quick, {report, QStringLiteral("encode-write=1")});
+    const QString never = QFileInfo(slow).path() + QStringLiteral("/never");
     VideoFixtures::WriteInstructions(slow,
                                      {report, QStringLiteral("encode-write=partial"),
-                                      QStringLiteral("encode-wait-for=") + QFileInfo(slow).path() + QStringLiteral("/never")});
+                                      (slowProbe ? QStringLiteral("wait-for=") : QStringLiteral("encode-wait-for=")) + never});
 }
 
 void TestHeadlessTerminal::missingConverterIsSaidOnce()
@@ -91,37 +93,63 @@ void TestHeadlessTerminal::brokenConverterBlamesNoVideo()
     QCOMPARE(result.errors.count(reason), 1);
 }
 
+void TestHeadlessTerminal::interruptKeepsFinishedAndRemovesUnfinished_data()
+{
+    QTest::addColumn<bool>("inProbe"); // else in the encode
+    QTest::newRow("in the encode") << false;
+    QTest::newRow("in the probe") << true;
+}
+
 void TestHeadlessTerminal::interruptKeepsFinishedAndRemovesUnfinished()
 {
+    QFETCH(bool, inProbe);
     QTemporaryDir folder;
     QTemporaryDir out;
     const QString quick = folder.filePath(QStringLiteral("quick.avi"));
     const QString slow = folder.filePath(QStringLiteral("slow.avi"));
-    makeQuickAndSlow(quick, slow);
+    const QString later = folder.filePath(QStringLiteral("later.avi"));
+    makeQuickAndSlow(quick, slow, inProbe);
+    QVERIFY(QFile::copy(quick, later));
+    const QString calls = folder.filePath(QStringLiteral("calls.log"));
 
     QProcess program;
-    program.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
+    QProcessEnvironment environment = this->environment(VideoFixtures::FakeConverter());
+    environment.insert(QStringLiteral("FAKE_FFMPEG_LOG"), calls);
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(CLIPWEND_BINARY),
                   {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--output-folder"),
-                   out.path(), quick, slow});
+                   out.path(), quick, slow, later});
     QVERIFY(program.waitForStarted());
-    // Interrupted while the slow source's encode writes into its temporary file. Only the slow
-    // one's name will do: the quick source's encode has a temporary file of its own for a moment,
-    // and an interrupt then would catch the quick one unfinished.
+    // Interrupted while the slow source's probe runs (the third converter, after the quick
+    // source's probe and encode), or while its encode writes into its temporary file. Only the
+    // slow one's name will do: the quick source's encode has a temporary file of its own for a
+    // moment, and an interrupt then would catch the quick one unfinished.
     const QStringList slowPart{QStringLiteral(".slow.mp4.*.clipwend-part")};
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(out.path()).entryList(slowPart, QDir::Files | QDir::Hidden).isEmpty(), 60000);
+    const auto converterCalls = [&] {
+        QFile log(calls);
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
+    };
+    if (inProbe)
+        QTRY_COMPARE_WITH_TIMEOUT(converterCalls(), 3, 60000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(out.path()).entryList(slowPart, QDir::Files | QDir::Hidden).isEmpty(), 60000);
     ::kill(pid_t(program.processId()), SIGINT);
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 130);
+    // The source cut short and the one never started are stopped; no converter is blamed.
+    const QString stopped = QStringLiteral("\t-\tThe run was stopped before it was converted.");
     const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines,
              (QStringList{QStringLiteral("converted\t") + quick + QLatin1Char('\t') + out.filePath(QStringLiteral("quick.mp4"))
                               + QStringLiteral("\t600"),
-                          QStringLiteral("failed\t") + slow + QStringLiteral("\t-\tInterrupted before it was converted.")}));
+                          QStringLiteral("stopped\t") + slow + stopped, QStringLiteral("stopped\t") + later + stopped}));
     const QString errors = QString::fromUtf8(program.readAllStandardError());
-    QVERIFY2(errors.startsWith(QStringLiteral("clipwend: 1 converted, 0 unreadable, 1 failed")), qPrintable(errors));
+    QVERIFY2(errors.startsWith(QStringLiteral("clipwend: 1 converted, 0 unreadable, 0 failed, 2 stopped in ")),
+             qPrintable(errors));
     QVERIFY(errors.contains(QStringLiteral("(interrupted)")));
+    QVERIFY2(!errors.contains(QStringLiteral("stopped by signal")), qPrintable(errors));
+    QCOMPARE(converterCalls(), inProbe ? 3 : 4);
     QCOMPARE(strayFiles(out.path()), QStringList());
     QVERIFY(Mp4Check::IsCompleteMp4(out.filePath(QStringLiteral("quick.mp4"))));
 }

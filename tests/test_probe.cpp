@@ -4,6 +4,8 @@
 #include "VideoFixtures.h"
 #include "convert/BitrateProbe.h"
 #include "convert/ConversionSetup.h"
+#include "convert/ConverterWait.h"
+#include "convert/SourceConverter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void specialFilesAreNotHandedOver();
     void awkwardNamesReachTheConverterIntact_data();
     void awkwardNamesReachTheConverterIntact();
+    void stopStartsNoFurtherConverter_data();
+    void stopStartsNoFurtherConverter();
 
 private:
     qint32 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
@@ -223,6 +227,67 @@ void TestProbe::awkwardNamesReachTheConverterIntact()
     QCOMPARE(int(probe(source, QStringLiteral("/usr/bin/ffmpeg"))), reportedKilobits(path(QStringLiteral("clean.avi"))));
     QVERIFY(!QFile::exists(path(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+namespace {
+
+// Waits as converting without a window does, and asks for the run's stop just as the probe ends,
+// as Ctrl+C can from another thread.
+class StopAsTheProbeEnds final : public ConverterWait {
+public:
+    explicit StopAsTheProbeEnds(ConversionSetup& setup) : m_setup(setup) {}
+    int probe(const Shell32::Command& command) override
+    {
+        const int code = Shell32::RunToEnd(command);
+        m_setup.requestStop();
+        return code;
+    }
+    int encode(const Shell32::Command& command) override { return Shell32::RunToEnd(command); }
+
+private:
+    ConversionSetup& m_setup;
+};
+
+} // namespace
+
+void TestProbe::stopStartsNoFurtherConverter_data()
+{
+    QTest::addColumn<bool>("beforeTheSource"); // else just as its probe ends
+    QTest::addColumn<int>("converters");
+    QTest::newRow("before the source: no probe") << true << 0;
+    QTest::newRow("between probe and encode: no encode") << false << 1;
+}
+
+void TestProbe::stopStartsNoFurtherConverter()
+{
+    QFETCH(bool, beforeTheSource);
+    QFETCH(int, converters);
+    const QString source = path(QStringLiteral("stopped.avi"));
+    VideoFixtures::WriteInstructions(
+        source, {QStringLiteral("report=") + durationLine(QStringLiteral("800 kb/s")), QStringLiteral("encode-write=1")});
+    const QString calls = m_temp.filePath(QStringLiteral("stop-calls.log"));
+    qputenv("FAKE_FFMPEG_LOG", QFile::encodeName(calls));
+    QTemporaryDir out;
+    ConversionSetup setup{VideoFixtures::FakeConverter(), m_work};
+    StopAsTheProbeEnds wait(setup);
+    QStringList said;
+    const FailureSink say = [&](const QString& description) { said << description; };
+    ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")), say);
+    SourceConverter converter(setup, wait, procedure, say);
+    if (beforeTheSource)
+        setup.requestStop();
+    const SourceResult result = converter.convert(source, out.filePath(QStringLiteral("stopped.mp4")), [] { return 100; });
+    qunsetenv("FAKE_FFMPEG_LOG");
+
+    QCOMPARE(StatusWord(result.status), "stopped");
+    QCOMPARE(result.reason, QStringLiteral("The run was stopped before it was converted."));
+    QCOMPARE(result.output, QString());
+    QCOMPARE(said, QStringList());
+    QFile log(calls);
+    QCOMPARE(log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0, converters);
+    QVERIFY(!log.exists() || log.remove());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestProbe)

@@ -1,5 +1,6 @@
 // The window's run as the user follows it: real progress on the bar, a stop, and the desktop
-// around it (the system kept awake, a notification when the run ends unseen).
+// around it (the system kept awake, a notification when the run ends unseen). Missing and frozen
+// desktop services are in test_desktopsession.
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
@@ -140,7 +141,8 @@ private Q_SLOTS:
     void stopQuestion_data();
     void stopQuestion();
     void notificationOnlyWhenUnseen();
-    void missingDesktopServicesAreNoError();
+    void stopQuestionLeftOpen_data();
+    void stopQuestionLeftOpen();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -273,9 +275,11 @@ void TestRunProgress::stopQuestion()
     const QString release = path(QStringLiteral("release-second"));
     QFile::remove(release);
     WriteInstructions(first, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    // In the probe case the probe lasts until the stop ends it, which must blame no converter.
     WriteInstructions(second,
                       {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
-                       QStringLiteral("progress-us=500000"), QStringLiteral("encode-wait-for=") + release});
+                       QStringLiteral("progress-us=500000"),
+                       (inProbe ? QStringLiteral("wait-for=") : QStringLiteral("encode-wait-for=")) + release});
     WriteInstructions(third, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
     Window window({first, second, third}, out.path());
@@ -347,14 +351,50 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     QCOMPARE(window.desktop.locksTaken, 2);
 }
 
-void TestRunProgress::missingDesktopServicesAreNoError()
+void TestRunProgress::stopQuestionLeftOpen_data()
 {
-    // Without a bus (or with one that has neither service) the run goes on unheld and unannounced.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(path(QStringLiteral("no-session-bus"))));
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(path(QStringLiteral("no-system-bus"))));
-    DBusDesktopSession session;
-    QVERIFY(!session.keepAwake(QStringLiteral("test")));
-    session.notify(QStringLiteral("summary"), QStringLiteral("body"));
+    QTest::addColumn<bool>("closeWindow"); // else the question is just left open
+    QTest::newRow("the run goes on") << false;
+    QTest::newRow("closing the window ends the program") << true;
+}
+
+void TestRunProgress::stopQuestionLeftOpen()
+{
+    // While the question waits, the encode in work ends; the run collects it and goes on as if
+    // nobody had asked, and the window can still be closed.
+    QFETCH(bool, closeWindow);
+    const QString first = path(QStringLiteral("open-first.avi"));
+    const QString second = path(QStringLiteral("open-second.avi"));
+    const QString release = path(QStringLiteral("release-open"));
+    QFile::remove(release);
+    WriteInstructions(first,
+                      {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
+                       QStringLiteral("progress-us=500000"), QStringLiteral("encode-wait-for=") + release});
+    WriteInstructions(second, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    QTemporaryDir out;
+    Window window({first, second}, out.path());
+    window.dialogs.holdQuestions = true;
+    bool ended = false;
+    window.form.setEndProgram([&] { ended = true; });
+    BarWatch watch(window.form);
+    watch.when([](const QString& text, double) { return text.startsWith(QStringLiteral("open-first.avi: 25 %")); },
+               [&] {
+                   window.form.PushButton2->click();
+                   QVERIFY(window.dialogs.questionOpen());
+                   if (closeWindow)
+                       window.form.close();
+                   touch(release);
+               });
+    QTimer::singleShot(20000, this, [&] { touch(release); });
+    window.form.PushButton2->click();
+
+    QCOMPARE(ended, closeWindow);
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("open-first.mp4"), QStringLiteral("open-second.mp4")}));
+    // The question went with its run.
+    QVERIFY(!window.dialogs.questionOpen());
+    QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question).size(), 1);
 }
 
 QTEST_MAIN(TestRunProgress)

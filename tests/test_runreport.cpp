@@ -210,7 +210,7 @@ void TestRunReport::summaryLine_data()
     QTest::newRow("a run") << ConvertReport::Totals{17, 2, 1, 0, 192'400, false}
                            << "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12";
     QTest::newRow("interrupted") << ConvertReport::Totals{3, 0, 1, 5, 12'000, true}
-                                 << "clipwend: 3 converted, 0 unreadable, 1 failed, 5 not started in 0:12 (interrupted)";
+                                 << "clipwend: 3 converted, 0 unreadable, 1 failed, 5 stopped in 0:12 (interrupted)";
     QTest::newRow("over an hour") << ConvertReport::Totals{1, 0, 0, 0, 3'601'000, false}
                                   << "clipwend: 1 converted, 0 unreadable, 0 failed in 1:00:01";
     QTest::newRow("skipped ones counted") << ConvertReport::Totals{2, 0, 0, 0, 1'000, false, 1, 5}

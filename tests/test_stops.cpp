@@ -1,3 +1,4 @@
+#include "SilentBus.h"
 #include "StopScene.h"
 #include "XServer.h"
 
@@ -62,8 +63,9 @@ void TestStops::commandLineStop()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 130);
     const QString lines = QString::fromUtf8(program.readAllStandardOutput());
-    QVERIFY2(lines.contains(QStringLiteral("failed\t") + slow + QStringLiteral("\t-\tInterrupted before it was converted.")),
-             qPrintable(lines));
+    QVERIFY2(
+        lines.contains(QStringLiteral("stopped\t") + slow + QStringLiteral("\t-\tThe run was stopped before it was converted.")),
+        qPrintable(lines));
     QCOMPARE(scene.runningConverters(), QList<qint64>());
     QCOMPARE(scene.leftovers(), QStringList{QStringLiteral("quick.mp4")});
 }
@@ -76,6 +78,7 @@ void TestStops::windowStop_data()
     QTest::newRow("SIGHUP, a logout") << QStringLiteral("signal") << 128 + SIGHUP;
     QTest::newRow("SIGINT, Ctrl+C in its terminal") << QStringLiteral("signal") << 128 + SIGINT;
     QTest::newRow("window closed") << QStringLiteral("close") << 0;
+    QTest::newRow("window closed with the stop question open") << QStringLiteral("question-close") << 0;
     QTest::newRow("X server gone") << QStringLiteral("end-server") << -1;
     QTest::newRow("X connection killed") << QStringLiteral("kill-client") << -1;
 }
@@ -98,11 +101,15 @@ void TestStops::windowStop()
     const QString slow = scene.source(QStringLiteral("slow.avi"));
     scene.makeEndless(slow);
     scene.writeWindowSettings();
+    // A frozen system bus: asking it to keep the system awake must hold neither the run nor a stop.
+    const SilentBus bus(scene.path(QStringLiteral("system-bus")));
+    QVERIFY(bus.listening());
 
     // `clipwend FILE` lists the file; "Start Converting" starts its encode.
     QProcess program;
     QProcessEnvironment environment = scene.environment();
     environment.insert(QStringLiteral("DISPLAY"), server.display());
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLocal8Bit(bus.address()));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Xvfb resets a connection that comes just as another client's closes, and the search below
@@ -138,7 +145,12 @@ void TestStops::windowStop()
         ::kill(pid_t(program.processId()), signalNumber);
     else if (how == QLatin1String("close"))
         QVERIFY(server.askToClose(window));
-    else if (how == QLatin1String("end-server"))
+    else if (how == QLatin1String("question-close")) {
+        // Stop Converting asks; its box has the window's title, so two windows then bear it.
+        server.clickAt(window, 268, 498);
+        QTRY_VERIFY_WITH_TIMEOUT(server.findWindow(QStringLiteral("^Clipwend$")).isEmpty(), 30000);
+        QVERIFY(server.askToClose(window));
+    } else if (how == QLatin1String("end-server"))
         server.end();
     else
         QVERIFY(server.killClientOf(window));

@@ -121,6 +121,8 @@ private:
     void setUpPointerRules();
     void connectFileListEvents();
     void connectConvertEvents();
+    // Asks whether to stop the run without waiting for the answer: the run goes on, and the
+    // window can still be closed, while the question is open.
     void askToStop();
     // The notification that a run has ended, for a user who is looking elsewhere.
     void tellRunEnded(bool stopped, int converted, int notConverted);
@@ -143,6 +145,10 @@ private:
     bool m_conversionRunning = false;
     // The run in progress, for the stop; null between runs.
     ConversionRun* m_currentRun = nullptr;
+    // Runs are counted, so that an answer to the stop question stops only the run it was about.
+    int m_runNumber = 0;
+    // Withdraws the open stop question; empty while none is open.
+    std::function<void()> m_withdrawStopQuestion;
     std::unique_ptr<DesktopSession> m_ownDesktopSession;
     DesktopSession* m_desktopSession;
 };

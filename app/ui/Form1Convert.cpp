@@ -8,9 +8,12 @@
 #include "filelist/FileListModel.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -61,19 +64,37 @@ void Form1::PushButton2_Click()
         ~RunEnd()
         {
             awake.reset();
+            if (const auto withdraw = std::exchange(form.m_withdrawStopQuestion, {}))
+                withdraw();
             form.m_currentRun = nullptr;
             form.PushButton2->setText(tr("Start Converting"));
         }
     } runEnd{*this, awake};
     m_currentRun = &run;
+    ++m_runNumber;
     run.run();
 }
 
 void Form1::askToStop()
 {
-    if (Dialogs::current().askYesNo(tr("Stop converting? The file in work gets no MP4; the MP4s finished so far stay."))
-        && m_currentRun)
-        m_currentRun->stop();
+    // One question at a time: Stop or Escape again while it is open asks nothing more.
+    if (m_withdrawStopQuestion)
+        return;
+    // Some dialogs answer at once, before the question could be withdrawn.
+    const auto answered = std::make_shared<bool>(false);
+    const QPointer<Form1> form(this);
+    auto withdraw =
+        Dialogs::current().askYesNoLater(tr("Stop converting? The file in work gets no MP4; the MP4s finished so far stay."),
+                                         [form, answered, run = m_runNumber](bool yes) {
+                                             *answered = true;
+                                             if (!form)
+                                                 return;
+                                             form->m_withdrawStopQuestion = {};
+                                             if (yes && form->m_currentRun && form->m_runNumber == run)
+                                                 form->m_currentRun->stop();
+                                         });
+    if (!*answered)
+        m_withdrawStopQuestion = std::move(withdraw);
 }
 
 void Form1::tellRunEnded(bool stopped, int converted, int notConverted)

@@ -106,6 +106,26 @@ bool QtDialogs::askYesNo(const QString& text)
         == QMessageBox::Yes;
 }
 
+std::function<void()> QtDialogs::askYesNoLater(const QString& text, Answered answered)
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, AppInfo::ApplicationTitle(), DisplayText(text),
+                                QMessageBox::Yes | QMessageBox::No, m_owner);
+    box->setTextFormat(Qt::PlainText); // paths may hold "<" and "&"
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QObject::connect(box, &QMessageBox::finished, box, [box, answered = std::move(answered)](int) {
+        answered(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
+    });
+    box->show();
+    const QPointer<QMessageBox> open(box);
+    return [open] {
+        if (!open)
+            return;
+        QObject::disconnect(open, &QMessageBox::finished, nullptr, nullptr);
+        open->close();
+    };
+}
+
 QStringList QtDialogs::chooseFiles(const QString& title, const QString& filter)
 {
     return QFileDialog::getOpenFileNames(m_owner, title, QString(), filter);

@@ -14,6 +14,8 @@ public:
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
     bool askYesNo(const QString& text) override;
+    // Not modal: a window that a modal box blocks ignores the desktop's request to close it.
+    std::function<void()> askYesNoLater(const QString& text, Answered answered) override;
     QStringList chooseFiles(const QString& title, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& initialFolder) override;
     void openUrl(const QUrl& url) override;

@@ -122,6 +122,10 @@
         <source>%1 is not a regular file, so it is not replaced.</source>
         <translation>%1 ist keine gewöhnliche Datei und wird daher nicht ersetzt.</translation>
     </message>
+    <message>
+        <source>The run was stopped before it was converted.</source>
+        <translation>Die Umwandlung wurde angehalten, bevor diese Datei umgewandelt war.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>

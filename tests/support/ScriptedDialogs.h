@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <utility>
 
 // The dialogs seam for tests: records every box and answers from scripted queues. With nothing
 // scripted it answers No, Cancel and an empty choice, so a test never waits on a modal box.
@@ -30,6 +31,24 @@ public:
         shown.append({Shown::Question, text, {}});
         return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
     }
+    // With holdQuestions set, a question asked for later stays open until answerHeld().
+    bool holdQuestions = false;
+    std::function<void()> askYesNoLater(const QString& text, Answered answered) override
+    {
+        if (!holdQuestions) {
+            answered(askYesNo(text));
+            return [] {};
+        }
+        shown.append({Shown::Question, text, {}});
+        m_held = std::move(answered);
+        return [this] { m_held = {}; };
+    }
+    bool questionOpen() const { return bool(m_held); }
+    void answerHeld(bool yes)
+    {
+        if (Answered answered = std::exchange(m_held, {}))
+            answered(yes);
+    }
     QStringList chooseFiles(const QString& title, const QString& filter) override
     {
         shown.append({Shown::Files, title, filter});
@@ -52,4 +71,7 @@ public:
     }
     QStringList errors() const { return texts(Shown::Error); }
     QStringList messages() const { return texts(Shown::Message); }
+
+private:
+    Answered m_held;
 };
