@@ -142,36 +142,116 @@ std::optional<qint64> DurationUs(int fd)
 
 namespace {
 
-// Where each track's chunks of media begin, from its chunk offset table ("stco", or "co64" in a
-// file past 4 GB).
-std::vector<uint64_t> chunkOffsets(int fd, const Box& trak)
-{
-    std::optional<Box> box = findBox(fd, trak.body, trak.end, "mdia");
-    for (const char* inner : {"minf", "stbl"})
-        box = box ? findBox(fd, box->body, box->end, inner) : std::nullopt;
-    if (!box)
-        return {};
-    const std::optional<Box> stco = findBox(fd, box->body, box->end, "stco");
-    const std::optional<Box> table = stco ? stco : findBox(fd, box->body, box->end, "co64");
-    unsigned char head[8];
-    if (!table || table->end - table->body < 8 || !readExactly(fd, head, 8, table->body))
-        return {};
-    const int width = table->is("co64") ? 8 : 4;
-    const uint64_t count = bigEndian(head + 4, 4);
-    if (count > (table->end - table->body - 8) / uint64_t(width))
-        return {};
-    // A few chunks spread over the track, its last among them, tell whether the media is there.
-    constexpr uint64_t kSamples = 8;
-    std::vector<uint64_t> offsets;
-    for (uint64_t i = 0; i < qMin(count, kSamples); ++i) {
-        const uint64_t index = count <= kSamples ? i : (count - 1) * i / (kSamples - 1);
-        unsigned char entry[8];
-        if (!readExactly(fd, entry, size_t(width), table->body + 8 + index * uint64_t(width)))
-            return {};
-        offsets.push_back(bigEndian(entry, width));
+// Where a few samples of a track lie, spread over it with its last among them: from the sample
+// sizes ("stsz"), the samples per chunk ("stsc") and where each chunk begins ("stco", or "co64"
+// past 4 GB). Only the entries that lead to those samples are read, so a long track costs no
+// more than a short one.
+class SampleTables {
+public:
+    explicit SampleTables(int fd, const Box& trak) : m_fd(fd)
+    {
+        std::optional<Box> box = findBox(fd, trak.body, trak.end, "mdia");
+        for (const char* inner : {"minf", "stbl"})
+            box = box ? findBox(fd, box->body, box->end, inner) : std::nullopt;
+        if (!box)
+            return;
+        m_stsz = findBox(fd, box->body, box->end, "stsz");
+        m_chunks = findBox(fd, box->body, box->end, "stco");
+        if (!m_chunks) {
+            m_chunks = findBox(fd, box->body, box->end, "co64");
+            m_chunkWidth = 8;
+        }
+        const std::optional<Box> stsc = findBox(fd, box->body, box->end, "stsc");
+        unsigned char head[12];
+        if (!m_stsz || !m_chunks || !stsc || !readExactly(fd, head, 12, m_stsz->body))
+            return;
+        m_uniformSize = bigEndian(head + 4, 4);
+        m_samples = bigEndian(head + 8, 4);
+        if (!readExactly(fd, head, 8, m_chunks->body))
+            return;
+        m_chunkCount = bigEndian(head + 4, 4);
+        // The runs of chunks with the same number of samples: a handful in any file we write.
+        constexpr uint64_t kMaxRuns = 65536;
+        if (!readExactly(fd, head, 8, stsc->body) || bigEndian(head + 4, 4) > kMaxRuns)
+            return;
+        std::vector<unsigned char> runs(size_t(bigEndian(head + 4, 4)) * 12);
+        if (!runs.empty() && !readExactly(fd, runs.data(), runs.size(), stsc->body + 8))
+            return;
+        for (size_t at = 0; at < runs.size(); at += 12)
+            m_runs.push_back({bigEndian(&runs[at], 4), bigEndian(&runs[at + 4], 4)});
+        m_valid = m_samples > 0 && !m_runs.empty();
     }
-    return offsets;
-}
+
+    // Where each of up to `count` samples spread over the track begins, and its size.
+    std::vector<std::pair<uint64_t, uint64_t>> spread(uint64_t count) const
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> found;
+        for (uint64_t i = 0; m_valid && i < qMin(count, m_samples); ++i) {
+            const uint64_t sample = m_samples <= count ? i : (m_samples - 1) * i / (count - 1);
+            const auto placed = place(sample);
+            if (!placed)
+                return {};
+            found.push_back(*placed);
+        }
+        return found;
+    }
+
+private:
+    struct Run {
+        uint64_t firstChunk; // counted from 1
+        uint64_t samplesPerChunk;
+    };
+
+    std::optional<uint64_t> entry(const Box& table, uint64_t headerSize, uint64_t index, int width) const
+    {
+        unsigned char bytes[8];
+        const uint64_t at = table.body + headerSize + index * uint64_t(width);
+        if (at + uint64_t(width) > table.end || !readExactly(m_fd, bytes, size_t(width), at))
+            return std::nullopt;
+        return bigEndian(bytes, width);
+    }
+
+    std::optional<uint64_t> sizeOf(uint64_t sample) const
+    {
+        return m_uniformSize ? std::optional<uint64_t>(m_uniformSize) : entry(*m_stsz, 12, sample, 4);
+    }
+
+    std::optional<std::pair<uint64_t, uint64_t>> place(uint64_t sample) const
+    {
+        uint64_t firstOfRun = 0;
+        for (size_t r = 0; r < m_runs.size(); ++r) {
+            const Run& run = m_runs[r];
+            const uint64_t endChunk = r + 1 < m_runs.size() ? m_runs[r + 1].firstChunk : m_chunkCount + 1;
+            if (run.firstChunk < 1 || endChunk < run.firstChunk || run.samplesPerChunk == 0)
+                return std::nullopt;
+            const uint64_t inRun = (endChunk - run.firstChunk) * run.samplesPerChunk;
+            if (sample >= firstOfRun + inRun) {
+                firstOfRun += inRun;
+                continue;
+            }
+            const uint64_t chunk = run.firstChunk - 1 + (sample - firstOfRun) / run.samplesPerChunk;
+            uint64_t offset = entry(*m_chunks, 8, chunk, m_chunkWidth).value_or(UINT64_MAX);
+            const uint64_t firstOfChunk = sample - (sample - firstOfRun) % run.samplesPerChunk;
+            for (uint64_t before = firstOfChunk; offset != UINT64_MAX && before < sample; ++before)
+                offset += sizeOf(before).value_or(UINT64_MAX / 2);
+            const std::optional<uint64_t> size = sizeOf(sample);
+            if (offset >= UINT64_MAX / 2 || !size)
+                return std::nullopt;
+            return std::pair{offset, *size};
+        }
+        return std::nullopt;
+    }
+
+    int m_fd;
+    bool m_valid = false;
+    std::optional<Box> m_stsz;
+    std::optional<Box> m_chunks;
+    int m_chunkWidth = 4;
+    uint64_t m_uniformSize = 0;
+    uint64_t m_samples = 0;
+    uint64_t m_chunkCount = 0;
+    std::vector<Run> m_runs;
+};
 
 } // namespace
 
@@ -192,12 +272,14 @@ bool MediaIsThere(int fd)
         offset = box->end;
         if (!box->is("trak"))
             continue;
-        for (const uint64_t chunk : chunkOffsets(fd, *box)) {
+        constexpr uint64_t kSamplesPerTrack = 8;
+        for (const auto& [start, size] : SampleTables(fd, *box).spread(kSamplesPerTrack)) {
             // No encoder starts a frame with 16 zero bytes: zeros there are a file overwritten or
             // never written, whatever its index still says.
             unsigned char bytes[16] = {};
-            if (chunk >= fileSize || !readExactly(fd, bytes, size_t(qMin<uint64_t>(16, fileSize - chunk)), chunk)
-                || std::all_of(std::begin(bytes), std::end(bytes), [](unsigned char b) { return b == 0; }))
+            const size_t head = size_t(qMin<uint64_t>(16, size));
+            if (size == 0 || start >= fileSize || size > fileSize - start || !readExactly(fd, bytes, head, start)
+                || std::all_of(bytes, bytes + head, [](unsigned char b) { return b == 0; }))
                 return false;
             sampled = true;
         }

@@ -45,11 +45,12 @@ void TestHeadlessTerminal::missingConverterIsSaidOnce()
     // meet it.
     QTemporaryDir out;
     const QString missing = m_temp.filePath(QStringLiteral("no-such-ffmpeg"));
+    const QStringList sources = copiesOfClip(3);
     const Result result = convert(
-        {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(), m_clip, m_clip, m_clip},
+        QStringList{QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path()} + sources,
         missing);
     QCOMPARE(result.status, 1);
-    QCOMPARE(result.lines, QStringList(3, QStringLiteral("failed\t") + m_clip + QStringLiteral("\t-\tNo converter was found.")));
+    QCOMPARE(result.lines, failedLines(sources, QStringLiteral("No converter was found.")));
     const QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(errors.size(), 2);
     QCOMPARE(errors[0],
@@ -84,11 +85,12 @@ void TestHeadlessTerminal::brokenConverterBlamesNoVideo()
     file.write((script.startsWith("#!") ? QByteArray() : QByteArray("#!/bin/sh\n")) + script + '\n');
     file.close();
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
-    const Result result =
-        convert({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path(), m_clip, m_clip},
-                converter);
+    const QStringList sources = copiesOfClip(2);
+    const Result result = convert(
+        QStringList{QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), out.path()} + sources,
+        converter);
     QCOMPARE(result.status, 1);
-    QCOMPARE(result.lines, QStringList(2, QStringLiteral("failed\t") + m_clip + QStringLiteral("\t-\t") + reason));
+    QCOMPARE(result.lines, failedLines(sources, reason));
     // Said once, with what the system said, however many sources meet it.
     QCOMPARE(result.errors.count(reason), 1);
 }
@@ -121,18 +123,14 @@ void TestHeadlessTerminal::interruptKeepsFinishedAndRemovesUnfinished()
                    out.path(), quick, slow, later});
     QVERIFY(program.waitForStarted());
     // Interrupted while the slow source's probe runs (the third converter, after the quick
-    // source's probe and encode), or while its encode writes into its temporary file. Only the
-    // slow one's name will do: the quick source's encode has a temporary file of its own for a
-    // moment, and an interrupt then would catch the quick one unfinished.
-    const QStringList slowPart{QStringLiteral(".slow.mp4.*.clipwend-part")};
+    // source's probe and encode), or while its encode runs (the fourth). The converter records
+    // itself as it starts: the temporary output is made before that, and a stop in between starts
+    // no encode at all.
     const auto converterCalls = [&] {
         QFile log(calls);
         return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
     };
-    if (inProbe)
-        QTRY_COMPARE_WITH_TIMEOUT(converterCalls(), 3, 60000);
-    else
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(out.path()).entryList(slowPart, QDir::Files | QDir::Hidden).isEmpty(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(converterCalls(), inProbe ? 3 : 4, 60000);
     ::kill(pid_t(program.processId()), SIGINT);
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

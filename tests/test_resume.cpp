@@ -15,21 +15,19 @@
 class TestResume : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void onlyItsOwnWholeMp4IsSkipped_data();
     void onlyItsOwnWholeMp4IsSkipped();
     void eachCardKeepsItsOwnMp4();
     void anMp4ThatCannotBeReadIsSaid();
 
 private:
-    ConvertRun::Result run(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"))
+    // Every run here resumes.
+    ConvertRun::Result run(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg")) const
     {
-        return ConvertRun::Run(QStringList{QStringLiteral("--skip-existing")} + arguments, m_work.path(), m_config.path(),
-                               converter);
+        return m_runs.run(QStringList{QStringLiteral("--skip-existing")} + arguments, converter);
     }
 
-    QTemporaryDir m_work;
-    QTemporaryDir m_config;
+    ConvertRun::Session m_runs;
 };
 
 namespace {
@@ -41,6 +39,16 @@ bool setModified(const QString& path, time_t when)
 }
 
 time_t modified(const QString& path) { return QFileInfo(path).lastModified().toSecsSinceEpoch(); }
+
+// Gives the file the times of another to the nanosecond, as Clipwend gives an MP4 its source's.
+bool sameTimes(const QString& path, const QString& like)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(like).constData(), &info) != 0)
+        return false;
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
 
 // An MP4 of another clip, made without Clipwend.
 bool makeMp4(const QString& path, const QString& duration)
@@ -64,8 +72,6 @@ bool zeroFrom(const QString& path, double from)
 
 } // namespace
 
-void TestResume::initTestCase() { QVERIFY(m_work.isValid() && m_config.isValid()); }
-
 void TestResume::onlyItsOwnWholeMp4IsSkipped_data()
 {
     QTest::addColumn<QString>("scene"); // what happens between the two runs
@@ -87,6 +93,9 @@ void TestResume::onlyItsOwnWholeMp4IsSkipped_data()
     QTest::newRow("the partial MP4 of a damaged source") << "damaged"
                                                          << "partial"
                                                          << "partial";
+    QTest::newRow("its own MP4 of a source whose last frames were dropped") << "dropped"
+                                                                            << "converted"
+                                                                            << "skipped";
 }
 
 void TestResume::onlyItsOwnWholeMp4IsSkipped()
@@ -115,11 +124,13 @@ void TestResume::onlyItsOwnWholeMp4IsSkipped()
     const ConvertRun::Result made = run(arguments);
     QCOMPARE(made.lines.value(source).status, first);
 
+    // Each changed MP4 keeps the source's times, which alone prove nothing.
     if (scene == QLatin1String("zeroed")) {
         QVERIFY(zeroFrom(mp4, 1.0 / 3));
+        QVERIFY(sameTimes(mp4, source));
     } else if (scene == QLatin1String("other")) {
         QVERIFY(makeMp4(mp4, QStringLiteral("0.2")));
-        QVERIFY(setModified(mp4, modified(source)));
+        QVERIFY(sameTimes(mp4, source));
     } else if (scene == QLatin1String("replaced")) {
         const time_t older = modified(source) - 3600;
         QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mpeg4"), false, 3, QStringLiteral("320x240")));

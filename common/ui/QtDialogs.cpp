@@ -117,6 +117,10 @@ std::function<void()> QtDialogs::askYesNoLater(const QString& text, Answered ans
         answered(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
     });
     box->show();
+    // Nothing blocks the window under it, so the question takes the keyboard itself: Return and
+    // Escape answer it as they answer any other box.
+    box->raise();
+    box->activateWindow();
     const QPointer<QMessageBox> open(box);
     return [open] {
         if (!open)

@@ -126,6 +126,14 @@
         <source>The run was stopped before it was converted.</source>
         <translation>Die Umwandlung wurde angehalten, bevor diese Datei umgewandelt war.</translation>
     </message>
+    <message>
+        <source>Its complete MP4 is there already.</source>
+        <translation>Ihre vollständige MP4-Datei ist bereits vorhanden.</translation>
+    </message>
+    <message>
+        <source>The MP4 %1 is there but cannot be read, so it is neither kept nor replaced: %2.</source>
+        <translation>Die MP4-Datei %1 ist vorhanden, kann aber nicht gelesen werden; sie wird daher weder behalten noch ersetzt: %2.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>

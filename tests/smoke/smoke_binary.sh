@@ -127,7 +127,7 @@ stopped_at=$SECONDS
 sleep 0.5
 final=$(wait_for_windows 2 10)        # the "Stopped." message
 [ $((SECONDS - stopped_at)) -le 2 ] || fail "the run took more than a second to stop"
-pgrep -P "$app_pid" >/dev/null && fail "a converter is still running after the stop"
+pgrep -P "$app_pid" >/dev/null && { ps -o pid,ppid,stat,args --ppid "$app_pid" >&2; fail "a converter is still running after the stop"; }
 leftovers=$(find "$stopped_out" -mindepth 1 | wc -l)
 [ "$leftovers" -eq 0 ] || fail "the stopped run left $leftovers file(s) in its output folder"
 answer_box "$final" Return

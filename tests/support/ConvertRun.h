@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // `clipwend --convert` started as a script starts it, without a display, with its report read back
 // line by line.
@@ -24,16 +25,18 @@ struct Result {
 
 // The settings go to configFolder and the work folder below workBase (as TEMP); converter is the
 // program CLIPWEND_FFMPEG names. input goes to standard input; folder, when given, is the current
-// folder.
+// folder; variables are set on top of the test's own environment.
 inline Result Run(const QStringList& arguments, const QString& workBase, const QString& configFolder,
                   const QString& converter = QStringLiteral("/usr/bin/ffmpeg"), const QByteArray& input = {},
-                  const QString& folder = {})
+                  const QString& folder = {}, const QMap<QString, QString>& variables = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.insert(QStringLiteral("TEMP"), workBase);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
     environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
+    for (auto variable = variables.begin(); variable != variables.end(); ++variable)
+        environment.insert(variable.key(), variable.value());
     QProcess program;
     program.setProcessEnvironment(environment);
     if (!folder.isEmpty())
@@ -52,5 +55,21 @@ inline Result Run(const QStringList& arguments, const QString& workBase, const Q
     result.errors = QString::fromUtf8(program.readAllStandardError());
     return result;
 }
+
+// The folders a test's runs share: the base of the work folder (TEMP), which also holds the
+// test's own files, and the settings folder.
+class Session {
+public:
+    QString path(const QString& name) const { return m_work.filePath(name); }
+    Result run(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"),
+               const QByteArray& input = {}, const QString& folder = {}, const QMap<QString, QString>& variables = {}) const
+    {
+        return Run(arguments, m_work.path(), m_config.path(), converter, input, folder, variables);
+    }
+
+private:
+    QTemporaryDir m_work;
+    QTemporaryDir m_config;
+};
 
 } // namespace ConvertRun

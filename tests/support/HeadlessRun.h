@@ -27,6 +27,29 @@ protected:
         QVERIFY(VideoFixtures::MakeAvi(m_clip, QStringLiteral("mpeg4"), true));
     }
 
+    // Sources of their own that hold the clip: a run converts each source once, however often it
+    // is named.
+    QStringList copiesOfClip(int count) const
+    {
+        QStringList copies;
+        for (int i = 1; i <= count; ++i) {
+            copies << m_temp.filePath(QStringLiteral("copy-%1.avi").arg(i));
+            if (!QFileInfo::exists(copies.last()))
+                QFile::copy(m_clip, copies.last());
+        }
+        return copies;
+    }
+
+    // The lines a run gives its sources when each fails for the same reason, sorted as Result's are.
+    static QStringList failedLines(const QStringList& sources, const QString& reason)
+    {
+        QStringList lines;
+        for (const QString& source : sources)
+            lines << QStringLiteral("failed\t") + source + QStringLiteral("\t-\t") + reason;
+        lines.sort();
+        return lines;
+    }
+
     QProcessEnvironment environment(const QString& converter) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
