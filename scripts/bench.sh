@@ -19,4 +19,4 @@ echo "== A resumed archive run"
 scripts/bench_resume.sh "$build"
 echo "== Naming same-named sources"
 cmake --build "$build" --target bench_output_names -j 2 >/dev/null
-"$build/bench/bench_output_names"
+"$build/bench_output_names"

@@ -31,14 +31,9 @@ private:
     static QStringList contents(const QString& folder) { return FolderListing::Contents(folder); }
 
     ConvertRun::Session m_runs;
-    QString m_clip;
 };
 
-void TestArchive::initTestCase()
-{
-    m_clip = m_runs.path(QStringLiteral("clip.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(m_clip));
-}
+void TestArchive::initTestCase() { QVERIFY(m_runs.makeClip()); }
 
 void TestArchive::skipExisting_data()
 {
@@ -66,7 +61,7 @@ void TestArchive::skipExisting()
     cards.make({QStringLiteral("cardA/"), QStringLiteral("cardB/")});
     const QString first = cards.path(QStringLiteral("cardA/MVI_0001.AVI"));
     const QString other = cards.path(QStringLiteral("cardB/MVI_0001.AVI"));
-    QVERIFY(QFile::copy(m_clip, first) && QFile::copy(m_clip, other));
+    QVERIFY(QFile::copy(m_runs.clip(), first) && QFile::copy(m_runs.clip(), other));
     const QStringList arguments{QStringLiteral("--skip-existing"), QStringLiteral("-j2"), QStringLiteral("-o"), out.path(),
                                 cards.root()};
     QCOMPARE(m_runs.run(arguments).status, 0);
@@ -111,7 +106,7 @@ void TestArchive::keepFoldersMirrorsEachNamedFolder()
     const QString b = tree.path(QStringLiteral("B/Videos/2009/cardA/MVI_0001.AVI"));
     const QString loose = tree.path(QStringLiteral("loose.avi"));
     for (const QString& source : {a, b, loose})
-        QVERIFY(QFile::copy(m_clip, source));
+        QVERIFY(QFile::copy(m_runs.clip(), source));
     ::umask(022);
     const Result result = m_runs.run({QStringLiteral("-o"), out.path(), QStringLiteral("--keep-folders"),
                                       tree.path(QStringLiteral("A/Videos/")), tree.path(QStringLiteral("B/Videos")), loose});
@@ -134,7 +129,7 @@ void TestArchive::keepFoldersNeverFollowsALink()
     QTemporaryDir elsewhere;
     tree.make({QStringLiteral("Videos/cardA/")});
     const QString source = tree.path(QStringLiteral("Videos/cardA/clip.avi"));
-    QVERIFY(QFile::copy(m_clip, source));
+    QVERIFY(QFile::copy(m_runs.clip(), source));
     QVERIFY(QDir(out.path()).mkdir(QStringLiteral("Videos")));
     QVERIFY(QFile::link(elsewhere.path(), out.filePath(QStringLiteral("Videos/cardA"))));
     const Result result =
@@ -155,7 +150,7 @@ void TestArchive::nulSeparatedListFromStandardInput()
     tree.make({QStringLiteral("sub/")});
     const QString odd = tree.path(QStringLiteral("sub/two\nlines.avi"));
     const QString plain = tree.path(QStringLiteral("plain.avi"));
-    QVERIFY(QFile::copy(m_clip, odd) && QFile::copy(m_clip, plain));
+    QVERIFY(QFile::copy(m_runs.clip(), odd) && QFile::copy(m_runs.clip(), plain));
     const Result result = m_runs.run(
         {QStringLiteral("-o"), out.path(), QStringLiteral("-0"), QStringLiteral("--files-from"), QStringLiteral("-")},
         QStringLiteral("/usr/bin/ffmpeg"), QByteArray("./sub/two\nlines.avi") + '\0' + "plain.avi" + '\0', tree.root());
@@ -168,11 +163,11 @@ void TestArchive::nulSeparatedListFromStandardInput()
 void TestArchive::emptyOperandIsAMissingFile()
 {
     QTemporaryDir out;
-    const Result result = m_runs.run({QStringLiteral("-o"), out.path(), QString(), m_clip});
+    const Result result = m_runs.run({QStringLiteral("-o"), out.path(), QString(), m_runs.clip()});
     QCOMPARE(result.status, 1);
     QCOMPARE(result.lines.value(QString()).status, QStringLiteral("unreadable"));
     QCOMPARE(result.lines.value(QString()).detail, QStringLiteral("No such file or directory"));
-    QCOMPARE(result.lines.value(m_clip).status, QStringLiteral("converted"));
+    QCOMPARE(result.lines.value(m_runs.clip()).status, QStringLiteral("converted"));
 }
 
 void TestArchive::aFolderNamedTwiceIsConvertedOnce()
@@ -181,7 +176,7 @@ void TestArchive::aFolderNamedTwiceIsConvertedOnce()
     QTemporaryDir out;
     tree.make({QStringLiteral("Videos/")});
     const QString source = tree.path(QStringLiteral("Videos/clip.avi"));
-    QVERIFY(QFile::copy(m_clip, source));
+    QVERIFY(QFile::copy(m_runs.clip(), source));
     const Result result =
         m_runs.run({QStringLiteral("-o"), out.path(), QStringLiteral("Videos"), QStringLiteral("./Videos/"), source},
                    QStringLiteral("/usr/bin/ffmpeg"), {}, tree.root());

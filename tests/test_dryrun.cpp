@@ -27,14 +27,9 @@ private:
     using Result = ConvertRun::Result;
 
     ConvertRun::Session m_runs;
-    QString m_clip;
 };
 
-void TestDryRun::initTestCase()
-{
-    m_clip = m_runs.path(QStringLiteral("clip.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(m_clip));
-}
+void TestDryRun::initTestCase() { QVERIFY(m_runs.makeClip()); }
 
 void TestDryRun::dryRunWritesNothingAndShowsTheRun()
 {
@@ -44,7 +39,7 @@ void TestDryRun::dryRunWritesNothingAndShowsTheRun()
     const QString a = tree.path(QStringLiteral("Archive/cardA/MVI_0001.AVI"));
     const QString b = tree.path(QStringLiteral("Archive/cardB/MVI_0001.AVI"));
     const QString notes = tree.path(QStringLiteral("Archive/notes.avi"));
-    QVERIFY(QFile::copy(m_clip, a) && QFile::copy(m_clip, b));
+    QVERIFY(QFile::copy(m_runs.clip(), a) && QFile::copy(m_runs.clip(), b));
     QVERIFY(QFile(notes).open(QIODevice::WriteOnly));
     const QStringList arguments{QStringLiteral("-o"), out.path(), QStringLiteral("--keep-folders"),
                                 tree.path(QStringLiteral("Archive"))};
@@ -94,7 +89,7 @@ void TestDryRun::dryRunFailsWhereTheRunFails()
     QTemporaryDir elsewhere;
     tree.make({QStringLiteral("Videos/cardA/")});
     const QString source = tree.path(QStringLiteral("Videos/cardA/clip.avi"));
-    QVERIFY(QFile::copy(m_clip, source));
+    QVERIFY(QFile::copy(m_runs.clip(), source));
     const QString mirror = out.filePath(QStringLiteral("Videos/cardA"));
     const QString mp4 = keepFolders ? mirror + QStringLiteral("/clip.mp4") : out.filePath(QStringLiteral("clip.mp4"));
     std::unique_ptr<SmallTmpfs> readOnly;
@@ -151,7 +146,7 @@ void TestDryRun::dryRunLeavesEveryFolderAsItWas()
     tree.make({QStringLiteral("Videos/cardA/"), QStringLiteral("Videos/cardB/")});
     const QString a = tree.path(QStringLiteral("Videos/cardA/MVI_0001.AVI"));
     const QString b = tree.path(QStringLiteral("Videos/cardB/MVI_0002.AVI"));
-    QVERIFY(QFile::copy(m_clip, a) && QFile::copy(m_clip, b));
+    QVERIFY(QFile::copy(m_runs.clip(), a) && QFile::copy(m_runs.clip(), b));
     // An older MP4 the run would replace, and what a killed run left, which the run would remove.
     const QString mirror = out.filePath(QStringLiteral("Videos/cardA"));
     QVERIFY(QDir().mkpath(mirror));

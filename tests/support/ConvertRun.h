@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VideoFixtures.h"
+
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -61,6 +63,13 @@ inline Result Run(const QStringList& arguments, const QString& workBase, const Q
 class Session {
 public:
     QString path(const QString& name) const { return m_work.filePath(name); }
+    // A one-second clip the tests copy as their sources, made by the real converter.
+    bool makeClip()
+    {
+        m_clip = path(QStringLiteral("clip.avi"));
+        return VideoFixtures::MakeAvi(m_clip);
+    }
+    const QString& clip() const { return m_clip; }
     Result run(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"),
                const QByteArray& input = {}, const QString& folder = {}, const QMap<QString, QString>& variables = {}) const
     {
@@ -70,6 +79,7 @@ public:
 private:
     QTemporaryDir m_work;
     QTemporaryDir m_config;
+    QString m_clip;
 };
 
 } // namespace ConvertRun
