@@ -82,8 +82,8 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // Whether the name in the folder still leads to the open file fd, and not through a link.
 bool nameLeadsTo(int folderFd, const char* name, int fd)
 {
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named);
 }
 
