@@ -211,9 +211,23 @@ private:
         return bigEndian(bytes, width);
     }
 
-    std::optional<uint64_t> sizeOf(uint64_t sample) const
+    // The sizes of the samples from first to before end, in one read: a chunk's samples are
+    // listed together.
+    std::vector<uint64_t> sizesOf(uint64_t first, uint64_t end) const
     {
-        return m_uniformSize ? std::optional<uint64_t>(m_uniformSize) : entry(*m_stsz, 12, sample, 4);
+        constexpr uint64_t kMaxSamplesInChunk = 1 << 20;
+        if (end <= first || end - first > kMaxSamplesInChunk)
+            return {};
+        if (m_uniformSize)
+            return std::vector<uint64_t>(size_t(end - first), m_uniformSize);
+        const uint64_t at = m_stsz->body + 12 + first * 4;
+        std::vector<unsigned char> bytes(size_t(end - first) * 4);
+        if (at + bytes.size() > m_stsz->end || !readExactly(m_fd, bytes.data(), bytes.size(), at))
+            return {};
+        std::vector<uint64_t> sizes;
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            sizes.push_back(bigEndian(&bytes[i], 4));
+        return sizes;
     }
 
     std::optional<std::pair<uint64_t, uint64_t>> place(uint64_t sample) const
@@ -230,14 +244,15 @@ private:
                 continue;
             }
             const uint64_t chunk = run.firstChunk - 1 + (sample - firstOfRun) / run.samplesPerChunk;
-            uint64_t offset = entry(*m_chunks, 8, chunk, m_chunkWidth).value_or(UINT64_MAX);
+            const std::optional<uint64_t> chunkStart = entry(*m_chunks, 8, chunk, m_chunkWidth);
             const uint64_t firstOfChunk = sample - (sample - firstOfRun) % run.samplesPerChunk;
-            for (uint64_t before = firstOfChunk; offset != UINT64_MAX && before < sample; ++before)
-                offset += sizeOf(before).value_or(UINT64_MAX / 2);
-            const std::optional<uint64_t> size = sizeOf(sample);
-            if (offset >= UINT64_MAX / 2 || !size)
+            const auto sizes = sizesOf(firstOfChunk, sample + 1);
+            if (!chunkStart || sizes.empty())
                 return std::nullopt;
-            return std::pair{offset, *size};
+            uint64_t offset = *chunkStart;
+            for (size_t before = 0; before + 1 < sizes.size(); ++before)
+                offset += sizes[before];
+            return std::pair{offset, sizes.back()};
         }
         return std::nullopt;
     }
