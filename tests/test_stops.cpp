@@ -225,6 +225,10 @@ void TestStops::jobsBeyondTheFileLimit()
 
 void TestStops::noThreadForAnyJob()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The limit on address space this needs leaves AddressSanitizer no room for its shadow memory.
+    QSKIP("the program cannot start under AddressSanitizer with its address space limited");
+#endif
     // Each new thread asks for a stack larger than the whole address space allowed, so the system
     // refuses every worker; the program's own thread is the one it started with.
     StopScene scene;
