@@ -29,6 +29,8 @@ QString collapsePairs(QStringView text)
 
 bool hasWildcard(const QString& name) { return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')); }
 
+QString withSeparator(const QString& folder) { return folder.endsWith(kSeparator) ? folder : folder + kSeparator; }
+
 } // namespace
 
 QString GetFolderPart(const QString& path)
@@ -99,7 +101,20 @@ QString GetDesktopFolder()
     const QString desktop = GetSpecialFolder(0);
     if (desktop.isEmpty())
         throw Failure::invalidArgument();
-    return desktop.endsWith(kSeparator) ? desktop : desktop + kSeparator;
+    return withSeparator(desktop);
+}
+
+QString GetDefaultOutputFolder()
+{
+    // QStandardPaths reads the desktop and videos folders from user-dirs.dirs, as xdg-user-dir
+    // does. A fresh account often has neither made yet, and a first Start into a folder that is
+    // not there only fails.
+    const QString candidates[] = {GetSpecialFolder(0), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)};
+    for (const QString& folder : candidates) {
+        if (FolderExists(folder))
+            return withSeparator(folder);
+    }
+    return withSeparator(QDir::homePath());
 }
 
 } // namespace Main

@@ -31,6 +31,9 @@ QString GetSpecialFolder(int folderId);
 // The Desktop folder followed by "/"; fails with an invalid-argument Failure when it cannot be
 // found.
 QString GetDesktopFolder();
+// Where results go until the user picks a folder, followed by "/": the Desktop folder when it
+// exists, else the Videos folder when it exists, else the home folder. Never fails.
+QString GetDefaultOutputFolder();
 
 // The bytes of a path for system calls. A name read as bytes comes into a QString through
 // NativeNames::Decode, so a name that is not valid UTF-8 goes back out exactly as it was.

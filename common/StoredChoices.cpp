@@ -14,6 +14,6 @@ const StoredChoice<qint32> Quality{SettingKeys::Slider1, [] { return QStringLite
                                    [](const QString& text) { return TextNumbers::ToInt32(text); }};
 const StoredChoice<bool> SaveToFolder{SettingKeys::Option1, [] { return QStringLiteral("1"); }, TextNumbers::ToBool};
 const StoredChoice<bool> SaveBesideSource{SettingKeys::Option2, [] { return QStringLiteral("0"); }, TextNumbers::ToBool};
-const StoredChoice<QString> OutputFolder{SettingKeys::Text1, Main::GetDesktopFolder, asIs};
+const StoredChoice<QString> OutputFolder{SettingKeys::Text1, Main::GetDefaultOutputFolder, asIs};
 
 } // namespace StoredChoices

@@ -22,6 +22,6 @@ namespace StoredChoices {
 extern const StoredChoice<qint32> Quality;        // "Slider1": percent, "100"
 extern const StoredChoice<bool> SaveToFolder;     // "Option1": "1"
 extern const StoredChoice<bool> SaveBesideSource; // "Option2": "0"
-// "Text1": the Desktop folder, whose lookup can fail (Failure) when there is none.
+// "Text1": the first existing of the Desktop, Videos and home folders (Main::GetDefaultOutputFolder).
 extern const StoredChoice<QString> OutputFolder;
 } // namespace StoredChoices

@@ -1,4 +1,5 @@
 #include "ProbeScene.h"
+#include "ScopedVariable.h"
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
 #include "common/Failure.h"
@@ -24,33 +25,6 @@ int modeOf(const QString& path)
     struct stat info {};
     return ::lstat(Main::NativePath(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
-
-// Sets an environment variable ("-": unsets it) for as long as it lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QString& value) : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name))
-    {
-        m_saved = qgetenv(name);
-        if (value == QLatin1String("-"))
-            qunsetenv(name);
-        else
-            qputenv(name, Main::NativePath(value));
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_saved);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    bool m_wasSet;
-    QByteArray m_saved;
-};
 
 // What WorkFolder::Prepare() gives the user "nobody" (uid and gid 65534): the folder, or
 // "failed: " and why. Prepared in a child process that gives up root for good.

@@ -54,7 +54,7 @@ void TestForm1::firstRunDefaultsAreShownAndStored()
     QCOMPARE(dialogs.shown.size(), 0);
     QCOMPARE(form.windowTitle(), QStringLiteral("Clipwend"));
     QCOMPARE(form.Slider1->value(), 100);
-    QCOMPARE(form.Text1->text(), Main::GetDesktopFolder());
+    QCOMPARE(form.Text1->text(), Main::GetDefaultOutputFolder());
     QVERIFY(form.Text1->text().endsWith(QLatin1Char('/')));
     QVERIFY(form.Option1->isChecked());
     QVERIFY(!form.Option2->isChecked());
@@ -63,7 +63,7 @@ void TestForm1::firstRunDefaultsAreShownAndStored()
     QVERIFY(!form.windowIcon().pixmap(32).isNull());
 
     QCOMPARE(settings.stored(QStringLiteral("Slider1")).toString(), QStringLiteral("100"));
-    QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), Main::GetDesktopFolder());
+    QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), Main::GetDefaultOutputFolder());
     QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("True"));
     QCOMPARE(settings.stored(QStringLiteral("Option2")).toString(), QStringLiteral("False"));
 }

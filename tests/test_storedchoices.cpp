@@ -1,8 +1,11 @@
 #include "CommandLineChoices.h"
+#include "ScopedVariable.h"
 #include "TempSettings.h"
 #include "cli/CommandLine.h"
 #include "common/MainPaths.h"
+#include "common/StoredChoices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,7 +17,7 @@ using CommandLineChoices::usage;
 
 // What the command line takes from the window's stored choices when an option is not given: the
 // quality, where to save, how many jobs; the output folder that must exist; and the settings file
-// read without being written.
+// read without being written; the default output folder, which exists.
 class TestStoredChoices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -23,6 +26,8 @@ private Q_SLOTS:
     void outputFolderMustExist_data();
     void outputFolderMustExist();
     void defaultsComeFromTheSettingsFile();
+    void defaultOutputFolderExists_data();
+    void defaultOutputFolderExists();
 };
 
 void TestStoredChoices::storedChoicesFillTheGaps_data()
@@ -157,7 +162,7 @@ void TestStoredChoices::defaultsComeFromTheSettingsFile()
     QCOMPARE(first.quality, QStringLiteral("100"));
     QCOMPARE(first.saveToFolder, QStringLiteral("1"));
     QCOMPARE(first.saveBesideSource, QStringLiteral("0"));
-    QCOMPARE(first.outputFolder, Main::GetDesktopFolder());
+    QCOMPARE(first.outputFolder, Main::GetDefaultOutputFolder());
     QVERIFY(first.processorCores >= 1);
     QVERIFY2(!QFile::exists(settings.file()), "reading the defaults wrote a setting");
 
@@ -170,6 +175,55 @@ void TestStoredChoices::defaultsComeFromTheSettingsFile()
     QCOMPARE(stored.saveToFolder, QStringLiteral("False"));
     QCOMPARE(stored.saveBesideSource, QStringLiteral("True"));
     QCOMPARE(stored.outputFolder, QString()); // stored empty stays empty, as in the window
+}
+
+void TestStoredChoices::defaultOutputFolderExists_data()
+{
+    QTest::addColumn<QByteArray>("userDirs"); // user-dirs.dirs as xdg-user-dirs-update writes it; empty: none
+    QTest::addColumn<QStringList>("made");    // folders that exist in the home folder
+    QTest::addColumn<QString>("stored");      // a null text: no stored "Text1"
+    QTest::addColumn<QString>("expected");    // "~" stands for the home folder
+
+    const QByteArray german = "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_VIDEOS_DIR=\"$HOME/Videos/Filme\"\n";
+    const QStringList both{QStringLiteral("Schreibtisch"), QStringLiteral("Videos/Filme")};
+    QTest::newRow("named desktop folder") << german << both << QString() << "~/Schreibtisch/";
+    QTest::newRow("usual desktop folder without user-dirs.dirs")
+        << QByteArray() << QStringList{QStringLiteral("Desktop"), QStringLiteral("Videos")} << QString() << "~/Desktop/";
+    QTest::newRow("no desktop folder: the named videos folder")
+        << german << QStringList{QStringLiteral("Desktop"), QStringLiteral("Videos/Filme")} << QString() << "~/Videos/Filme/";
+    QTest::newRow("no desktop folder: the usual videos folder")
+        << QByteArray() << QStringList{QStringLiteral("Videos")} << QString() << "~/Videos/";
+    QTest::newRow("neither: the home folder") << german << QStringList{QStringLiteral("Desktop")} << QString() << "~/";
+    QTest::newRow("a stored folder is kept, even a missing one") << german << both << "/gone/"
+                                                                 << "/gone/";
+}
+
+void TestStoredChoices::defaultOutputFolderExists()
+{
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QStringList, made);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+
+    TempSettings settings;
+    if (!stored.isNull())
+        settings.preset(QStringLiteral("Text1"), stored);
+    QTemporaryDir home;
+    QTemporaryDir config;
+    for (const QString& folder : made)
+        QVERIFY(QDir(home.path()).mkpath(folder));
+    if (!userDirs.isEmpty()) {
+        QFile file(config.filePath(QStringLiteral("user-dirs.dirs")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(userDirs);
+    }
+    const ScopedVariable homeVariable("HOME", home.path());
+    const ScopedVariable configVariable("XDG_CONFIG_HOME", config.path());
+
+    expected.replace(QLatin1Char('~'), home.path());
+    QCOMPARE(StoredChoices::OutputFolder.value(), expected); // as the window starts
+    QCOMPARE(CommandLine::ReadDefaults().outputFolder, expected);
+    QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), stored); // only read, never written
 }
 
 QTEST_GUILESS_MAIN(TestStoredChoices)
