@@ -51,7 +51,7 @@ deb=${debs[0]}
 echo "$(basename "$deb")"
 
 echo "== control file"
-dpkg-deb -f "$deb" Package Maintainer Section Depends
+dpkg-deb -f "$deb" Package Maintainer Section Depends Recommends
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Veltrane <support@veltrane.example>" ] || fail "wrong maintainer"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -E 's/^ *//; s/[ (].*//')
 for needed in ffmpeg libqt6widgets6 libqt6gui6 libqt6core6; do
@@ -65,6 +65,8 @@ while read -r name; do
     *) fail "Depends names an unexpected package: $name" ;;
   esac
 done <<<"$depends"
+# German for Qt's own buttons and file dialog, wanted but not needed to run.
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-translations-l10n ] || fail "Recommends is not qt6-translations-l10n"
 
 echo "== lintian"
 lintian_status=0
