@@ -105,6 +105,16 @@ void Sequence::refresh()
         m_currentDone = MicrosecondsDone(m_progressPath);
 }
 
+double Sequence::barPercent()
+{
+    // A source's duration is known only from its probe; until then it is reckoned at the average,
+    // so a source longer than that makes the share smaller once it is probed (the third of four
+    // starts at 50 and falls to 42). A bar that steps back misleads more than one that waits: it
+    // holds until the share catches up.
+    m_barPercent = qMax(m_barPercent, PercentDone(times()));
+    return m_barPercent;
+}
+
 SourceTimes Sequence::times() const
 {
     SourceTimes times;

@@ -50,6 +50,8 @@ public:
     void refresh();
 
     SourceTimes times() const;
+    // The share of the run for the bar: PercentDone, but never less than the bar showed before.
+    double barPercent();
     // "holiday.avi: 45 % · 3 of 20 · 1:10 left", leaving out what is not known yet.
     QString text() const;
 
@@ -64,6 +66,7 @@ private:
     qint64 m_finishedTime = 0;
     int m_finishedKnown = 0;
     int m_finishedUnknown = 0;
+    double m_barPercent = 0;
 };
 
 } // namespace RunProgress
