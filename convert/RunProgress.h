@@ -19,7 +19,8 @@ struct SourceTimes {
     int finishedUnknown = 0;    // sources finished without a known duration
 };
 
-// Seconds left at the speed so far; nothing until some source time is done and known.
+// Seconds left at the speed so far; nothing until the run has gone on long enough for the speed
+// to mean something.
 std::optional<qint64> SecondsLeft(const SourceTimes& times);
 
 // The share of the run that is done, from 0 to 100. Without any known duration every source

@@ -5,6 +5,7 @@
 #include "VideoFixtures.h"
 #include "common/BusyPointer.h"
 #include "convert/ConversionRun.h"
+#include "convert/RunProgress.h"
 #include "filelist/FileListModel.h"
 
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 
 using VideoFixtures::RecordingBar;
 using VideoFixtures::WriteInstructions;
+
+Q_DECLARE_METATYPE(RunProgress::SourceTimes)
 
 namespace {
 
@@ -55,6 +58,8 @@ class TestRunEstimate : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void barOnlyRises();
+    void secondsLeft_data();
+    void secondsLeft();
 
 private:
     QTemporaryDir m_temp;
@@ -114,6 +119,35 @@ void TestRunEstimate::barOnlyRises()
     // It still follows the source time where that rises: half of the second source is 3 of 6 s.
     QVERIFY2(during.contains(50.0), qPrintable(valuesText(bar.values)));
     QCOMPARE(during.last(), 100.0);
+}
+
+void TestRunEstimate::secondsLeft_data()
+{
+    QTest::addColumn<RunProgress::SourceTimes>("times");
+    QTest::addColumn<qint64>("seconds"); // -1: no estimate shown
+    // One 100 s source, or a 10 s one and nine still unprobed.
+    const auto times = [](qint64 elapsedMs, double secondsDone, int unprobed) {
+        RunProgress::SourceTimes t;
+        t.elapsedMs = elapsedMs;
+        t.sourceTimeDone = qint64(secondsDone * 1'000'000);
+        t.sourceTimeKnown = (unprobed > 0 ? 10 : 100) * qint64(1'000'000);
+        t.sourcesKnown = 1;
+        t.sourcesUnknown = unprobed;
+        return t;
+    };
+    QTest::newRow("nothing done") << times(10'000, 0, 0) << qint64(-1);
+    QTest::newRow("the first second: probe and start") << times(1'000, 10, 0) << qint64(-1);
+    QTest::newRow("seconds gone, hardly any source time done") << times(10'000, 4, 0) << qint64(-1);
+    QTest::newRow("unprobed sources count in the share") << times(10'000, 4, 9) << qint64(-1);
+    QTest::newRow("a few seconds and a twentieth done") << times(3'000, 5, 0) << qint64(57);
+    QTest::newRow("well on the way") << times(60'000, 50, 0) << qint64(60);
+    QTest::newRow("all done") << times(60'000, 100, 0) << qint64(0);
+}
+
+void TestRunEstimate::secondsLeft()
+{
+    QFETCH(RunProgress::SourceTimes, times);
+    QTEST(RunProgress::SecondsLeft(times).value_or(-1), "seconds");
 }
 
 QTEST_MAIN(TestRunEstimate)
