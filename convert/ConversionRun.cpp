@@ -90,7 +90,7 @@ void ConversionRun::convertRow(qint32 position)
                                      + Main::GetFileNamePart(sourcePath));
     });
     p.step(126, [] { Main::DoEvents(); });
-    p.step(128, [&] { m_window.bar.setProgressValue(RunProgress::PercentDone(m_progress->times())); });
+    p.step(128, [&] { m_window.bar.setProgressValue(m_progress->barPercent()); });
     p.step(130, [] { Main::DoEvents(); });
 
     const bool saveToFolder = p.condition(132, [&] { return m_window.choices.saveToFolderChosen(); });
@@ -129,7 +129,7 @@ void ConversionRun::showProgress()
     if (!m_progress)
         return;
     m_progress->refresh();
-    m_window.bar.setProgressValue(RunProgress::PercentDone(m_progress->times()));
+    m_window.bar.setProgressValue(m_progress->barPercent());
     m_window.bar.setProgressText(m_progress->text());
 }
 

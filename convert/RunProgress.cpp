@@ -15,6 +15,9 @@ namespace RunProgress {
 
 namespace {
 
+constexpr qint64 kEstimateAfterMs = 3000;
+constexpr double kEstimateAfterShare = 0.05;
+
 double averageKnown(const SourceTimes& times)
 {
     // Without any known duration each source weighs one unit, so they all count the same.
@@ -27,8 +30,16 @@ std::optional<qint64> SecondsLeft(const SourceTimes& times)
 {
     if (times.sourceTimeDone <= 0 || times.elapsedMs <= 0 || times.sourcesKnown <= 0)
         return std::nullopt;
-    const double left = double(times.sourceTimeKnown - times.sourceTimeDone) + averageKnown(times) * times.sourcesUnknown;
-    const double millisecondsLeft = qMax(0.0, left) * double(times.elapsedMs) / double(times.sourceTimeDone);
+    const double left =
+        qMax(0.0, double(times.sourceTimeKnown - times.sourceTimeDone) + averageKnown(times) * times.sourcesUnknown);
+    // The first moments of a run go to probing and starting the converter, which encode no source
+    // time; the speed read from them stretches that start over the whole run (a 30-second run
+    // first said "9:08 left"). So no estimate before the run has gone on a few seconds and done a
+    // twentieth of its source time, by when the start weighs little.
+    const double doneShare = double(times.sourceTimeDone) / (double(times.sourceTimeDone) + left);
+    if (times.elapsedMs < kEstimateAfterMs || doneShare < kEstimateAfterShare)
+        return std::nullopt;
+    const double millisecondsLeft = left * double(times.elapsedMs) / double(times.sourceTimeDone);
     return qint64((millisecondsLeft + 999.0) / 1000.0);
 }
 
@@ -103,6 +114,16 @@ void Sequence::refresh()
 {
     if (!m_progressPath.isEmpty())
         m_currentDone = MicrosecondsDone(m_progressPath);
+}
+
+double Sequence::barPercent()
+{
+    // A source's duration is known only from its probe; until then it is reckoned at the average,
+    // so a source longer than that makes the share smaller once it is probed (the third of four
+    // starts at 50 and falls to 42). A bar that steps back misleads more than one that waits: it
+    // holds until the share catches up.
+    m_barPercent = qMax(m_barPercent, PercentDone(times()));
+    return m_barPercent;
 }
 
 SourceTimes Sequence::times() const

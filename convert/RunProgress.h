@@ -19,7 +19,8 @@ struct SourceTimes {
     int finishedUnknown = 0;    // sources finished without a known duration
 };
 
-// Seconds left at the speed so far; nothing until some source time is done and known.
+// Seconds left at the speed so far; nothing until the run has gone on long enough for the speed
+// to mean something.
 std::optional<qint64> SecondsLeft(const SourceTimes& times);
 
 // The share of the run that is done, from 0 to 100. Without any known duration every source
@@ -50,6 +51,8 @@ public:
     void refresh();
 
     SourceTimes times() const;
+    // The share of the run for the bar: PercentDone, but never less than the bar showed before.
+    double barPercent();
     // "holiday.avi: 45 % · 3 of 20 · 1:10 left", leaving out what is not known yet.
     QString text() const;
 
@@ -64,6 +67,7 @@ private:
     qint64 m_finishedTime = 0;
     int m_finishedKnown = 0;
     int m_finishedUnknown = 0;
+    double m_barPercent = 0;
 };
 
 } // namespace RunProgress

@@ -1,10 +1,13 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
+#include "VideoFixtures.h"
 #include "WindowControls.h"
+#include "app/ui/DesktopSession.h"
 #include "app/ui/Form1.h"
 #include "common/AppInfo.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/ReadableColours.h"
+#include "filelist/FileListModel.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,8 +15,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -53,6 +58,20 @@ std::pair<QColor, QColor> textAndBackground(QWidget* control, const QWidget& win
     return {p.color(QPalette::WindowText), window.palette().color(QPalette::Window)};
 }
 
+// A desktop that keeps nothing awake and tells nothing, so a run asks no real service.
+class QuietDesktop final : public DesktopSession {
+public:
+    std::unique_ptr<AwakeLock> keepAwake(const QString&) override { return nullptr; }
+    void notify(const QString&, const QString&) override {}
+};
+
+// What a screen reader hears of the button that starts and stops a run.
+QString buttonHeard(Form1& form)
+{
+    QAccessibleInterface* button = accessibleOf(form.PushButton2);
+    return button->text(QAccessible::Name) + QLatin1Char('|') + button->text(QAccessible::Description);
+}
+
 } // namespace
 
 // The window as every user meets it: under a dark palette, and with a screen reader or only a
@@ -68,6 +87,9 @@ private Q_SLOTS:
     void controlsHaveTheirAccessibleNames();
     void everyControlIsNamed();
     void sliderValueIsSpokenAndShownWhileItMoves();
+    void windowIsAWindow();
+    void progressIsSpokenWithItsText();
+    void runButtonSaysWhatItDoes();
     void shortcutsPressTheirButtons_data();
     void shortcutsPressTheirButtons();
 };
@@ -203,6 +225,64 @@ void TestWindowAccess::sliderValueIsSpokenAndShownWhileItMoves()
     QCOMPARE(slider->valueInterface()->currentValue().toInt(), 41);
     QCOMPARE(form.Label3->text(), QStringLiteral("41%"));
     QVERIFY(!slider->text(QAccessible::Description).isEmpty());
+}
+
+void TestWindowAccess::windowIsAWindow()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    QCOMPARE(accessibleOf(&form)->role(), QAccessible::Window);
+}
+
+void TestWindowAccess::progressIsSpokenWithItsText()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    const QString text = QStringLiteral("100% pure.avi: 45 % \u00b7 3 of 20 \u00b7 1:10 left");
+    form.setProgressText(text);
+    form.setProgressValue(45);
+    QAccessibleInterface* bar = accessibleOf(form.ProgressBar1);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Conversion progress"));
+    QCOMPARE(bar->text(QAccessible::Description), text);
+    QCOMPARE(bar->valueInterface()->currentValue().toInt(), 45);
+}
+
+void TestWindowAccess::runButtonSaysWhatItDoes()
+{
+    QTemporaryDir data;
+    const QString source = data.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(VideoFixtures::MakeAvi(source));
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    QuietDesktop desktop;
+    Form1 form;
+    form.Form_Load();
+    form.setDesktopSession(&desktop);
+    form.fileList().AddFileRow(source);
+    form.Option2->click();
+    const QString beforeRun = buttonHeard(form);
+    QVERIFY(beforeRun.startsWith(QStringLiteral("Start Converting|Converts every file")));
+
+    QString duringRun;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (duringRun.isEmpty() && form.conversionRunning())
+            duringRun = buttonHeard(form);
+    });
+    watch.start(0);
+    QString atFinalMessage;
+    dialogs.onMessage = [&] { atFinalMessage = buttonHeard(form); };
+    form.PushButton2->click();
+
+    QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QVERIFY2(duringRun.startsWith(QStringLiteral("Stop Converting|Asks whether to stop")), qPrintable(duringRun));
+    // The run has converted what it could before its final message, which may wait long.
+    QCOMPARE(atFinalMessage, beforeRun);
+    QCOMPARE(buttonHeard(form), beforeRun);
 }
 
 void TestWindowAccess::shortcutsPressTheirButtons_data()

@@ -12,6 +12,8 @@
 #include "filelist/FileListModel.h"
 #include "filelist/ui/FileListView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -31,6 +33,15 @@ namespace {
 
 QString form1Location(const char* procedure) { return LocationText(QStringLiteral("Form1"), QString::fromLatin1(procedure)); }
 
+// Qt takes a top-level QWidget for a client area, so a screen reader would not announce the
+// main window as a window: it gets the window's role.
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("Form1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 Form1::Form1(QWidget* parent)
@@ -39,6 +50,11 @@ Form1::Form1(QWidget* parent)
       m_ownDesktopSession(std::make_unique<DBusDesktopSession>()),
       m_desktopSession(m_ownDesktopSession.get())
 {
+    static const bool windowRoleInstalled = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(windowRoleInstalled);
     // Only the family is set: the size follows the desktop's font, and the layout grows with it.
     setFont(QFont(QStringLiteral("Arial")));
     applyPlainLook();
@@ -194,6 +210,10 @@ void Form1::setProgressText(const QString& text)
 {
     // LiteralProgressBar shows the format as it is, so a "%" in a file name stays a "%".
     ProgressBar1->setFormat(text);
+    // A screen reader reads the bar's value as a bare number; the file in work and the time left
+    // reach it as the description.
+    if (ProgressBar1->accessibleDescription() != text)
+        ProgressBar1->setAccessibleDescription(text);
 }
 
 void Form1::setProgressValue(double value)

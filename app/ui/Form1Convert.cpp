@@ -45,13 +45,14 @@ void Form1::PushButton2_Click()
     Form1Choices choices(*this);
     std::unique_ptr<DesktopSession::AwakeLock> awake;
     const auto started = [&] {
-        PushButton2->setText(tr("Stop Converting"));
+        showRunButton();
         awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
     };
     // Said before the final message: a user looking elsewhere would not see that box, and the
-    // system may sleep while it waits.
+    // system may sleep while it waits. Nothing is left to stop by then either.
     const auto converted = [&](const RunOutcome& outcome) {
         awake.reset();
+        endStopping();
         if (!isActiveWindow())
             tellRunEnded(outcome.stopped, outcome.converted, outcome.notConverted);
     };
@@ -64,15 +65,20 @@ void Form1::PushButton2_Click()
         ~RunEnd()
         {
             awake.reset();
-            if (const auto withdraw = std::exchange(form.m_withdrawStopQuestion, {}))
-                withdraw();
-            form.m_currentRun = nullptr;
-            form.PushButton2->setText(tr("Start Converting"));
+            form.endStopping();
         }
     } runEnd{*this, awake};
     m_currentRun = &run;
     ++m_runNumber;
     run.run();
+}
+
+void Form1::endStopping()
+{
+    if (const auto withdraw = std::exchange(m_withdrawStopQuestion, {}))
+        withdraw();
+    m_currentRun = nullptr;
+    showRunButton();
 }
 
 void Form1::askToStop()

@@ -60,11 +60,21 @@ void Form1::retranslateUi()
     PushButton5->setToolTip(tr("Choose output folder"));
     Option2->setText(tr("Save results in folder of original file"));
 
-    PushButton2->setText(m_currentRun ? tr("Stop Converting") : tr("Start Converting"));
-    describe(PushButton2, tr("Converts every file in the list to MP4 (%1)").arg(keysText(Qt::CTRL | Qt::Key_Return)));
+    showRunButton();
     ProgressBar1->setAccessibleName(tr("Conversion progress"));
     if (!m_conversionRunning)
         setProgressText(tr("Progress Bar"));
+}
+
+void Form1::showRunButton()
+{
+    if (m_currentRun) {
+        PushButton2->setText(tr("Stop Converting"));
+        describe(PushButton2, tr("Asks whether to stop converting (%1)").arg(keysText(Qt::Key_Escape)));
+    } else {
+        PushButton2->setText(tr("Start Converting"));
+        describe(PushButton2, tr("Converts every file in the list to MP4 (%1)").arg(keysText(Qt::CTRL | Qt::Key_Return)));
+    }
 }
 
 void Form1::showQuality(int value)

@@ -376,6 +376,10 @@
         <source>Converted: %1. Not converted: %2.</source>
         <translation>Umgewandelt: %1. Nicht umgewandelt: %2.</translation>
     </message>
+    <message>
+        <source>Asks whether to stop converting (%1)</source>
+        <translation>Fragt, ob die Umwandlung angehalten werden soll (%1)</translation>
+    </message>
 </context>
 <context>
     <name>RunProgress</name>

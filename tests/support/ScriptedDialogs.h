@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <functional>
 #include <utility>
 
 // The dialogs seam for tests: records every box and answers from scripted queues. With nothing
@@ -24,7 +25,14 @@ public:
     QQueue<QString> folderAnswers;
     QList<Shown> shown;
 
-    void showMessage(const QString& text) override { shown.append({Shown::Message, text, {}}); }
+    // Called as each message is shown, while the code that shows it waits.
+    std::function<void()> onMessage;
+    void showMessage(const QString& text) override
+    {
+        shown.append({Shown::Message, text, {}});
+        if (onMessage)
+            onMessage();
+    }
     void showError(const QString& text) override { shown.append({Shown::Error, text, {}}); }
     bool askYesNo(const QString& text) override
     {
