@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QString>
+
 namespace Help {
 
-// Opens the help page in the default browser, detached; a missing browser stays silent.
+// Opens the user guide installed beside the program in the default browser, detached; it needs
+// no network. A guide that is missing is said in a message box rather than opening nothing.
 void OpenHelpPage();
+void OpenHelpPageFrom(const QString& installFolder);
 
 } // namespace Help

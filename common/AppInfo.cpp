@@ -5,8 +5,7 @@
 namespace AppInfo {
 
 QString ProductTitle() { return QStringLiteral("Clipwend"); }
-QString SupportEmail() { return QStringLiteral("support@veltrane.example"); }
-QString HelpAddress() { return QStringLiteral("https://www.veltrane.example/mivoro/help/"); }
+QString Version() { return QStringLiteral(CLIPWEND_VERSION); }
 QString ErrorDialogTitle() { return QCoreApplication::translate("ErrorReport", "Application Error"); }
 
 QString ApplicationTitleFor(const QString& productTitle)
@@ -24,5 +23,7 @@ QString ApplicationTitleFor(const QString& productTitle)
 QString ApplicationTitle() { return ApplicationTitleFor(ProductTitle()); }
 
 QString InstallFolder() { return QCoreApplication::applicationDirPath(); }
+
+QString UserGuidePath(const QString& installFolder) { return installFolder + QStringLiteral("/user-guide.html"); }
 
 } // namespace AppInfo

@@ -6,8 +6,7 @@
 namespace AppInfo {
 
 QString ProductTitle();     // "Clipwend": window caption and the base of the application title
-QString SupportEmail();     // where users send screenshots of error dialogs
-QString HelpAddress();      // the help page on the maker's web site
+QString Version();          // the release, "1.0.0", as the project declares it
 QString ErrorDialogTitle(); // "Application Error"
 
 // The product title cut before its last blank while it is longer than 40 characters; message
@@ -17,5 +16,9 @@ QString ApplicationTitle();
 
 // The folder of the running executable: cursors, the optional skin and Samples/ live there.
 QString InstallFolder();
+
+// The user guide that Help opens, made from the README at build time and installed beside the
+// program.
+QString UserGuidePath(const QString& installFolder);
 
 } // namespace AppInfo

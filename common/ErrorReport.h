@@ -8,12 +8,12 @@
 #include <functional>
 #include <utility>
 
-// Where a failure happened, as the error dialog names it: "in " + project word + build date +
-// "." + module + "." + procedure + " ".
-QString LocationText(const QString& module, const QString& procedure, const QString& projectWord = QStringLiteral("Mivoro"));
+// Where a failure happened, as the error dialog names it: what the user was doing, in words
+// ("Start Converting", "reading the bitrate of a file"), for the procedure of that module.
+QString LocationText(const QString& module, const QString& procedure);
 
-// The error dialog's text: description, CR LF, location, "at line ", the number, CR CR, the
-// request to e-mail a screenshot, then any extra text.
+// The error dialog's text: description, CR LF, "Where: " with the program, its version, the
+// location and "step " with the number, CR CR, what to do, then any extra text.
 QString ComposeErrorMessage(const QString& description, const QString& location, int line, const QString& extra = {});
 
 // Shows the error dialog through the dialogs seam and returns when it was closed.
@@ -33,7 +33,7 @@ public:
         : m_location(std::move(location)), m_sink(std::move(sink))
     {}
 
-    // Text added after the support request, computed when a failure is reported.
+    // Text added after what to do, computed when a failure is reported.
     void setExtraText(std::function<QString()> extra) { m_extra = std::move(extra); }
 
     // Runs one numbered statement. Returns false when it failed (and was reported).

@@ -84,9 +84,8 @@ QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedF
     addList(QCoreApplication::translate("ConversionRules", "Could not read bitrate in files: "), unreadableFiles,
             kTwoLineEnds
                 + QCoreApplication::translate("ConversionRules",
-                                              "Please check if they are common standard AVI files. Please email %1 a "
-                                              "screenshot of this message if you have any questions.")
-                      .arg(AppInfo::SupportEmail()));
+                                              "Please check if they are common standard AVI files. Help (F1) says "
+                                              "what to do about a listed file."));
     addList(QCoreApplication::translate("ConversionRules", "Could not convert files: "), unconvertedFiles);
     addList(
         QCoreApplication::translate("ConversionRules", "Converted only in part (their MP4 files are shorter than the sources): "),

@@ -68,8 +68,7 @@ private:
     FolderVisit m_visit;
     WalkControl m_control;
     OpenParent m_parent;
-    ReportingProcedure m_standard{
-        LocationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"), QStringLiteral("Pellworth"))};
+    ReportingProcedure m_standard{LocationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"))};
     QSet<QPair<quint64, quint64>> m_reached;
 };
 

@@ -24,6 +24,8 @@ packages+=(clang-format)
 # Translations: lupdate and lrelease with their CMake functions, and Qt's own translations that
 # the program loads beside its own.
 packages+=(qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n)
+# The build makes the user guide that Help opens from the README with a script of ours.
+packages+=(python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,3 +1,4 @@
+#include "ErrorTexts.h"
 #include "SmallTmpfs.h"
 #include "WindowRun.h"
 #include "convert/ConverterArguments.h"
@@ -93,7 +94,8 @@ void TestConversion::missingConverterListsEveryFileAsUnreadable()
     const QString error = window.dialogs.errors().first();
     QVERIFY(error.contains(QStringLiteral("no-such-ffmpeg")));
     QVERIFY(error.contains(QStringLiteral("Debian package \"ffmpeg\"")));
-    QVERIFY(error.contains(QStringLiteral("\r\nin Mivoro2021/08/31.Form1.PushButton2_Click at line 112\r\r")));
+    QVERIFY(error.contains(QStringLiteral("\r\n") + ErrorTexts::Where(QStringLiteral("Start Converting"), 112)
+                           + QStringLiteral("\r\r")));
     // Without a converter no video was looked at: none is called unreadable.
     QCOMPARE(window.dialogs.messages(),
              QStringList{QStringLiteral("Done.Could not convert files: ")
@@ -116,7 +118,7 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
     // Without a private place for the report no bitrate is read, and nothing is written elsewhere.
     QCOMPARE(window.dialogs.errors().size(), 1);
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No such file or directory")));
-    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral("PushButton2_Click at line 114")));
+    QVERIFY(window.dialogs.errors().first().contains(ErrorTexts::Where(QStringLiteral("Start Converting"), 114)));
     QCOMPARE(window.dialogs.messages(),
              QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + source + QStringLiteral("\r\n\r\n")
                          + source + kRequest});
@@ -367,8 +369,8 @@ void TestConversion::fullWorkFolderBlamesNoSource()
     // listed as not converted for that reason, not as unreadable files.
     QCOMPARE(window.dialogs.errors().size(), 1);
     QVERIFY(window.dialogs.errors().first().startsWith(work + QStringLiteral("/probe-")));
-    QVERIFY(window.dialogs.errors().first().contains(
-        QStringLiteral(": No space left on device\r\nin Mivoro2021/08/31.Video.GetBitrateOfAVI at line 104")));
+    QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No space left on device\r\n")
+                                                     + ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 104)));
     const QString message = window.dialogs.messages().value(0);
     QVERIFY2(message.startsWith(QStringLiteral("Done.Could not convert files: \r\n\r\n") + a + QStringLiteral("\r\n") + work),
              qPrintable(message));

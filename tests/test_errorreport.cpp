@@ -1,3 +1,4 @@
+#include "ErrorTexts.h"
 #include "ScriptedDialogs.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
@@ -9,6 +10,9 @@ class TestErrorReport : public QObject {
 private Q_SLOTS:
     void composition_data();
     void composition();
+    void namesNoAddressAndNoProcedure();
+    void locationsInWords_data();
+    void locationsInWords();
     void continuesAfterAFailedStep();
     void reportsTheLastNumberReached();
     void failedConditionEntersItsBody();
@@ -17,6 +21,10 @@ private Q_SLOTS:
     void applicationTitle();
 };
 
+using ErrorTexts::kWhatToDo;
+
+using ErrorTexts::Where;
+
 void TestErrorReport::composition_data()
 {
     QTest::addColumn<QString>("description");
@@ -24,17 +32,14 @@ void TestErrorReport::composition_data()
     QTest::addColumn<QString>("extra");
     QTest::addColumn<QString>("expected");
 
-    const QString loc = QStringLiteral("in Mivoro2021/08/31.Form1.Form_Load ");
+    const QString starting = QStringLiteral("starting the program");
     QTest::newRow("standard") << "Type mismatch" << 132 << ""
-                              << "Type mismatch\r\nin Mivoro2021/08/31.Form1.Form_Load at line 132\r\r"
-                                 "Please email screenshot of this message to support@veltrane.example";
+                              << "Type mismatch\r\n" + Where(starting, 132) + "\r\r" + kWhatToDo;
     QTest::newRow("empty description") << "" << 0 << ""
-                                       << "\r\nin Mivoro2021/08/31.Form1.Form_Load at line 0\r\r"
-                                          "Please email screenshot of this message to support@veltrane.example";
+                                       << "\r\n" + Where(starting, 0) + "\r\r" + kWhatToDo;
     QTest::newRow("probe extra") << "Overflow" << 132 << "\r\n\r\nf: /v/a.avi\r\nkbps: 40000 "
-                                 << "Overflow\r\nin Mivoro2021/08/31.Form1.Form_Load at line 132\r\r"
-                                    "Please email screenshot of this message to support@veltrane.example"
-                                    "\r\n\r\nf: /v/a.avi\r\nkbps: 40000 ";
+                                 << "Overflow\r\n" + Where(starting, 132) + "\r\r" + kWhatToDo
+            + "\r\n\r\nf: /v/a.avi\r\nkbps: 40000 ";
 }
 
 void TestErrorReport::composition()
@@ -45,6 +50,52 @@ void TestErrorReport::composition()
     QFETCH(QString, expected);
     QCOMPARE(ComposeErrorMessage(description, LocationText(QStringLiteral("Form1"), QStringLiteral("Form_Load")), line, extra),
              expected);
+}
+
+void TestErrorReport::namesNoAddressAndNoProcedure()
+{
+    const QString message = ComposeErrorMessage(QStringLiteral("Overflow"),
+                                                LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")), 112);
+    QVERIFY(!message.contains(QLatin1Char('@')));
+    QVERIFY(!message.contains(QStringLiteral("http")));
+    QVERIFY(!message.contains(QStringLiteral("_Click")));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(AppInfo::Version()).hasMatch());
+}
+
+void TestErrorReport::locationsInWords_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("words");
+    const auto row = [](const char* module, const char* procedure, const char* words) {
+        QTest::newRow(procedure) << QString::fromLatin1(module) << QString::fromLatin1(procedure) << QString::fromLatin1(words);
+    };
+    row("Form1", "Form_Load", "starting the program");
+    row("Form1", "PushButton1_Click", "Add AVI File(s)");
+    row("Form1", "PushButton2_Click", "Start Converting");
+    row("Form1", "PushButton3_Click", "Add All AVI File(s) In Folder");
+    row("Form1", "PushButton4_Click", "Help");
+    row("Form1", "PushButton5_Click", "choosing the output folder");
+    row("Form1", "PushButton7_Click", "Clear List");
+    row("Form1", "PushButton8_Click", "Load Sample/Example Files");
+    row("Form1", "ListView1_OLEDragDrop", "dropping files on the list");
+    row("Form1", "Option1_Click", "choosing where results go");
+    row("Form1", "Option2_Click", "choosing where results go");
+    row("Form1", "Text1_Change", "typing the output folder");
+    row("Form1", "Slider1_Change", "moving the quality slider");
+    row("AddFolder", "GetSubDirectories2016", "looking through the subfolders of a folder");
+    row("Video", "GetBitrateOfAVI", "reading the bitrate of a file");
+    row("Main", "Convert", "converting from the command line");
+    // A procedure of another module under the same name is not taken for the window's.
+    row("Video", "Form_Load", "Video.Form_Load");
+}
+
+void TestErrorReport::locationsInWords()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, procedure);
+    QFETCH(QString, words);
+    QCOMPARE(LocationText(module, procedure), words);
 }
 
 void TestErrorReport::continuesAfterAFailedStep()
@@ -59,8 +110,8 @@ void TestErrorReport::continuesAfterAFailedStep()
     QVERIFY(procedure.step(102, [&] { ran << QStringLiteral("second"); }));
     QCOMPARE(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY(dialogs.errors().first().startsWith(
-        QStringLiteral("Overflow\r\nin Mivoro2021/08/31.Form1.PushButton7_Click at line 100\r\r")));
+    QVERIFY(dialogs.errors().first().startsWith(QStringLiteral("Overflow\r\n") + Where(QStringLiteral("Clear List"), 100)
+                                                + QStringLiteral("\r\r")));
 }
 
 void TestErrorReport::reportsTheLastNumberReached()
@@ -69,7 +120,7 @@ void TestErrorReport::reportsTheLastNumberReached()
     RunUnguarded(LocationText(QStringLiteral("Form1"), QStringLiteral("Slider1_Change")),
                  [] { throw Failure(Failure::PathFileAccess, QStringLiteral("disk full")); });
     QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY(dialogs.errors().first().contains(QStringLiteral("Slider1_Change at line 0\r\r")));
+    QVERIFY(dialogs.errors().first().contains(Where(QStringLiteral("moving the quality slider"), 0) + QStringLiteral("\r\r")));
 }
 
 void TestErrorReport::failedConditionEntersItsBody()
@@ -90,7 +141,7 @@ void TestErrorReport::extraTextIsTakenAtTheMomentOfFailure()
     procedure.setExtraText([&] { return QStringLiteral("\r\nkbps: ") + kbps; });
     kbps = QStringLiteral("40000 ");
     procedure.step(132, [] { throw Failure::overflow(); });
-    QVERIFY(dialogs.errors().first().endsWith(QStringLiteral("support@veltrane.example\r\nkbps: 40000 ")));
+    QVERIFY(dialogs.errors().first().endsWith(kWhatToDo + QStringLiteral("\r\nkbps: 40000 ")));
 }
 
 void TestErrorReport::applicationTitle_data()

@@ -1,5 +1,7 @@
+#include "ErrorTexts.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
+#include "app/Help.h"
 #include "app/ui/Form1.h"
 #include "common/MainPaths.h"
 
@@ -16,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-const QString kSupport = QStringLiteral("\r\rPlease email screenshot of this message to support@veltrane.example");
 
 void moveMouseOver(QWidget* widget)
 {
@@ -40,7 +40,8 @@ private Q_SLOTS:
     void optionClicksWriteBothKeys();
     void browseForOutputFolder_data();
     void browseForOutputFolder();
-    void helpOpensTheHelpPage();
+    void helpOpensTheInstalledUserGuide();
+    void helpSaysWhenTheUserGuideIsMissing();
     void closingEndsTheProgram();
 };
 
@@ -123,8 +124,8 @@ void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn()
     form.Form_Load();
 
     QCOMPARE(dialogs.errors(),
-             QStringList{description + QStringLiteral("\r\nin Mivoro2021/08/31.Form1.Form_Load at line ") + QString::number(line)
-                         + kSupport});
+             QStringList{description + QStringLiteral("\r\n") + ErrorTexts::Where(QStringLiteral("starting the program"), line)
+                         + QStringLiteral("\r\r") + ErrorTexts::kWhatToDo});
     // The failed control keeps its initial state and later steps still ran.
     QCOMPARE(form.Slider1->value(), 100);
     QVERIFY(form.Option1->isChecked());
@@ -147,17 +148,17 @@ void TestForm1::unwritableSettingsStillStart()
     // The sample list (recorded twice, as it stays empty), the slider, the folder box and the
     // option each tried to write.
     QCOMPARE(errors.size(), 5);
-    QVERIFY(errors[0].contains(QStringLiteral("Form_Load at line 110")));
-    QVERIFY(errors[1].contains(QStringLiteral("Form_Load at line 130")));
-    QVERIFY(errors[2].contains(QStringLiteral("Form_Load at line 132")));
-    QVERIFY(errors[3].contains(QStringLiteral("Form_Load at line 138")));
-    QVERIFY(errors[4].contains(QStringLiteral("Form_Load at line 140")));
+    QVERIFY(errors[0].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 110)));
+    QVERIFY(errors[1].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 130)));
+    QVERIFY(errors[2].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 132)));
+    QVERIFY(errors[3].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 138)));
+    QVERIFY(errors[4].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 140)));
     QVERIFY(form.Frame2->isEnabled());
 
     // A later change by the user is reported by its own procedure rather than ending the program.
     form.Slider1->setValue(50);
     QCOMPARE(dialogs.errors().size(), 6);
-    QVERIFY(dialogs.errors().last().contains(QStringLiteral("in Mivoro2021/08/31.Form1.Slider1_Change at line 0")));
+    QVERIFY(dialogs.errors().last().contains(ErrorTexts::Where(QStringLiteral("moving the quality slider"), 0)));
 }
 
 void TestForm1::pointerRulesNeverReplaceTheHourglass()
@@ -250,15 +251,36 @@ void TestForm1::browseForOutputFolder()
     QCOMPARE(settings.stored(QStringLiteral("LastFolderDot")).toString(), expectedLastFolderDot);
 }
 
-void TestForm1::helpOpensTheHelpPage()
+void TestForm1::helpOpensTheInstalledUserGuide()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
     Form1 form;
     form.PushButton4->click();
     form.PushButton4->click();
-    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
-             QStringList(2, QStringLiteral("https://www.veltrane.example/mivoro/help/")));
+    const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/user-guide.html");
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url), QStringList(2, QUrl::fromLocalFile(guide).toString()));
+
+    // The page the build made from the README: its sections for users, whole without a network.
+    QFile page(guide);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(html.contains(QStringLiteral("<h3 id=\"help-and-errors\">Help and errors</h3>")));
+    QVERIFY(html.contains(QStringLiteral("<h2 id=\"the-command-line\">")));
+    QVERIFY(html.contains(QStringLiteral("<img alt=\"The final message\" src=\"data:image/png;base64,")));
+    QVERIFY(!html.contains(QStringLiteral("id=\"for-developers\"")));
+    QVERIFY(!html.contains(QStringLiteral("id=\"benchmarks\"")));
+}
+
+void TestForm1::helpSaysWhenTheUserGuideIsMissing()
+{
+    QTemporaryDir installFolder;
+    ScriptedDialogs dialogs;
+    Help::OpenHelpPageFrom(installFolder.path());
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url), QStringList());
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Message),
+             QStringList{QStringLiteral("The user guide is missing: there is no ") + installFolder.path()
+                         + QStringLiteral("/user-guide.html. Installing Clipwend again brings it back.")});
 }
 
 void TestForm1::closingEndsTheProgram()

@@ -1,4 +1,5 @@
 #include "ConverterReportLines.h"
+#include "ErrorTexts.h"
 #include "ProbeScene.h"
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
@@ -97,9 +98,10 @@ void TestProbe::reportsOfTheFake()
         QCOMPARE(dialogs.shown.size(), 0);
     } else {
         QCOMPARE(dialogs.errors(),
-                 QStringList{QStringLiteral("Overflow\r\nin Mivoro2021/08/31.Video.GetBitrateOfAVI at line 132\r\r"
-                                            "Please email screenshot of this message to support@veltrane.example\r\n\r\nf: ")
-                             + source + QStringLiteral("\r\n") + dialogLastLine});
+                 QStringList{QStringLiteral("Overflow\r\n")
+                             + ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 132) + QStringLiteral("\r\r")
+                             + ErrorTexts::kWhatToDo + QStringLiteral("\r\n\r\nf: ") + source + QStringLiteral("\r\n")
+                             + dialogLastLine});
     }
 }
 
@@ -117,10 +119,10 @@ void TestProbe::anotherProbesReportIsLeftAlone()
     QVERIFY(QFile::exists(theirs));
     // A converter that cannot start is no fault of the video: its probe says why, once.
     QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY2(dialogs.errors().first().startsWith(QStringLiteral("The converter could not be started: No such file or "
-                                                                "directory\r\nin Mivoro2021/08/31.Video.GetBitrateOfAVI at "
-                                                                "line 106")),
-             qPrintable(dialogs.errors().first()));
+    QVERIFY2(
+        dialogs.errors().first().startsWith(QStringLiteral("The converter could not be started: No such file or directory\r\n")
+                                            + ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 106)),
+        qPrintable(dialogs.errors().first()));
     QVERIFY(QFile::remove(theirs));
 }
 
@@ -147,7 +149,7 @@ void TestProbe::reportThatCannotBeCreatedIsShownOnce()
         QVERIFY(outcome.reportFailure.endsWith(QStringLiteral(": No such file or directory")));
     }
     QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY(dialogs.errors().first().contains(QStringLiteral("GetBitrateOfAVI at line 104")));
+    QVERIFY(dialogs.errors().first().contains(ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 104)));
     QVERIFY(dialogs.errors().first().contains(QStringLiteral("\r\n\r\nf: ") + source + QStringLiteral("\r\nkbps: ")));
 }
 

@@ -1,3 +1,4 @@
+#include "ErrorTexts.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
@@ -175,7 +176,8 @@ void TestSamples::garbageSnapshot()
     QCOMPARE(rows.rowCount(), 0);
     if (overflows) {
         QCOMPARE(dialogs.errors().size(), 1);
-        QVERIFY(dialogs.errors().first().startsWith("Overflow\r\nin Mivoro2021/08/31.Form1.PushButton8_Click at line 100"));
+        QVERIFY(dialogs.errors().first().startsWith("Overflow\r\n"
+                                                    + ErrorTexts::Where(QStringLiteral("Load Sample/Example Files"), 100)));
     } else {
         QCOMPARE(dialogs.errors(), QStringList());
         QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});

@@ -5,6 +5,7 @@
 #include "app/ui/DesktopSession.h"
 #include "app/ui/Form1.h"
 #include "common/AppInfo.h"
+#include "common/ErrorReport.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/ReadableColours.h"
 #include "filelist/FileListModel.h"
@@ -163,7 +164,7 @@ void TestWindowAccess::dialogsReadUnderADarkPalette()
         box->close();
     });
     if (error)
-        dialogs.showError(QStringLiteral("Overflow\r\nin Mivoro2021/08/31.Form1.Form_Load at line 132"));
+        dialogs.showError(ComposeErrorMessage(QStringLiteral("Overflow"), QStringLiteral("starting the program"), 132));
     else
         dialogs.showMessage(QStringLiteral("Done."));
     QVERIFY(labelsChecked > 0);
@@ -295,8 +296,9 @@ void TestWindowAccess::shortcutsPressTheirButtons_data()
 
     const int ctrl = Qt::ControlModifier;
     const QString noFiles = QStringLiteral("No files added.");
-    QTest::newRow("F1 opens the help page") << int(Qt::Key_F1) << 0 << false << int(ScriptedDialogs::Shown::Url)
-                                            << AppInfo::HelpAddress();
+    QTest::newRow("F1 opens the user guide")
+        << int(Qt::Key_F1) << 0 << false << int(ScriptedDialogs::Shown::Url)
+        << QUrl::fromLocalFile(AppInfo::UserGuidePath(QCoreApplication::applicationDirPath())).toString();
     QTest::newRow("Ctrl+O adds files") << int(Qt::Key_O) << ctrl << false << int(ScriptedDialogs::Shown::Files)
                                        << QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
     QTest::newRow("Ctrl+Return starts converting")

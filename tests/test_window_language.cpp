@@ -145,11 +145,12 @@ void TestWindowLanguage::germanWindowAndMessages()
     QCOMPARE(form.fileList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("AVI-Datei(en)"));
     QCOMPARE(accessibleOf(form.Text1)->text(QAccessible::Name), QStringLiteral("Ausgabeordner"));
 
-    // The error dialog for the unreadable stored quality, with its fixed location left as it is.
+    // The error dialog for the unreadable stored quality, saying where and what to do in German.
     QCOMPARE(dialogs.errors(),
-             QStringList{QStringLiteral("Typen unverträglich\r\nin Mivoro2021/08/31.Form1.Form_Load in Zeile 132\r\r"
-                                        "Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an "
-                                        "support@veltrane.example")});
+             QStringList{QStringLiteral("Typen unverträglich\r\nWo: Clipwend ") + AppInfo::Version()
+                         + QStringLiteral(", Start des Programms, Schritt 132\r\rWas tun: Drücken Sie OK, dann macht "
+                                          "Clipwend mit dem nächsten Schritt weiter. Tritt dies wieder auf, kopiert Strg+C "
+                                          "diese Meldung für einen Fehlerbericht; Hilfe (F1) öffnet das Benutzerhandbuch.")});
     QCOMPARE(AppInfo::ErrorDialogTitle(), QStringLiteral("Anwendungsfehler"));
     form.PushButton8_Click();
     QVERIFY(dialogs.texts(ScriptedDialogs::Shown::Question).value(0).startsWith(QStringLiteral("Soll das Programm den Ordner")));

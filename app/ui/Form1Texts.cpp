@@ -29,7 +29,7 @@ void describe(QWidget* widget, const QString& description)
 void Form1::retranslateUi()
 {
     PushButton4->setText(tr("Help"));
-    describe(PushButton4, tr("Opens the help page (%1)").arg(keysText(Qt::Key_F1)));
+    describe(PushButton4, tr("Opens the user guide (%1)").arg(keysText(Qt::Key_F1)));
 
     const QString listHint = tr("Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
                                 "window to reveal full names.");

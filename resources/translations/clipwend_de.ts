@@ -150,10 +150,6 @@
         <translation>Die Bitrate folgender Dateien konnte nicht gelesen werden: </translation>
     </message>
     <message>
-        <source>Please check if they are common standard AVI files. Please email %1 a screenshot of this message if you have any questions.</source>
-        <translation>Bitte prüfen Sie, ob es gewöhnliche AVI-Dateien sind. Senden Sie bei Fragen bitte ein Bildschirmfoto dieser Meldung per E-Mail an %1.</translation>
-    </message>
-    <message>
         <source>Could not convert files: </source>
         <translation>Folgende Dateien konnten nicht umgewandelt werden: </translation>
     </message>
@@ -164,6 +160,10 @@
     <message>
         <source>Not converted because of the stop: </source>
         <translation>Wegen des Anhaltens nicht umgewandelt: </translation>
+    </message>
+    <message>
+        <source>Please check if they are common standard AVI files. Help (F1) says what to do about a listed file.</source>
+        <translation>Bitte prüfen Sie, ob es gewöhnliche AVI-Dateien sind. Hilfe (F1) sagt, was bei einer aufgeführten Datei zu tun ist.</translation>
     </message>
 </context>
 <context>
@@ -192,12 +192,72 @@
         <translation>Anwendungsfehler</translation>
     </message>
     <message>
-        <source>at line </source>
-        <translation>in Zeile </translation>
+        <source>starting the program</source>
+        <translation>Start des Programms</translation>
     </message>
     <message>
-        <source>Please email screenshot of this message to </source>
-        <translation>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an </translation>
+        <source>Add AVI File(s)</source>
+        <translation>AVI-Datei(en) hinzufügen</translation>
+    </message>
+    <message>
+        <source>Start Converting</source>
+        <translation>Konvertierung starten</translation>
+    </message>
+    <message>
+        <source>Add All AVI File(s) In Folder</source>
+        <translation>Alle AVI-Dateien im Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>choosing the output folder</source>
+        <translation>Wahl des Ausgabeordners</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>Load Sample/Example Files</source>
+        <translation>Beispieldateien laden</translation>
+    </message>
+    <message>
+        <source>dropping files on the list</source>
+        <translation>Ablegen von Dateien auf der Liste</translation>
+    </message>
+    <message>
+        <source>choosing where results go</source>
+        <translation>Wahl des Speicherorts</translation>
+    </message>
+    <message>
+        <source>typing the output folder</source>
+        <translation>Eingabe des Ausgabeordners</translation>
+    </message>
+    <message>
+        <source>moving the quality slider</source>
+        <translation>Verschieben des Qualitätsreglers</translation>
+    </message>
+    <message>
+        <source>looking through the subfolders of a folder</source>
+        <translation>Durchsuchen der Unterordner eines Ordners</translation>
+    </message>
+    <message>
+        <source>reading the bitrate of a file</source>
+        <translation>Lesen der Bitrate einer Datei</translation>
+    </message>
+    <message>
+        <source>converting from the command line</source>
+        <translation>Umwandeln über die Befehlszeile</translation>
+    </message>
+    <message>
+        <source>Where: %1 %2, %3, step %4</source>
+        <translation>Wo: %1 %2, %3, Schritt %4</translation>
+    </message>
+    <message>
+        <source>What to do: press OK, and Clipwend goes on with its next step. Should this happen again, Ctrl+C copies this message for a report of the problem; Help (F1) opens the user guide.</source>
+        <translation>Was tun: Drücken Sie OK, dann macht Clipwend mit dem nächsten Schritt weiter. Tritt dies wieder auf, kopiert Strg+C diese Meldung für einen Fehlerbericht; Hilfe (F1) öffnet das Benutzerhandbuch.</translation>
     </message>
 </context>
 <context>
@@ -250,10 +310,6 @@
     <message>
         <source>Help</source>
         <translation>Hilfe</translation>
-    </message>
-    <message>
-        <source>Opens the help page (%1)</source>
-        <translation>Öffnet die Hilfeseite (%1)</translation>
     </message>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
@@ -379,6 +435,17 @@
     <message>
         <source>Asks whether to stop converting (%1)</source>
         <translation>Fragt, ob die Umwandlung angehalten werden soll (%1)</translation>
+    </message>
+    <message>
+        <source>Opens the user guide (%1)</source>
+        <translation>Öffnet das Benutzerhandbuch (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
+    <message>
+        <source>The user guide is missing: there is no %1. Installing Clipwend again brings it back.</source>
+        <translation>Das Benutzerhandbuch fehlt: %1 gibt es nicht. Eine erneute Installation von Clipwend bringt es zurück.</translation>
     </message>
 </context>
 <context>

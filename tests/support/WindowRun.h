@@ -18,8 +18,8 @@
 namespace WindowRun {
 
 inline const QString kRequest =
-    QStringLiteral("\r\n\r\nPlease check if they are common standard AVI files. Please email "
-                   "support@veltrane.example a screenshot of this message if you have any questions.");
+    QStringLiteral("\r\n\r\nPlease check if they are common standard AVI files. Help (F1) says what to do about a "
+                   "listed file.");
 
 // The main window as a user meets it: settings in a fresh folder, boxes answered by script.
 struct Window {
