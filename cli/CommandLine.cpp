@@ -88,7 +88,7 @@ Defaults ReadDefaults()
     try {
         defaults.outputFolder = StoredChoices::OutputFolder.storedText();
     } catch (const Failure&) {
-        // Without a Desktop folder the stored choice is empty, and a conversion into it is refused.
+        // A default folder that cannot be told leaves the choice empty, and a conversion into it is refused.
     }
     defaults.processorCores = QThread::idealThreadCount();
     return defaults;

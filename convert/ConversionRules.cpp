@@ -1,6 +1,5 @@
 #include "convert/ConversionRules.h"
 
-#include "common/AppInfo.h"
 #include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/TextNumbers.h"
