@@ -99,10 +99,9 @@ public:
     void failUntaken(const QString& reason);
     void started(int index, const QString& progressPath, std::optional<qint64> duration);
     void finished(int index, SourceResult result);
-    // With --skip-existing: a file that cannot be read holds the source's output name.
-    bool outputCannotBeRead(int index) const;
-    // A source left alone: skipped for its own whole MP4, failed for an output it cannot read.
-    SourceResult leftAlone(int index) const;
+    // With --skip-existing, a source left alone: skipped for its own whole MP4, failed for a file
+    // under its output name that cannot be read; nothing for a source to convert.
+    std::optional<SourceResult> leftAlone(int index) const;
     StatusLine::Snapshot snapshot();
 
     struct Running {
@@ -159,8 +158,8 @@ void BatchConversion::State::work()
         if (index >= sources.size())
             return;
         current = sources.at(index);
-        if (options.skipExisting && (proven.contains(index) || outputCannotBeRead(index))) {
-            finished(index, leftAlone(index));
+        if (std::optional<SourceResult> alone = options.skipExisting ? leftAlone(index) : std::nullopt) {
+            finished(index, std::move(*alone));
             continue;
         }
         started(index, {}, std::nullopt);
@@ -168,24 +167,21 @@ void BatchConversion::State::work()
     }
 }
 
-bool BatchConversion::State::outputCannotBeRead(int index) const
-{
-    return ExistingResults::ReadMp4(outputs.at(index)).state == ExistingResults::Mp4Facts::State::Unreadable;
-}
-
-SourceResult BatchConversion::State::leftAlone(int index) const
+std::optional<SourceResult> BatchConversion::State::leftAlone(int index) const
 {
     SourceResult result;
     result.source = sources.at(index);
-    if (!proven.contains(index)) {
-        // Left as it is and said, rather than converted again on every run without a word.
-        const ExistingResults::Mp4Facts there = ExistingResults::ReadMp4(outputs.at(index));
-        result.reason = ExistingResults::UnreadableReason(outputs.at(index), there.problem);
+    if (proven.contains(index)) {
+        result.status = SourceResult::Status::Skipped;
+        result.output = outputs.at(index);
+        result.reason = ExistingResults::SkippedReason();
         return result;
     }
-    result.status = SourceResult::Status::Skipped;
-    result.output = outputs.at(index);
-    result.reason = ExistingResults::SkippedReason();
+    // Left as it is and said, rather than converted again on every run without a word.
+    const ExistingResults::Mp4Facts there = ExistingResults::ReadMp4(outputs.at(index));
+    if (there.state != ExistingResults::Mp4Facts::State::Unreadable)
+        return std::nullopt;
+    result.reason = ExistingResults::UnreadableReason(outputs.at(index), there.problem);
     return result;
 }
 
