@@ -8,7 +8,7 @@
 #include "PeakMemory.h"
 #include "convert/BitrateProbe.h"
 #include "convert/ConversionSetup.h"
-#include "convert/ProgressDisplay.h"
+#include "convert/ConverterWait.h"
 #include "convert/WorkFolder.h"
 
 #include <QCoreApplication>
@@ -43,8 +43,8 @@ int runCase(const QString& converter, long floodBytes)
     instructions.write("flood=" + QByteArray::number(qlonglong(floodBytes)) + '\n');
     instructions.close();
 
-    UnseenProgress bar;
-    const qint32 bitrate = Video::GetBitrateOfAVI(source, setup, bar);
+    ConverterWait wait;
+    const qint32 bitrate = Video::GetBitrateOfAVI(source, setup, wait);
     if (bitrate != kBitrate)
         qFatal("the probe read %d kb/s instead of %d", int(bitrate), kBitrate);
     std::printf("%ld\n", PeakResidentKilobytes());

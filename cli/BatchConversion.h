@@ -9,10 +9,10 @@
 
 class TerminalOutput;
 
-// Converting without a window: the sources are shared out among worker threads, and each worker
-// converts one source at a time with the conversion the window's run uses (the same probe,
-// quality rule, output naming, same-file guard, temporary output and encode). A line per source
-// goes to standard output as it finishes; on a terminal a status line shows the progress.
+// Converting without a window: the conversion engine the window's run uses converts the sources
+// (the same scheduler, probe, quality rule, output naming, same-file guard, temporary output and
+// encode); this adds the command line's options around it. A line per source goes to standard
+// output as it finishes; on a terminal a status line shows the progress.
 class BatchConversion {
 public:
     BatchConversion(const CommandLine::ConvertOptions& options, const ExpandedSources& sources, TerminalOutput& output);
@@ -24,7 +24,7 @@ public:
     // Starts no further source and stops the converters that run. Safe from any thread.
     void interrupt();
 
-    class State; // shared by the workers; defined with them
+    class State;
 
 private:
     std::unique_ptr<State> m_state;

@@ -9,18 +9,8 @@
 // The live status line `clipwend --convert` keeps rewriting on a terminal's standard error.
 namespace StatusLine {
 
-struct RunningSource {
-    QString path;               // only its file name is shown
-    std::optional<int> percent; // nothing while its duration or progress is unknown
-};
-
-// Everything the line shows, as the converter's scheduler sees it at one moment. The source
-// times (RunProgress) give the estimate of the time left.
-struct Snapshot : RunProgress::SourceTimes {
-    int finished = 0; // sources with their report line written
-    int total = 0;
-    QList<RunningSource> running; // in the order they started
-};
+using RunningSource = RunProgress::RunningSource;
+using Snapshot = RunProgress::Snapshot;
 
 // "3/20 done | clip1.avi 45%, clip2.avi --% | 0:42 elapsed, 1:10 left", with "--:--" for an
 // unknown estimate. It fits in width characters: long names are shortened in the middle, then

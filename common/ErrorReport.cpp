@@ -4,7 +4,9 @@
 #include "common/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QtGlobal>
+#include <deque>
 #include <iterator>
 
 namespace {
@@ -62,9 +64,37 @@ QString ComposeErrorMessage(const QString& description, const QString& location,
         + extra;
 }
 
+namespace {
+
+// The error dialogs a run's workers report, shown on the window's thread one after another: a
+// second failure waits for the first dialog to be closed, and the workers go on meanwhile.
+void showOneAtATime(const QString& text)
+{
+    static std::deque<QString> waiting;
+    static bool showing = false;
+    waiting.push_back(text);
+    if (showing)
+        return;
+    showing = true;
+    while (!waiting.empty()) {
+        const QString next = waiting.front();
+        waiting.pop_front();
+        Dialogs::current().showError(next);
+    }
+    showing = false;
+}
+
+} // namespace
+
 void ShowErrorDialog(const QString& description, const QString& location, int line, const QString& extra)
 {
-    Dialogs::current().showError(ComposeErrorMessage(description, location, line, extra));
+    const QString text = ComposeErrorMessage(description, location, line, extra);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        QMetaObject::invokeMethod(
+            application, [text] { showOneAtATime(text); }, Qt::QueuedConnection);
+    else
+        showOneAtATime(text);
 }
 
 void ReportingProcedure::report(const QString& description)

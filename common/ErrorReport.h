@@ -16,7 +16,9 @@ QString LocationText(const QString& module, const QString& procedure);
 // location and "step " with the number, CR CR, what to do, then any extra text.
 QString ComposeErrorMessage(const QString& description, const QString& location, int line, const QString& extra = {});
 
-// Shows the error dialog through the dialogs seam and returns when it was closed.
+// Shows the error dialog through the dialogs seam and returns when it was closed, unless another
+// is open: then it is shown after that one. From a worker thread it is shown on the program's main
+// thread, and the worker goes on at once.
 void ShowErrorDialog(const QString& description, const QString& location, int line, const QString& extra = {});
 
 // Where a failure of a numbered step goes instead of the error dialog: converting without a
@@ -65,6 +67,7 @@ public:
     }
 
     int lastLine() const { return m_line; }
+    const QString& location() const { return m_location; }
 
 private:
     void report(const QString& description);

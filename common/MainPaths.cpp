@@ -27,8 +27,6 @@ QString collapsePairs(QStringView text)
     return out;
 }
 
-bool hasWildcard(const QString& name) { return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')); }
-
 QString withSeparator(const QString& folder) { return folder.endsWith(kSeparator) ? folder : folder + kSeparator; }
 
 } // namespace
@@ -63,20 +61,6 @@ bool FolderExists(const QString& path)
         return false;
     struct stat info {};
     return ::stat(NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-void DeleteFileQuietly(const QString& pathOrPattern)
-{
-    const QString name = GetFileNamePart(pathOrPattern);
-    if (!hasWildcard(name)) {
-        ::unlink(NativePath(pathOrPattern).constData());
-        return;
-    }
-    const QString folder = GetFolderPart(pathOrPattern);
-    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QStringList matches = dir.entryList({name}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& match : matches)
-        ::unlink(NativePath(dir.filePath(match)).constData());
 }
 
 QString CollapseBackslashes(const QString& path)

@@ -19,8 +19,6 @@ QString StripExtension(const QString& path);
 bool FileExists(const QString& path);
 // True only for an existing folder (links to folders count). Never fails.
 bool FolderExists(const QString& path);
-// Deletes the file, or every file matching a wildcard name ("*", "?"); failures are ignored.
-void DeleteFileQuietly(const QString& pathOrPattern);
 
 // Reduces doubled separators in one left-to-right pass (a run of n becomes n/2 rounded up);
 // any run of leading separators becomes exactly one "/".

@@ -13,6 +13,7 @@ inline constexpr char LastFolder[] = "LastFolder";
 inline constexpr char LastFolderDot[] = "LastFolderDot";
 inline constexpr char Extension[] = "Extension";
 inline constexpr char Snapshot[] = "Snapshot";
+inline constexpr char FilesAtOnce[] = "FilesAtOnce";
 // The key that scrambles "Snapshot"; a setting rather than a constant in the program.
 inline constexpr char SnapshotKey[] = "SnapshotKey";
 } // namespace SettingKeys

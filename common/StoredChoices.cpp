@@ -3,6 +3,8 @@
 #include "common/MainPaths.h"
 #include "common/TextNumbers.h"
 
+#include <QThread>
+
 namespace StoredChoices {
 namespace {
 
@@ -15,5 +17,9 @@ const StoredChoice<qint32> Quality{SettingKeys::Slider1, [] { return QStringLite
 const StoredChoice<bool> SaveToFolder{SettingKeys::Option1, [] { return QStringLiteral("1"); }, TextNumbers::ToBool};
 const StoredChoice<bool> SaveBesideSource{SettingKeys::Option2, [] { return QStringLiteral("0"); }, TextNumbers::ToBool};
 const StoredChoice<QString> OutputFolder{SettingKeys::Text1, Main::GetDefaultOutputFolder, asIs};
+// As many as `clipwend --convert` converts by default: one per processor core.
+const StoredChoice<qint32> FilesAtOnce{SettingKeys::FilesAtOnce,
+                                       [] { return QString::number(qMax(1, QThread::idealThreadCount())); },
+                                       [](const QString& text) { return qBound(1, TextNumbers::ToInt32(text), 64); }};
 
 } // namespace StoredChoices

@@ -24,4 +24,5 @@ extern const StoredChoice<bool> SaveToFolder;     // "Option1": "1"
 extern const StoredChoice<bool> SaveBesideSource; // "Option2": "0"
 // "Text1": the first existing of the Desktop, Videos and home folders (Main::GetDefaultOutputFolder).
 extern const StoredChoice<QString> OutputFolder;
+extern const StoredChoice<qint32> FilesAtOnce; // "FilesAtOnce": 1 to 64, the processor cores by default
 } // namespace StoredChoices

@@ -45,9 +45,7 @@ double ToDouble(const QString& text)
     return value;
 }
 
-qint16 ToInt16(double value) { return roundToInt<qint16>(value); }
 qint32 ToInt32(double value) { return roundToInt<qint32>(value); }
-qint16 ToInt16(const QString& text) { return ToInt16(ToDouble(text)); }
 qint32 ToInt32(const QString& text) { return ToInt32(ToDouble(text)); }
 
 bool ToBool(const QString& text)

@@ -15,10 +15,8 @@ bool IsNumeric(const QString& text);
 double ToDouble(const QString& text);
 
 // Rounds halves to even; throws Failure (Overflow) outside the target's range.
-qint16 ToInt16(double value);
 qint32 ToInt32(double value);
 
-qint16 ToInt16(const QString& text);
 qint32 ToInt32(const QString& text);
 
 // "True"/"False" in any letter case, or a number (0 is false); else Type mismatch.

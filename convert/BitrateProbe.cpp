@@ -14,13 +14,6 @@
 
 namespace Video {
 
-qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar, const OpenedSource* source,
-                       ProbeOutcome* outcome)
-{
-    BarWait wait(bar);
-    return GetBitrateOfAVI(sourcePath, setup, wait, source, outcome);
-}
-
 qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source,
                        ProbeOutcome* outcome, const FailureSink& sink)
 {

@@ -9,7 +9,6 @@
 class ConversionSetup;
 class ConverterWait;
 class OpenedSource;
-class ProgressDisplay;
 
 // The bitrate probe: the converter describes the source on its error stream, which goes into a
 // report of this probe's own in the work folder (in memory for a dry run), and the bitrate is
@@ -38,9 +37,5 @@ struct ProbeOutcome {
 // far), or handed to sink when one is given, and the probe goes on.
 qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait,
                        const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr, const FailureSink& sink = {});
-
-// The same, waiting on the window's thread with the wait counter on bar.
-qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ProgressDisplay& bar,
-                       const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr);
 
 } // namespace Video

@@ -6,11 +6,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMutex>
 #include <QSet>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -105,6 +103,21 @@ void ChildProcess::SignalAll(int signalNumber)
         ::kill(pid, signalNumber);
 }
 
+void ChildProcess::SendSignal(int processHandle, qint64 pid, int signalNumber)
+{
+#ifdef SYS_pidfd_send_signal
+    if (processHandle >= 0) {
+        ::syscall(SYS_pidfd_send_signal, processHandle, signalNumber, nullptr, 0);
+        return;
+    }
+#endif
+    (void)processHandle;
+    // By pid only while it is still uncollected, under the lock its collection takes.
+    const QMutexLocker locker(&g_runningLock);
+    if (running().contains(pid_t(pid)))
+        ::kill(pid_t(pid), signalNumber);
+}
+
 void ChildProcess::StopAllAndWait(int graceMs)
 {
     // A converter that does not end on SIGTERM within the grace is killed; one that does not even
@@ -129,7 +142,6 @@ ChildProcess::ChildProcess() = default;
 
 ChildProcess::~ChildProcess()
 {
-    m_endNotifier.reset();
     if (m_pid > 0 && !m_ended && !hasEnded())
         reapInBackground(m_pid, std::move(m_pidFd));
 }
@@ -209,10 +221,6 @@ int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd,
         running().insert(pid);
     }
     m_pidFd.reset(openPidFd(pid));
-    if (m_pidFd.isOpen()) {
-        m_endNotifier = std::make_unique<QSocketNotifier>(m_pidFd.get(), QSocketNotifier::Read);
-        m_endNotifier->setEnabled(false);
-    }
     return 0;
 }
 
@@ -239,8 +247,6 @@ bool ChildProcess::hasEnded()
     }
     // Collected, or gone in a way we cannot ask about any more (ECHILD): either way it has ended.
     m_ended = true;
-    if (m_endNotifier)
-        m_endNotifier->setEnabled(false);
     return true;
 }
 
@@ -257,29 +263,4 @@ void ChildProcess::waitToEnd()
             ::usleep(10'000);
         }
     }
-}
-
-void ChildProcess::waitWhileEventsRun(int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer tick;
-    tick.setSingleShot(true);
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QMetaObject::Connection ended;
-    if (m_endNotifier && !m_ended) {
-        // The pidfd stays readable once the child has ended; switch the notifier off when it
-        // fires so an event loop nested in some other handler does not spin on it.
-        ended = QObject::connect(m_endNotifier.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
-            m_endNotifier->setEnabled(false);
-            loop.quit();
-        });
-        m_endNotifier->setEnabled(true);
-    }
-    tick.start(timeoutMs);
-    loop.exec();
-    if (ended)
-        QObject::disconnect(ended);
-    if (m_endNotifier)
-        m_endNotifier->setEnabled(false);
 }

@@ -7,8 +7,6 @@
 #include <memory>
 #include <sys/types.h>
 
-class QSocketNotifier;
-
 // One started converter process. It is started from an argument vector, so no shell ever reads
 // a path; stdin and stdout are /dev/null, stderr goes to the file descriptor the caller gives
 // (or /dev/null), and an input and an output the caller opened can be handed over as descriptors
@@ -34,6 +32,9 @@ public:
     // writes on after the program's unfinished files are removed: their ends are collected here,
     // and their owners see them as ended without a status. Not from a signal handler.
     static void StopAllAndWait(int graceMs);
+    // Sends the signal to one child by its handle (a pidfd, which names it even once collected) or,
+    // without one, by its pid while that has not been collected. Safe from any thread.
+    static void SendSignal(int processHandle, qint64 pid, int signalNumber);
 
     // The descriptor an input handed to start() has in the child, and the name it reads it by.
     static constexpr int kInputFd = 3;
@@ -52,12 +53,14 @@ public:
     // on; nothing once it has ended.
     void signal(int signalNumber);
 
+    // What SendSignal names this child by: its pidfd (-1 without one) and its pid.
+    int processHandle() const { return m_pidFd.get(); }
+    qint64 pid() const { return m_pid; }
+
     // True once the child has ended (and its status was collected). Never blocks.
     bool hasEnded();
     // Blocks the calling thread until the child has ended and its status was collected.
     void waitToEnd();
-    // Waits up to timeoutMs while the event loop runs; returns early when the child ends.
-    void waitWhileEventsRun(int timeoutMs);
     // The exit code: the program's own, or 128 + the signal that ended it.
     int exitCode() const { return m_exitCode; }
     // How it ended, with a signal told apart from an exit code; valid once it has ended.
@@ -69,5 +72,4 @@ private:
     bool m_ended = false;
     int m_exitCode = 0;
     ConverterExit m_exit;
-    std::unique_ptr<QSocketNotifier> m_endNotifier;
 };

@@ -36,8 +36,6 @@ QString MP4Name(const QString& sourcePath)
     return Main::GetFileNamePart(Main::StripExtension(sourcePath) + QStringLiteral(".mp4"));
 }
 
-double RowProgressValue(qint32 position, qint32 rowsNow) { return double(position) / double(rowsNow) * 100.0; }
-
 QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs, qint64 heldBytes,
                         qint64 declaredBytes)
 {

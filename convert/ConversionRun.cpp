@@ -2,27 +2,30 @@
 
 #include "common/BusyPointer.h"
 #include "common/Dialogs.h"
-#include "common/EventYield.h"
 #include "common/MainPaths.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterLocation.h"
+#include "convert/OutputNames.h"
 #include "convert/ProgressDisplay.h"
 #include "convert/WorkFolder.h"
 #include "filelist/FileRows.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 ConversionRun::ConversionRun(ConversionWindow window)
-    : m_window(window),
-      m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click"))),
-      m_wait([this] { showProgress(); }, [this] { return m_setup.stopRequested(); }),
-      m_converter(m_setup, m_wait, m_procedure)
+    : m_window(window), m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
 {
     m_setup.wantProgress = true;
-    m_converter.setEncodeStarting([this](const QString& progressPath, std::optional<qint64> durationUs) {
-        if (m_progress)
-            m_progress->encodeStarting(progressPath, durationUs);
-    });
+}
+
+ConversionRun::~ConversionRun() = default;
+
+void ConversionRun::stop()
+{
+    m_setup.requestStop();
+    if (m_engine)
+        m_engine->stop();
 }
 
 void ConversionRun::run()
@@ -50,100 +53,120 @@ void ConversionRun::run()
         m_outcome.started = true;
         if (m_window.started)
             m_window.started();
-        p.step(108, [&] {
-            m_unreadableFiles.clear();
-            m_unconvertedFiles.clear();
-            m_partialFiles.clear();
-        });
         p.step(110, [&] { m_window.pointer.setMousePointer(Hourglass); });
         // Without a converter every probe reads nothing and every source is listed as unreadable.
         p.step(112, [&] { m_setup.converter = ConverterLocation::Locate(); });
         p.step(114, [&] { m_setup.workFolder = WorkFolder::Prepare(); });
-        qint32 fileCount = 0;
+        QStringList sources;
         p.step(116, [&] {
-            fileCount = m_window.rows.rowCount();
-            for (qint32 position = 1; position <= fileCount; ++position)
-                m_setup.sources.add(m_window.rows.rowText(position));
+            for (qint32 position = 1; position <= m_window.rows.rowCount(); ++position)
+                sources.append(m_window.rows.rowText(position));
+            for (const QString& source : std::as_const(sources))
+                m_setup.sources.add(source);
         });
-        m_progress.emplace(fileCount);
-        for (qint32 position = 1; position <= fileCount; ++position)
-            convertRow(position);
+        convert(sources);
         finish();
     }
     p.step(174, [&] { m_window.running = false; });
 }
 
-void ConversionRun::convertRow(qint32 position)
+QStringList ConversionRun::outputPaths(const QStringList& sources)
 {
-    ReportingProcedure& p = m_procedure;
-    QString sourcePath;
-    p.step(118, [] { Main::DoEvents(); });
-    p.step(120, [&] { m_window.pointer.setMousePointer(Hourglass); });
-    p.step(122, [&] { sourcePath = m_window.rows.rowText(position); });
-    // A row that is gone by now (the list can only shrink by a failure elsewhere) names no file;
-    // an empty entry in the final message would help nobody.
-    if (sourcePath.isEmpty())
-        return;
-    m_progress->startSource(position, sourcePath);
-    p.step(124, [&] {
-        m_window.bar.setProgressText(QCoreApplication::translate("ConversionRun", "Processing: ")
-                                     + Main::GetFileNamePart(sourcePath));
-    });
-    p.step(126, [] { Main::DoEvents(); });
-    p.step(128, [&] { m_window.bar.setProgressValue(m_progress->barPercent()); });
-    p.step(130, [] { Main::DoEvents(); });
-
-    const bool saveToFolder = p.condition(132, [&] { return m_window.choices.saveToFolderChosen(); });
-    const bool saveBesideSource = !saveToFolder && p.condition(136, [&] { return m_window.choices.saveBesideSourceChosen(); });
-    p.step(140, [&] {
-        const QString folderText = saveToFolder ? m_window.choices.outputFolderText() : QString();
-        m_outputPath = m_outputNames.claim(
-            ConversionRules::OutputPath(sourcePath, saveToFolder, saveBesideSource, folderText, m_outputPath));
-    });
-
-    // After a stop the converter starts nothing and hands back the source as stopped.
-    const SourceResult result = m_converter.convert(sourcePath, m_outputPath, [&] { return m_window.choices.quality(); });
-    m_progress->finishSource();
-    list(result);
-    showProgress();
+    QStringList outputs;
+    const bool saveToFolder = m_procedure.condition(132, [&] { return m_window.choices.saveToFolderChosen(); });
+    const bool saveBesideSource =
+        !saveToFolder && m_procedure.condition(136, [&] { return m_window.choices.saveBesideSourceChosen(); });
+    const QString folderText = saveToFolder ? m_window.choices.outputFolderText() : QString();
+    OutputNames names;
+    QString previous;
+    for (const QString& source : sources) {
+        m_procedure.step(140, [&] {
+            previous = names.claim(ConversionRules::OutputPath(source, saveToFolder, saveBesideSource, folderText, previous));
+        });
+        outputs.append(previous);
+    }
+    return outputs;
 }
 
-void ConversionRun::list(const SourceResult& result)
+void ConversionRun::convert(const QStringList& sources)
 {
-    switch (result.status) {
-    // The window neither skips nor plans: those come from the command line only.
-    case SourceResult::Status::Converted:
-    case SourceResult::Status::Skipped:
-    case SourceResult::Status::Planned: break;
-    case SourceResult::Status::Partial: m_partialFiles += ConversionRules::ListEntry(result.source, result.reason); break;
-    case SourceResult::Status::Unreadable: m_unreadableFiles += ConversionRules::ListEntry(result.source); break;
-    case SourceResult::Status::Failed: m_unconvertedFiles += ConversionRules::ListEntry(result.source, result.reason); break;
-    case SourceResult::Status::Stopped: m_stoppedFiles += ConversionRules::ListEntry(result.source); break;
-    }
-    const bool hasMp4 = result.status == SourceResult::Status::Converted || result.status == SourceResult::Status::Partial;
-    ++(hasMp4 ? m_outcome.converted : m_outcome.notConverted);
+    // The workers report on their threads; the rows are the window's, so their news is posted to
+    // the window's thread, where it arrives before the run's end does.
+    const QPointer<QObject> events(&m_events);
+    const auto onWindowThread = [events](auto&& tell) {
+        QMetaObject::invokeMethod(events.data(), std::forward<decltype(tell)>(tell), Qt::QueuedConnection);
+    };
+    ConversionEngine::Hooks hooks;
+    hooks.quality = [this] { return qint32(m_window.choices.quality()); };
+    hooks.started = [this, onWindowThread](int index) {
+        if (m_window.rowConverting)
+            onWindowThread([this, index] { m_window.rowConverting(index + 1, std::nullopt); });
+    };
+    // A finished file moves the bar at once, not only at the next tick.
+    hooks.finished = [this, onWindowThread](int index, const SourceResult& result) {
+        onWindowThread([this, index, result] {
+            if (m_window.rowFinished)
+                m_window.rowFinished(index + 1, result);
+            showProgress();
+        });
+    };
+    m_engine.emplace(m_setup, sources, outputPaths(sources), m_procedure.location(), std::move(hooks));
+    m_engine->run(m_window.choices.filesAtOnce(), [this] { showProgress(); });
 }
 
 void ConversionRun::showProgress()
 {
-    if (!m_progress)
+    const RunProgress::Snapshot snapshot = m_engine->snapshot();
+    m_window.bar.setProgressValue(m_barPercent.next(snapshot));
+    m_window.bar.setProgressText(RunProgress::BarText(snapshot));
+    if (!m_window.rowConverting)
         return;
-    m_progress->refresh();
-    m_window.bar.setProgressValue(m_progress->barPercent());
-    m_window.bar.setProgressText(m_progress->text());
+    for (const RunProgress::RunningSource& source : snapshot.running) {
+        if (source.percent)
+            m_window.rowConverting(source.index + 1, source.percent);
+    }
 }
 
 void ConversionRun::finish()
 {
     ReportingProcedure& p = m_procedure;
     m_outcome.stopped = m_setup.stopRequested();
+    // The lists keep the rows' order, whichever file finished first.
+    QString unreadableFiles;
+    QString unconvertedFiles;
+    QString partialFiles;
+    QString stoppedFiles;
+    for (const SourceResult& result : m_engine->results()) {
+        switch (result.status) {
+        // The window neither skips nor plans: those come from the command line only.
+        case SourceResult::Status::Converted:
+        case SourceResult::Status::Skipped:
+        case SourceResult::Status::Planned: ++m_outcome.converted; break;
+        case SourceResult::Status::Partial:
+            ++m_outcome.partial;
+            partialFiles += ConversionRules::ListEntry(result.source, result.reason);
+            break;
+        case SourceResult::Status::Unreadable:
+            ++m_outcome.notConverted;
+            unreadableFiles += ConversionRules::ListEntry(result.source);
+            break;
+        case SourceResult::Status::Failed:
+            ++m_outcome.notConverted;
+            unconvertedFiles += ConversionRules::ListEntry(result.source, result.reason);
+            break;
+        case SourceResult::Status::Stopped:
+            ++m_outcome.notConverted;
+            stoppedFiles += ConversionRules::ListEntry(result.source);
+            break;
+        }
+    }
     p.step(158, [&] { m_window.pointer.setMousePointer(DefaultPointer); });
     p.step(160, [&] { m_window.bar.setProgressValue(0); });
     p.step(162, [&] { m_window.bar.setProgressText(QCoreApplication::translate("ConversionRun", "Progress Bar")); });
     if (m_window.converted)
         m_window.converted(m_outcome);
     p.step(168, [&] {
-        Dialogs::current().showMessage(ConversionRules::FinalMessage(m_unreadableFiles, m_unconvertedFiles, m_partialFiles,
-                                                                     m_stoppedFiles, m_setup.stopRequested()));
+        Dialogs::current().showMessage(
+            ConversionRules::FinalMessage(unreadableFiles, unconvertedFiles, partialFiles, stoppedFiles, m_outcome.stopped));
     });
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "common/ErrorReport.h"
+#include "convert/ConversionEngine.h"
 #include "convert/ConversionSetup.h"
-#include "convert/ConverterWait.h"
-#include "convert/OutputNames.h"
 #include "convert/RunProgress.h"
-#include "convert/SourceConverter.h"
+#include "convert/SourceResult.h"
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -15,22 +16,26 @@ class BusyPointer;
 class FileRows;
 class ProgressDisplay;
 
-// What the run reads from the window's option controls. Each is read at the moment the run needs
-// it, so a change during a run applies to the files that follow.
+// What the run reads from the window's option controls. Where the results go is read once, as
+// the run names every output; the quality is read as each file's bitrate is scaled, on the
+// thread that converts it, so a change during a run applies to the files that follow.
 class RunChoices {
 public:
     virtual ~RunChoices() = default;
     virtual bool saveToFolderChosen() const = 0;     // "Save results to this folder:"
     virtual bool saveBesideSourceChosen() const = 0; // "Save results in folder of original file"
     virtual QString outputFolderText() const = 0;
-    virtual int quality() const = 0; // percent, 1 to 100
+    virtual int quality() const = 0; // percent, 1 to 100; safe from any thread
+    // How many files are converted at once; 1 converts them one after the other.
+    virtual int filesAtOnce() const { return 1; }
 };
 
 // How a run went, for the window around it.
 struct RunOutcome {
     bool started = false; // it passed its checks and converted (or tried to)
     bool stopped = false;
-    int converted = 0; // with an MP4, whole or in part
+    int converted = 0; // with a whole MP4
+    int partial = 0;   // with an MP4 of less than the source declares
     int notConverted = 0;
 };
 
@@ -45,42 +50,43 @@ struct ConversionWindow {
     // what it could, before its final message (which may wait long for the user).
     std::function<void()> started = {};
     std::function<void(const RunOutcome&)> converted = {};
+    // Told on the window's thread as a row is taken up, as its converter comes on (a percentage
+    // once it tells one), and once its result is final. Positions count from 1 as the rows were
+    // when the run started.
+    std::function<void(int position, std::optional<int> percent)> rowConverting = {};
+    std::function<void(int position, const SourceResult& result)> rowFinished = {};
 };
 
-// "Start Converting": every row, one after the other, is probed for its bitrate and encoded to
-// MP4 at that bitrate scaled by the quality; one message at the end says "Done." and names the
-// sources that could not be read or converted. Failures are reported and the run goes on. The bar
-// shows how much of the run's source time is done, and a stop ends the converter at once.
+// "Start Converting": every row is probed for its bitrate and encoded to MP4 at that bitrate
+// scaled by the quality, several at once when the choice says so; one message at the end says
+// "Done." and names the sources that could not be read or converted, in list order. Failures are
+// reported, one dialog at a time, and the run goes on. The bar shows how much of the run's source
+// time is done, and a stop ends the converters at once.
 class ConversionRun {
 public:
     explicit ConversionRun(ConversionWindow window);
+    ~ConversionRun();
     // The whole run, reported as the window's PushButton2_Click, since that is where the user
-    // started it.
+    // started it. The window's events keep running until it returns.
     void run();
-    // Asked for during the run (from the window's events): the converter in work is stopped and
-    // its temporary file removed, no further source is started, and the final message says so.
-    void stop() { m_setup.requestStop(); }
+    // Asked for during the run (from the window's events): the converters in work are stopped and
+    // their temporary files removed, no further source is started, and the final message says so.
+    void stop();
     const RunOutcome& outcome() const { return m_outcome; }
 
 private:
-    void convertRow(qint32 position);
-    // Adds a source that was not converted to its list of the final message.
-    void list(const SourceResult& result);
+    // Every row's output, named in list order before the first starts.
+    QStringList outputPaths(const QStringList& sources);
+    void convert(const QStringList& sources);
     void showProgress();
     void finish();
 
     ConversionWindow m_window;
     ReportingProcedure m_procedure;
     ConversionSetup m_setup;
-    WatchedWait m_wait;
-    SourceConverter m_converter;
-    std::optional<RunProgress::Sequence> m_progress;
+    std::optional<ConversionEngine> m_engine;
+    RunProgress::RisingPercent m_barPercent;
     RunOutcome m_outcome;
-    QString m_unreadableFiles;
-    QString m_unconvertedFiles;
-    QString m_partialFiles;
-    QString m_stoppedFiles;
-    QString m_outputPath;
-    // Rows are named in list order, each before its own encode.
-    OutputNames m_outputNames;
+    // The rows' states reach the window's thread through this object's events.
+    QObject m_events;
 };

@@ -46,8 +46,6 @@ void ConverterProgress::takeLine(const QByteArray& rawLine)
         done = microsecondCount(value);
     else if (key == "out_time")
         done = ConverterTimes::ClockToMicroseconds(value);
-    else if (key == "progress" && value == "end")
-        m_ended = true;
     if (done)
         m_done = *done;
 }

@@ -15,16 +15,12 @@ public:
 
     // Source time encoded so far, in microseconds; 0 until the converter names a time.
     qint64 microsecondsDone() const { return m_done; }
-    // The converter wrote progress=end: it finished writing (whether it succeeded is its exit
-    // status's business).
-    bool ended() const { return m_ended; }
 
 private:
     void takeLine(const QByteArray& line);
 
     QByteArray m_partial;
     qint64 m_done = 0;
-    bool m_ended = false;
 };
 
 namespace ConverterTimes {

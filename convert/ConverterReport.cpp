@@ -311,11 +311,4 @@ QString BrokenConverterReason(const ConverterExit& exit, const QByteArray& repor
     return FailureReason(exit, reportTail, Mp4Check::Mp4State::Empty);
 }
 
-std::optional<qint64> DurationOf(const QByteArray& probeReport)
-{
-    ConverterTimes::DurationRule rule;
-    ForEachLineOf(probeReport, [&](QByteArrayView line) { rule.take(line); });
-    return rule.duration;
-}
-
 } // namespace ConverterReport

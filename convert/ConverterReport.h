@@ -49,11 +49,6 @@ struct ProbeReading {
 };
 ProbeReading ReadProbe(int fd, const QString& name);
 
-// The source's duration in microseconds from the probe's report line
-// "  Duration: 00:01:23.40, start: 0.000000, bitrate: 1047 kb/s"; nothing when there is no such
-// line, it says N/A, or the duration is zero. Lines end in CR LF, LF or CR.
-std::optional<qint64> DurationOf(const QByteArray& probeReport);
-
 // The lines of the report's last `bytes`, each ended by LF; a line cut by the start of the tail is
 // left out.
 QByteArray TailOf(int fd, const QString& name, qint64 bytes = kTailBytes);

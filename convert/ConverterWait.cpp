@@ -1,11 +1,34 @@
 #include "convert/ConverterWait.h"
 
-#include "common/TextNumbers.h"
-#include "convert/ProgressDisplay.h"
+#include "convert/ChildProcess.h"
 
-int BarWait::probe(const Shell32::Command& command) { return Shell32::RunAndWait(command, m_bar); }
+#include <algorithm>
 
-int BarWait::encode(const Shell32::Command& command)
+void RunningConverters::stopAll()
 {
-    return Shell32::RunAndWaitWithProgress(command, &m_bar, m_bar.progressText(), TextNumbers::ToInt32(m_bar.progressValue()), 1);
+    const QMutexLocker locker(&m_lock);
+    m_stopped = true;
+    for (const Entry& entry : m_entries)
+        ChildProcess::SendSignal(entry.processHandle, entry.pid, SIGTERM);
+}
+
+bool RunningConverters::stopped() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_stopped;
+}
+
+void RunningConverters::add(int processHandle, qint64 pid)
+{
+    const QMutexLocker locker(&m_lock);
+    m_entries.push_back({processHandle, pid});
+    // A converter started as the stop came is ended before it does any work.
+    if (m_stopped)
+        ChildProcess::SendSignal(processHandle, pid, SIGTERM);
+}
+
+void RunningConverters::remove(int processHandle)
+{
+    const QMutexLocker locker(&m_lock);
+    std::erase_if(m_entries, [&](const Entry& entry) { return entry.processHandle == processHandle; });
 }

@@ -2,52 +2,42 @@
 
 #include "convert/CommandRunner.h"
 
-#include <functional>
+#include <QMutex>
+#include <vector>
 
-class ProgressDisplay;
+// The converters one run has going, so that its stop reaches them and no other run's: a run's
+// Stop must not end the converters of another window of the same program.
+class RunningConverters {
+public:
+    // Stops every converter listed now, and each one listed from now on as it is listed.
+    void stopAll();
+    bool stopped() const;
 
-// How a run waits for its converters. The window waits on its own thread, tick by tick, keeping
-// its events running and its bar moving; converting without a window just blocks the worker
-// that started the converter. Both return the runner's result (the exit code, or the start
-// failure's number) and tell how it ended through the command.
+    // For the worker that started the converter, from its start until it was collected.
+    void add(int processHandle, qint64 pid);
+    void remove(int processHandle);
+
+private:
+    struct Entry {
+        int processHandle;
+        qint64 pid;
+    };
+    mutable QMutex m_lock;
+    std::vector<Entry> m_entries;
+    bool m_stopped = false;
+};
+
+// How a run waits for its converters: the worker thread that started one sleeps until it has
+// ended, and a stop of the run ends it at once. Returns the runner's result (the exit code, or
+// the start failure's number) and tells how it ended through the command. Virtual so that a test
+// can act at the moment a converter ends.
 class ConverterWait {
 public:
+    explicit ConverterWait(RunningConverters* running = nullptr) : m_running(running) {}
     virtual ~ConverterWait() = default;
-    virtual int probe(const Shell32::Command& command) = 0;
-    virtual int encode(const Shell32::Command& command) = 0;
-};
-
-// Waits on the window's thread with the wait counter on a bar, for a probe on its own
-// (Video::GetBitrateOfAVI with a bar); an encode creeps the bar as a one-file run's would.
-class BarWait final : public ConverterWait {
-public:
-    explicit BarWait(ProgressDisplay& bar) : m_bar(bar) {}
-    int probe(const Shell32::Command& command) override;
-    int encode(const Shell32::Command& command) override;
+    virtual int probe(const Shell32::Command& command) { return Shell32::RunToEnd(command, m_running); }
+    virtual int encode(const Shell32::Command& command) { return Shell32::RunToEnd(command, m_running); }
 
 private:
-    ProgressDisplay& m_bar;
-};
-
-// The window's waits while its run shows real progress: the window's events keep running,
-// afterTick runs every tick (the run reads the encode's progress then), and once stop() reads
-// true the converter is stopped at once.
-class WatchedWait final : public ConverterWait {
-public:
-    WatchedWait(std::function<void()> afterTick, std::function<bool()> stop)
-        : m_afterTick(std::move(afterTick)), m_stop(std::move(stop))
-    {}
-    int probe(const Shell32::Command& command) override { return Shell32::RunWatched(command, m_afterTick, m_stop); }
-    int encode(const Shell32::Command& command) override { return Shell32::RunWatched(command, m_afterTick, m_stop); }
-
-private:
-    std::function<void()> m_afterTick;
-    std::function<bool()> m_stop;
-};
-
-// Waits without a window: the calling thread sleeps until the converter ends.
-class BlockingWait final : public ConverterWait {
-public:
-    int probe(const Shell32::Command& command) override { return Shell32::RunToEnd(command); }
-    int encode(const Shell32::Command& command) override { return Shell32::RunToEnd(command); }
+    RunningConverters* m_running;
 };

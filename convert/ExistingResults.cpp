@@ -167,4 +167,33 @@ QString UnreadableReason(const QString& outputPath, const QString& problem)
         .arg(outputPath, problem);
 }
 
+QStringList NamesAround(const QStringList& wanted, const QHash<int, QString>& proven)
+{
+    OutputNames names;
+    for (const QString& path : proven)
+        names.reserve(path);
+    QStringList outputs;
+    outputs.reserve(wanted.size());
+    for (qsizetype index = 0; index < wanted.size(); ++index)
+        outputs.append(proven.contains(int(index)) ? proven.value(int(index)) : names.claim(wanted.at(index)));
+    return outputs;
+}
+
+std::optional<SourceResult> LeftAlone(const QString& source, const QString& outputPath, bool proven)
+{
+    SourceResult result;
+    result.source = source;
+    if (proven) {
+        result.status = SourceResult::Status::Skipped;
+        result.output = outputPath;
+        result.reason = SkippedReason();
+        return result;
+    }
+    const Mp4Facts there = ReadMp4(outputPath);
+    if (there.state != Mp4Facts::State::Unreadable)
+        return std::nullopt;
+    result.reason = UnreadableReason(outputPath, there.problem);
+    return result;
+}
+
 } // namespace ExistingResults

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/SourceResult.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,15 @@ Match Matching(const SourceFacts& source, const Mp4Facts& mp4);
 // one of these sources' own whole results, each given to the source it belongs to, exact matches
 // before near ones and otherwise in list order: so a clip keeps its MP4 whichever card comes first.
 QHash<int, QString> ProvenResults(const QStringList& sources, const QStringList& wanted);
+
+// The output path each source gets: its proven MP4, else its wanted name numbered around the
+// proven ones and those given before it in list order.
+QStringList NamesAround(const QStringList& wanted, const QHash<int, QString>& proven);
+
+// What a run that leaves finished sources alone reports for a source instead of converting it:
+// skipped when its own whole MP4 is proven, failed when a file it cannot read holds its output
+// name (rather than converting it again on every run without a word); nothing to convert it.
+std::optional<SourceResult> LeftAlone(const QString& source, const QString& outputPath, bool proven);
 
 // The reason a skipped source's line gives.
 QString SkippedReason();

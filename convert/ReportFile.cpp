@@ -64,8 +64,6 @@ ReportFile::ReportFile(InMemory, const QString& kind) : m_file(::memfd_create(Ma
 
 ReportFile::~ReportFile() { remove(); }
 
-QString ReportFile::bitrateText() const { return ConverterReport::BitrateTextOf(m_file.get(), m_path); }
-
 ConverterReport::ProbeReading ReportFile::probeReading() const { return ConverterReport::ReadProbe(m_file.get(), m_path); }
 
 QByteArray ReportFile::tail() const { return ConverterReport::TailOf(m_file.get(), m_path); }

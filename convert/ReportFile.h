@@ -39,8 +39,7 @@ public:
     // ConverterReport, which use pread and so do not care where the converter left the offset.
     int descriptor() const { return m_file.get(); }
 
-    // The probe's bitrate text and the end of the report, read through the descriptor.
-    QString bitrateText() const;
+    // The probe's reading and the end of the report, read through the descriptor.
     ConverterReport::ProbeReading probeReading() const;
     QByteArray tail() const;
 

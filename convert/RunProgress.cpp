@@ -7,7 +7,7 @@
 #include "convert/ConverterReport.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <fcntl.h>
 
@@ -79,90 +79,41 @@ qint64 MicrosecondsDone(const QString& progressPath)
     return progress.microsecondsDone();
 }
 
-Sequence::Sequence(int total) : m_total(total), m_startMs(QDateTime::currentMSecsSinceEpoch()) {}
-
-void Sequence::startSource(int position, const QString& path)
+double RisingPercent::next(const SourceTimes& times)
 {
-    m_position = position;
-    m_path = path;
-    m_progressPath.clear();
-    m_durationUs.reset();
-    m_currentDone = 0;
+    m_shown = qMax(m_shown, PercentDone(times));
+    return m_shown;
 }
 
-void Sequence::encodeStarting(const QString& progressPath, std::optional<qint64> durationUs)
+QString BarText(const Snapshot& snapshot)
 {
-    m_progressPath = progressPath;
-    m_durationUs = durationUs;
-}
-
-void Sequence::finishSource()
-{
-    if (m_durationUs) {
-        m_finishedTime += *m_durationUs;
-        ++m_finishedKnown;
-    } else if (!m_path.isEmpty()) {
-        ++m_finishedUnknown;
-    }
-    m_path.clear();
-    m_progressPath.clear();
-    m_durationUs.reset();
-    m_currentDone = 0;
-}
-
-void Sequence::refresh()
-{
-    if (!m_progressPath.isEmpty())
-        m_currentDone = MicrosecondsDone(m_progressPath);
-}
-
-double Sequence::barPercent()
-{
-    // A source's duration is known only from its probe; until then it is reckoned at the average,
-    // so a source longer than that makes the share smaller once it is probed (the third of four
-    // starts at 50 and falls to 42). A bar that steps back misleads more than one that waits: it
-    // holds until the share catches up.
-    m_barPercent = qMax(m_barPercent, PercentDone(times()));
-    return m_barPercent;
-}
-
-SourceTimes Sequence::times() const
-{
-    SourceTimes times;
-    times.elapsedMs = QDateTime::currentMSecsSinceEpoch() - m_startMs;
-    times.sourceTimeDone = m_finishedTime;
-    times.sourceTimeKnown = m_finishedTime;
-    times.sourcesKnown = m_finishedKnown;
-    times.finishedUnknown = m_finishedUnknown;
-    const int finished = m_finishedKnown + m_finishedUnknown;
-    times.sourcesUnknown = qMax(0, m_total - finished);
-    if (!m_path.isEmpty() && m_durationUs) {
-        times.sourceTimeDone += qMin(m_currentDone, *m_durationUs);
-        times.sourceTimeKnown += *m_durationUs;
-        ++times.sourcesKnown;
-        --times.sourcesUnknown;
-    }
-    return times;
-}
-
-QString Sequence::text() const
-{
+    const QLocale locale;
+    const auto percentText = [&](int percent) {
+        //: How far a file in work has come
+        return QCoreApplication::translate("RunProgress", "%1 %").arg(locale.toString(percent));
+    };
     QStringList parts;
-    const std::optional<int> percent =
-        m_progressPath.isEmpty() ? std::nullopt : ConverterTimes::PercentDone(m_currentDone, m_durationUs);
-    if (percent)
-        //: How far the file in work has come
-        parts << QCoreApplication::translate("RunProgress", "%1 %").arg(*percent);
-    //: The file in work's place in the run, e.g. "3 of 20"
-    parts << QCoreApplication::translate("RunProgress", "%1 of %2").arg(m_position).arg(m_total);
-    if (const std::optional<qint64> left = SecondsLeft(times()))
+    if (snapshot.running.size() == 1 && snapshot.running.first().percent)
+        parts << percentText(*snapshot.running.first().percent);
+    //: How many files of the run are begun, e.g. "3 of 20"
+    parts << QCoreApplication::translate("RunProgress", "%1 of %2")
+                 .arg(locale.toString(snapshot.finished + int(snapshot.running.size())), locale.toString(snapshot.total));
+    if (const std::optional<qint64> left = SecondsLeft(snapshot))
         //: The time the run still takes, e.g. "1:10 left"
         parts << QCoreApplication::translate("RunProgress", "%1 left").arg(ClockText(*left));
     const QString details = parts.join(QStringLiteral(" \u00b7 "));
-    if (m_path.isEmpty())
+    if (snapshot.running.isEmpty())
         return details;
-    //: The file in work and how far the run has come
-    return QCoreApplication::translate("RunProgress", "%1: %2").arg(Main::GetFileNamePart(m_path), details);
+    if (snapshot.running.size() == 1)
+        //: The file in work and how far the run has come
+        return QCoreApplication::translate("RunProgress", "%1: %2")
+            .arg(Main::GetFileNamePart(snapshot.running.first().path), details);
+    QStringList files;
+    for (const RunningSource& source : snapshot.running) {
+        const QString name = Main::GetFileNamePart(source.path);
+        files << (source.percent ? name + QLatin1Char(' ') + percentText(*source.percent) : name);
+    }
+    return files.join(QStringLiteral(", ")) + QStringLiteral(" \u00b7 ") + details;
 }
 
 } // namespace RunProgress

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -34,40 +35,35 @@ QString ClockText(qint64 seconds);
 // nothing.
 qint64 MicrosecondsDone(const QString& progressPath);
 
-// The window's run, one source after another: which source is in work, how far its encode has
-// come, and what the finished ones weighed.
-class Sequence {
+// One source in work, as a bar or a status line shows it.
+struct RunningSource {
+    QString path;               // only its file name is shown
+    std::optional<int> percent; // nothing while its duration or progress is unknown
+    int index = 0;              // its place in the run, from 0
+};
+
+// Everything a run's progress shows, as its scheduler sees it at one moment.
+struct Snapshot : SourceTimes {
+    int finished = 0; // sources with their result
+    int total = 0;
+    QList<RunningSource> running; // in the order they started
+};
+
+// The share of the run for the window's bar: PercentDone, but never less than it showed before.
+// A source's duration is known only from its probe; until then it is reckoned at the average, so
+// a longer source makes the share smaller once probed. A bar that steps back misleads more than
+// one that waits: it holds until the share catches up.
+class RisingPercent {
 public:
-    // total: the sources of the run. The clock starts now.
-    explicit Sequence(int total);
-
-    // The source at position (from 1) is next; its duration is not known until its probe.
-    void startSource(int position, const QString& path);
-    // Its encode starts, writing progress to progressPath (empty: none).
-    void encodeStarting(const QString& progressPath, std::optional<qint64> durationUs);
-    // It is done with, however it ended.
-    void finishSource();
-    // Reads how far the encode in work has come, once for the times and the text that follow.
-    void refresh();
-
-    SourceTimes times() const;
-    // The share of the run for the bar: PercentDone, but never less than the bar showed before.
-    double barPercent();
-    // "holiday.avi: 45 % · 3 of 20 · 1:10 left", leaving out what is not known yet.
-    QString text() const;
+    double next(const SourceTimes& times);
 
 private:
-    int m_total;
-    qint64 m_startMs;
-    int m_position = 0;
-    QString m_path;
-    QString m_progressPath;
-    std::optional<qint64> m_durationUs;
-    qint64 m_currentDone = 0;
-    qint64 m_finishedTime = 0;
-    int m_finishedKnown = 0;
-    int m_finishedUnknown = 0;
-    double m_barPercent = 0;
+    double m_shown = 0;
 };
+
+// The bar's text: "holiday.avi: 45 % · 3 of 20 · 1:10 left" with one source in work,
+// "holiday.avi 45 %, beach.avi 12 % · 4 of 20 · 1:10 left" with several, leaving out what is not
+// known yet. The count is of the sources begun; numbers follow the user's locale.
+QString BarText(const Snapshot& snapshot);
 
 } // namespace RunProgress

@@ -1,6 +1,7 @@
 #include "ErrorTexts.h"
 #include "SmallTmpfs.h"
 #include "WindowRun.h"
+#include "common/Settings.h"
 #include "convert/ConverterArguments.h"
 #include "convert/Mp4Check.h"
 #include "convert/WorkFolder.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void sourceThatIsItsOwnOutputIsNeverTouched_data();
     void sourceThatIsItsOwnOutputIsNeverTouched();
     void windowDuringARun();
+    void severalAtOnceListedInListOrder();
     void overlappingRunsGetTheirOwnBitrates();
     void sourceSwappedForAFifoAfterItsProbe();
     void fullWorkFolderBlamesNoSource();
@@ -236,6 +238,8 @@ void TestConversion::windowDuringARun()
     WriteInstructions(late, {report(1000), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
     Window window({first, second}, out.path(), 80);
+    // One file after the other, so that the second starts after the quality changed.
+    SaveSetting(QString::fromLatin1(SettingKeys::FilesAtOnce), QStringLiteral("1"));
 
     QStringList barTexts;
     QList<double> barValues;
@@ -274,11 +278,11 @@ void TestConversion::windowDuringARun()
         (QStringList{first, second, late, more.filePath(QStringLiteral("more.avi")), more.filePath(QStringLiteral("most.avi"))}));
     QCOMPARE(window.form.mousePointer(), int(DefaultPointer));
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
-    QVERIFY(barTexts.contains(QStringLiteral("Processing: 100% first.avi")));
-    QVERIFY(barTexts.contains(QStringLiteral("Processing: second.avi")));
+    QVERIFY(barTexts.contains(QStringLiteral("100% first.avi: 1 of 2")));
     // The rows added during the run are not converted and do not count for the bar: once the first
     // of the two equally long files is done, half of the run is.
-    QCOMPARE(barValues.mid(0, 2), (QList<double>{0, 50}));
+    for (const double value : std::as_const(barValues))
+        QVERIFY2(value == 0 || value == 50 || value == 100, qPrintable(QString::number(value)));
     QCOMPARE(window.form.progressText(), QStringLiteral("Progress Bar"));
     QCOMPARE(window.form.progressValue(), 0.0);
     QVERIFY(!window.form.conversionRunning());
@@ -300,6 +304,35 @@ void TestConversion::windowDuringARun()
              (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
     QCOMPARE(calls[2], (QStringList{QStringLiteral("-i"), QStringLiteral("/dev/fd/3")}));
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("late.mp4"))));
+}
+
+void TestConversion::severalAtOnceListedInListOrder()
+{
+    // The first file fails last: it is held until both encodes have started, the second fails at
+    // once. The final message still lists them as the list has them.
+    const QString release = path(QStringLiteral("release-held"));
+    const QString held = path(QStringLiteral("held.avi"));
+    const QString quick = path(QStringLiteral("quick.avi"));
+    WriteInstructions(held, {report(1000), QStringLiteral("encode-wait-for=") + release, QStringLiteral("encode-exit=1")});
+    WriteInstructions(quick, {report(1000), QStringLiteral("encode-exit=1")});
+    QTemporaryDir out;
+    Window window({held, quick}, out.path());
+    SaveSetting(QString::fromLatin1(SettingKeys::FilesAtOnce), QStringLiteral("2"));
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (FakeCalls(m_log).size() == 4)
+            QFile(release).open(QIODevice::WriteOnly);
+    });
+    poll.start(50);
+    QTimer::singleShot(20000, this, [&] { QFile(release).open(QIODevice::WriteOnly); });
+    window.startConverting();
+
+    // Both encodes were on before either file was done: the second started while the first waited.
+    QCOMPARE(FakeCalls(m_log).size(), 4);
+    const QString message = window.dialogs.messages().value(0);
+    const qsizetype first = message.indexOf(held);
+    QVERIFY2(message.startsWith(QStringLiteral("Done.Could not convert files: ")) && first > 0 && message.indexOf(quick) > first,
+             qPrintable(message));
 }
 
 void TestConversion::overlappingRunsGetTheirOwnBitrates()

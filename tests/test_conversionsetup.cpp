@@ -200,7 +200,7 @@ void TestConversionSetup::takenWorkFolderIsNotUsed()
     // And the probe works in it, with the real converter.
     ConversionSetup setup{QStringLiteral("/usr/bin/ffmpeg"), folder};
     ScriptedDialogs dialogs;
-    QCOMPARE(int(Video::GetBitrateOfAVI(path(QStringLiteral("clean.avi")), setup, m_bar)),
+    QCOMPARE(int(Video::GetBitrateOfAVI(path(QStringLiteral("clean.avi")), setup, m_wait)),
              reportedKilobits(path(QStringLiteral("clean.avi"))));
     QCOMPARE(dialogs.shown.size(), 0);
     QVERIFY(QDir(elsewhere).isEmpty());

@@ -167,8 +167,8 @@ void TestConverterReport::reportFilesAreOwnAndRemoved()
         const QByteArray two = durationLine(QStringLiteral("422 kb/s")).toUtf8() + "\n[error] it went wrong\n";
         QCOMPARE(::write(first.descriptor(), one.constData(), size_t(one.size())), ssize_t(one.size()));
         QCOMPARE(::write(second.descriptor(), two.constData(), size_t(two.size())), ssize_t(two.size()));
-        QCOMPARE(first.bitrateText(), QStringLiteral("1047 "));
-        QCOMPARE(second.bitrateText(), QStringLiteral("422 "));
+        QCOMPARE(first.probeReading().bitrateText, QStringLiteral("1047 "));
+        QCOMPARE(second.probeReading().bitrateText, QStringLiteral("422 "));
         QCOMPARE(second.tail(), two);
 
         second.remove();

@@ -14,7 +14,6 @@ private Q_SLOTS:
     void textRoutines_data();
     void textRoutines();
     void existenceTests();
-    void deleteQuietly();
     void nativeNamesRoundTrip_data();
     void nativeNamesRoundTrip();
     void nonUtf8NameReachesTheFile();
@@ -117,20 +116,6 @@ void TestPaths::existenceTests()
     QVERIFY(!Main::FolderExists(dir.filePath(QStringLiteral("missing"))));
 }
 
-void TestPaths::deleteQuietly()
-{
-    QTemporaryDir dir;
-    for (const char* name : {"a.txt", "b.txt", "keep.dat"}) {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
-    Main::DeleteFileQuietly(dir.filePath(QStringLiteral("missing.txt"))); // nothing to delete, nothing said
-    Main::DeleteFileQuietly(dir.filePath(QStringLiteral("*.txt")));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.dat")});
-    Main::DeleteFileQuietly(dir.filePath(QStringLiteral("keep.dat")));
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-}
-
 void TestPaths::nativeNamesRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -153,7 +138,6 @@ void TestPaths::nativeNamesRoundTrip()
     const QString text = NativeNames::Decode(bytes);
     QCOMPARE(NativeNames::Encode(text), bytes);
     QCOMPARE(Main::NativePath(text), bytes);
-    QCOMPARE(NativeNames::HasEscapedBytes(text), escaped);
     if (!escaped)
         QCOMPARE(text, QString::fromUtf8(bytes));
 }

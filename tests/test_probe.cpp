@@ -37,7 +37,7 @@ private:
     qint32 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
     {
         ConversionSetup setup{converter, m_work};
-        return Video::GetBitrateOfAVI(source, setup, m_bar);
+        return Video::GetBitrateOfAVI(source, setup, m_wait);
     }
 };
 
@@ -145,7 +145,7 @@ void TestProbe::reportThatCannotBeCreatedIsShownOnce()
     ScriptedDialogs dialogs;
     for (int round = 0; round < 2; ++round) {
         Video::ProbeOutcome outcome;
-        QCOMPARE(Video::GetBitrateOfAVI(source, setup, m_bar, nullptr, &outcome), qint32(0));
+        QCOMPARE(Video::GetBitrateOfAVI(source, setup, m_wait, nullptr, &outcome), qint32(0));
         QVERIFY(outcome.reportFailure.endsWith(QStringLiteral(": No such file or directory")));
     }
     QCOMPARE(dialogs.errors().size(), 1);

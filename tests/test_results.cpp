@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -44,7 +45,7 @@ ConverterExit runConverter(const QStringList& arguments, int stderrFd, int outpu
             ChildProcess::SignalAll(SIGKILL);
             killed = true;
         }
-        child.waitWhileEventsRun(20);
+        QThread::msleep(20);
     }
     return child.exit();
 }

@@ -1,42 +1,27 @@
 #include "VideoFixtures.h"
 #include "convert/ChildProcess.h"
 #include "convert/CommandRunner.h"
+#include "convert/ConverterWait.h"
 
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
-
-using VideoFixtures::RecordingBar;
-
-namespace {
-
-QStringList consecutiveCounters(const QString& prefix, int from, int to)
-{
-    QStringList texts;
-    for (int i = from; i <= to; ++i)
-        texts.append(prefix + QString::number(i));
-    return texts;
-}
-
-} // namespace
 
 class TestRunner : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { Shell32::SetTickMilliseconds(100); }
-    void startFailureReturnsAtOnceWithTheBarUntouched_data();
-    void startFailureReturnsAtOnceWithTheBarUntouched();
+    void startFailureReturnsAtOnce_data();
+    void startFailureReturnsAtOnce();
     void exitCodeIsReturned_data();
     void exitCodeIsReturned();
-    void quickProcessShowsOneCounterThenProgressBar();
     void childSeesNullInputAndOutput();
-    void counterAndCreepingValue_data();
-    void counterAndCreepingValue();
-    void windowEventsRunWhileWaiting();
+    void stopReachesOnlyItsOwnRunsConverters();
     void abandonedProcessKeepsRunning();
 
 private:
@@ -44,7 +29,7 @@ private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 };
 
-void TestRunner::startFailureReturnsAtOnceWithTheBarUntouched_data()
+void TestRunner::startFailureReturnsAtOnce_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<int>("error");
@@ -53,17 +38,16 @@ void TestRunner::startFailureReturnsAtOnceWithTheBarUntouched_data()
     QTest::newRow("empty name") << QString() << int(ENOENT);
 }
 
-void TestRunner::startFailureReturnsAtOnceWithTheBarUntouched()
+void TestRunner::startFailureReturnsAtOnce()
 {
     QFETCH(QString, program);
     QFETCH(int, error);
     VideoFixtures::WriteInstructions(path(QStringLiteral("plain.txt")), {QStringLiteral("report=x")});
 
-    RecordingBar bar;
-    QCOMPARE(Shell32::RunAndWait({{program}}, bar), -2147221504 + error);
-    QCOMPARE(Shell32::RunAndWaitWithProgress({{program}}, &bar, QStringLiteral("base"), 10, 2), -2147221504 + error);
-    QVERIFY(bar.texts.isEmpty());
-    QVERIFY(bar.values.isEmpty());
+    ConverterExit exit;
+    QCOMPARE(Shell32::RunToEnd({{program}, -1, -1, -1, &exit}), -2147221504 + error);
+    QCOMPARE(exit.kind, ConverterExit::NotStarted);
+    QCOMPARE(exit.code, error);
 }
 
 void TestRunner::exitCodeIsReturned_data()
@@ -81,33 +65,7 @@ void TestRunner::exitCodeIsReturned()
     QFETCH(int, exitCode);
     const QString source = path(QStringLiteral("source"));
     VideoFixtures::WriteInstructions(source, instructions);
-
-    RecordingBar bar;
-    const QStringList args{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source};
-    QCOMPARE(Shell32::RunAndWait({args}, bar), exitCode);
-    QCOMPARE(Shell32::RunAndWaitWithProgress({args}, &bar, QString(), 0, 1), exitCode);
-}
-
-void TestRunner::quickProcessShowsOneCounterThenProgressBar()
-{
-    const QString source = path(QStringLiteral("quick"));
-    VideoFixtures::WriteInstructions(source, {QStringLiteral("probe-exit=0")});
-    const QStringList args{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source};
-
-    RecordingBar bar;
-    Shell32::RunAndWait({args}, bar);
-    QVERIFY(bar.texts.size() >= 2);
-    QCOMPARE(bar.texts.first(), QStringLiteral("Please wait.. 0"));
-    QCOMPARE(bar.texts.last(), QStringLiteral("Progress Bar"));
-    QCOMPARE(bar.texts.mid(0, bar.texts.size() - 1),
-             consecutiveCounters(QStringLiteral("Please wait.. "), 0, int(bar.texts.size()) - 2));
-
-    // An encode that ends before the counter starts shows no counter and leaves the value alone.
-    RecordingBar encodeBar;
-    encodeBar.preset(QStringLiteral("Processing: a.avi"), 50);
-    Shell32::RunAndWaitWithProgress({args}, &encodeBar, QStringLiteral("Processing: a.avi"), 50, 2);
-    QCOMPARE(encodeBar.texts, QStringList{QStringLiteral("Processing: a.avi")});
-    QVERIFY(encodeBar.values.isEmpty());
+    QCOMPARE(Shell32::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}), exitCode);
 }
 
 void TestRunner::childSeesNullInputAndOutput()
@@ -117,73 +75,39 @@ void TestRunner::childSeesNullInputAndOutput()
     VideoFixtures::WriteInstructions(source, {QStringLiteral("describe-fds=1")});
     const int fd = ::open(report.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     QVERIFY(fd >= 0);
-    RecordingBar bar;
-    Shell32::RunAndWait({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}, fd}, bar);
+    Shell32::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}, fd});
     ::close(fd);
     QFile file(report);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("stdin=/dev/null\nstdout=/dev/null\n"));
 }
 
-void TestRunner::counterAndCreepingValue_data()
+void TestRunner::stopReachesOnlyItsOwnRunsConverters()
 {
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("startValue");
-    QTest::addColumn<QString>("baseText");
-    QTest::addColumn<int>("releaseAt"); // the counter value at which the process is let go
-    QTest::addColumn<QList<double>>("values");
-
-    // Four files, the first: step 2, cap 48, reached at tick 1850.
-    QList<double> fourFiles;
-    for (int v = 25; v <= 47; v += 2)
-        fourFiles.append(v);
-    fourFiles << 48 << 48;
-    QTest::newRow("worked example") << 4 << 25 << "Progress Bar" << 1950 << fourFiles;
-    QTest::newRow("empty base text") << 2 << 50 << "" << 160 << QList<double>{50, 55};
-    QTest::newRow("twenty files never move") << 20 << 5 << "Progress Bar" << 460 << QList<double>{5, 5, 5, 5};
-    QTest::newRow("last file goes past 100") << 1 << 100 << "Progress Bar" << 310 << QList<double>{100, 110, 120};
-}
-
-void TestRunner::counterAndCreepingValue()
-{
-    QFETCH(int, count);
-    QFETCH(int, startValue);
-    QFETCH(QString, baseText);
-    QFETCH(int, releaseAt);
-    QFETCH(QList<double>, values);
-
-    // The texts and values follow the tick count only, so short ticks walk through them quickly.
-    Shell32::SetTickMilliseconds(1);
-    const QString release = path(QStringLiteral("release-") + QString::number(count));
-    const QString source = path(QStringLiteral("slow"));
+    // Two runs, as two windows of one user have, each with a converter that waits to be let go.
+    const QString release = path(QStringLiteral("release-other-run"));
+    const QString source = path(QStringLiteral("waiting"));
     VideoFixtures::WriteInstructions(source, {QStringLiteral("wait-for=") + release, QStringLiteral("probe-exit=0")});
-    const QString prefix = (baseText.isEmpty() ? QString() : baseText + QStringLiteral(", ")) + QStringLiteral("Please wait.. ");
-    RecordingBar bar;
-    bar.onText = [&](const QString& text) {
-        if (text == prefix + QString::number(releaseAt))
-            QFile(release).open(QIODevice::WriteOnly);
-    };
+    const QStringList arguments{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source};
+    RunningConverters stopped;
+    RunningConverters other;
+    std::atomic<int> stoppedCode{-1};
+    std::atomic<int> otherCode{-1};
+    std::unique_ptr<QThread> first(QThread::create([&] { stoppedCode = Shell32::RunToEnd({arguments}, &stopped); }));
+    std::unique_ptr<QThread> second(QThread::create([&] { otherCode = Shell32::RunToEnd({arguments}, &other); }));
+    first->start();
+    second->start();
+    QTest::qWait(300);
+    stopped.stopAll();
+    QVERIFY(first->wait(20000));
+    QCOMPARE(int(stoppedCode), 128 + SIGTERM);
+    QVERIFY(!second->isFinished());
+    // A converter its run starts after the stop is ended too, before it does any work.
+    QCOMPARE(Shell32::RunToEnd({arguments}, &stopped), 128 + SIGTERM);
 
-    QCOMPARE(Shell32::RunAndWaitWithProgress({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}, &bar, baseText,
-                                             startValue, count),
-             0);
-    QCOMPARE(bar.texts.last(), baseText.isEmpty() ? QStringLiteral("Progress Bar") : baseText);
-    const QStringList counters = bar.texts.mid(0, bar.texts.size() - 1);
-    QVERIFY(counters.size() > releaseAt);
-    QCOMPARE(counters, consecutiveCounters(prefix, 0, int(counters.size()) - 1));
-    QCOMPARE(bar.values.mid(0, values.size()), values);
-}
-
-void TestRunner::windowEventsRunWhileWaiting()
-{
-    // Only a timer event of the window's thread lets the process end: it must run during the wait.
-    const QString release = path(QStringLiteral("released-by-timer"));
-    const QString source = path(QStringLiteral("waits"));
-    VideoFixtures::WriteInstructions(source, {QStringLiteral("wait-for=") + release, QStringLiteral("probe-exit=0")});
-    QTimer::singleShot(150, this, [&] { QFile(release).open(QIODevice::WriteOnly); });
-    RecordingBar bar;
-    QCOMPARE(Shell32::RunAndWait({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}, bar), 0);
-    QVERIFY(QFile::exists(release));
+    QFile(release).open(QIODevice::WriteOnly);
+    QVERIFY(second->wait(20000));
+    QCOMPARE(int(otherCode), 0);
 }
 
 void TestRunner::abandonedProcessKeepsRunning()

@@ -6,6 +6,7 @@
 #include "VideoFixtures.h"
 #include "app/ui/DesktopSession.h"
 #include "app/ui/Form1.h"
+#include "common/Settings.h"
 #include "convert/ConversionRules.h"
 #include "convert/RunProgress.h"
 #include "filelist/FileListModel.h"
@@ -65,6 +66,8 @@ struct Window {
 
     Window(const QStringList& sources, const QString& outputFolder)
     {
+        // One file after the other, so that the bar follows each in turn.
+        settings.preset(QString::fromLatin1(SettingKeys::FilesAtOnce), QStringLiteral("1"));
         form.Form_Load();
         form.setDesktopSession(&desktop);
         desktop.dialogs = &dialogs;
@@ -333,7 +336,8 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     Window window({good, bad}, out.path());
     // Offscreen and never shown, the window is not the active one.
     window.form.PushButton2->click();
-    QCOMPARE(window.desktop.notifications, QStringList{QStringLiteral("Conversion done|Converted: 1. Not converted: 1.")});
+    QCOMPARE(window.desktop.notifications,
+             QStringList{QStringLiteral("Conversion done|Converted: 1. In part: 0. Not converted: 1.")});
     // Before the final message, which would wait unseen, and with the system free to sleep again.
     QCOMPARE(window.desktop.messagesBefore, QList<int>{0});
     QCOMPARE(window.desktop.locksHeldThen, QList<int>{0});

@@ -80,25 +80,23 @@ void TestRunReport::converterProgress_data()
 {
     QTest::addColumn<QByteArrayList>("pieces");
     QTest::addColumn<qint64>("done");
-    QTest::addColumn<bool>("ended");
 
     const QByteArray block = "frame=50\nfps=0.0\nout_time_us=2000000\nout_time_ms=2000000\nout_time=00:00:02.000000\n"
                              "speed=4x\nprogress=continue\n";
-    QTest::newRow("nothing yet") << QByteArrayList{} << qint64(0) << false;
-    QTest::newRow("one block") << QByteArrayList{block} << qint64(2000000) << false;
+    QTest::newRow("nothing yet") << QByteArrayList{} << qint64(0);
+    QTest::newRow("one block") << QByteArrayList{block} << qint64(2000000);
     QTest::newRow("a line split between reads")
-        << QByteArrayList{"out_time_us=12", "34567\npro", "gress=end\n"} << qint64(1234567) << true;
-    QTest::newRow("an unfinished line waits") << QByteArrayList{"out_time_us=5000000\nout_time_us=6"} << qint64(5000000) << false;
-    QTest::newRow("CR LF line ends") << QByteArrayList{"out_time_us=700\r\nprogress=end\r\n"} << qint64(700) << true;
-    QTest::newRow("only out_time_ms, in microseconds") << QByteArrayList{"out_time_ms=3500000\n"} << qint64(3500000) << false;
-    QTest::newRow("only out_time") << QByteArrayList{"out_time=01:02:03.5\n"} << qint64(3723500000) << false;
+        << QByteArrayList{"out_time_us=12", "34567\npro", "gress=end\n"} << qint64(1234567);
+    QTest::newRow("an unfinished line waits") << QByteArrayList{"out_time_us=5000000\nout_time_us=6"} << qint64(5000000);
+    QTest::newRow("CR LF line ends") << QByteArrayList{"out_time_us=700\r\nprogress=end\r\n"} << qint64(700);
+    QTest::newRow("only out_time_ms, in microseconds") << QByteArrayList{"out_time_ms=3500000\n"} << qint64(3500000);
+    QTest::newRow("only out_time") << QByteArrayList{"out_time=01:02:03.5\n"} << qint64(3723500000);
     QTest::newRow("N/A and negative times before the first frame")
         << QByteArrayList{"out_time_us=800\nout_time_us=N/A\nout_time=-577014:32:22.775808\nout_time_ms=-9223372036854775807\n"}
-        << qint64(800) << false;
+        << qint64(800);
     QTest::newRow("the latest block counts")
-        << QByteArrayList{block, "out_time_us=2500000\nprogress=continue\n"} << qint64(2500000) << false;
-    QTest::newRow("a runaway line is dropped")
-        << QByteArrayList{QByteArray(5000, 'x'), "\nout_time_us=42\n"} << qint64(42) << false;
+        << QByteArrayList{block, "out_time_us=2500000\nprogress=continue\n"} << qint64(2500000);
+    QTest::newRow("a runaway line is dropped") << QByteArrayList{QByteArray(5000, 'x'), "\nout_time_us=42\n"} << qint64(42);
 }
 
 void TestRunReport::converterProgress()
@@ -108,7 +106,6 @@ void TestRunReport::converterProgress()
     for (const QByteArray& piece : pieces)
         progress.feed(piece);
     QTEST(progress.microsecondsDone(), "done");
-    QTEST(progress.ended(), "ended");
 }
 
 void TestRunReport::duration_data()
@@ -139,7 +136,9 @@ void TestRunReport::duration()
     QFETCH(qint64, duration);
     QFETCH(qint64, done);
     QFETCH(int, percent);
-    const std::optional<qint64> parsed = ConverterReport::DurationOf(report);
+    ConverterTimes::DurationRule rule;
+    ConverterReport::ForEachLineOf(report, [&](QByteArrayView line) { rule.take(line); });
+    const std::optional<qint64> parsed = rule.duration;
     QCOMPARE(parsed.value_or(-1), duration);
     QCOMPARE(ConverterTimes::PercentDone(done, parsed).value_or(-1), percent);
 }

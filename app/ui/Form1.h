@@ -10,6 +10,7 @@
 #include <optional>
 
 class ConversionRun;
+struct RunOutcome;
 class DesktopSession;
 class FileListModel;
 class FileListView;
@@ -100,6 +101,8 @@ public:
     // the run, as "Stop Converting", asks whether to stop it (Escape asks too).
     void PushButton2_Click();
     bool conversionRunning() const { return m_conversionRunning; }
+    // How many files a run converts at once, as stored.
+    int filesAtOnce() const;
     // What keeps the system awake during a run and tells of its end; the desktop's D-Bus services
     // unless replaced (the caller keeps ownership; nullptr restores them).
     void setDesktopSession(DesktopSession* session);
@@ -129,7 +132,7 @@ private:
     // "Start Converting" or, during a run, "Stop Converting", and what each does for a screen reader.
     void showRunButton();
     // The notification that a run has ended, for a user who is looking elsewhere.
-    void tellRunEnded(bool stopped, int converted, int notConverted);
+    void tellRunEnded(const RunOutcome& outcome);
 
     // Sets an option the way the program does: true chooses it and runs its click procedure.
     void setOptionValue(QRadioButton* option, bool value);

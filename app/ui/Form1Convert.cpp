@@ -3,36 +3,58 @@
 
 #include "app/ui/DesktopSession.h"
 #include "common/Dialogs.h"
+#include "common/Failure.h"
+#include "common/StoredChoices.h"
 
 #include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <atomic>
 #include <memory>
 #include <utility>
 
 namespace {
 
-// The option controls as the run reads them, at the moment it needs them.
+// The option controls as the run reads them, at the moment it needs them. The quality is read by
+// the threads that convert, so it is kept in step with the slider rather than read off it.
 class Form1Choices final : public RunChoices {
 public:
-    explicit Form1Choices(const Form1& form) : m_form(form) {}
+    explicit Form1Choices(const Form1& form) : m_form(form), m_quality(form.Slider1->value())
+    {
+        m_follow = QObject::connect(form.Slider1, &QSlider::valueChanged, [this](int value) { m_quality = value; });
+    }
+    ~Form1Choices() override { QObject::disconnect(m_follow); }
     bool saveToFolderChosen() const override { return m_form.Option1->isChecked(); }
     bool saveBesideSourceChosen() const override { return m_form.Option2->isChecked(); }
     QString outputFolderText() const override { return m_form.Text1->text(); }
-    int quality() const override { return m_form.Slider1->value(); }
+    int quality() const override { return m_quality; }
+    int filesAtOnce() const override { return m_form.filesAtOnce(); }
 
 private:
     const Form1& m_form;
+    std::atomic<int> m_quality;
+    QMetaObject::Connection m_follow;
 };
 
 } // namespace
 
 void Form1::connectConvertEvents() { connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click); }
+
+int Form1::filesAtOnce() const
+{
+    // A stored text that is no number is not worth an error dialog at every Start.
+    try {
+        return StoredChoices::FilesAtOnce.value();
+    } catch (const Failure&) {
+        return StoredChoices::FilesAtOnce.read(StoredChoices::FilesAtOnce.defaultText());
+    }
+}
 
 void Form1::setDesktopSession(DesktopSession* session) { m_desktopSession = session ? session : m_ownDesktopSession.get(); }
 
@@ -54,7 +76,7 @@ void Form1::PushButton2_Click()
         awake.reset();
         endStopping();
         if (!isActiveWindow())
-            tellRunEnded(outcome.stopped, outcome.converted, outcome.notConverted);
+            tellRunEnded(outcome);
     };
     ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning, started, converted});
     // Whichever way the run ends, also by an exception, the button starts again and the system
@@ -103,8 +125,12 @@ void Form1::askToStop()
         m_withdrawStopQuestion = std::move(withdraw);
 }
 
-void Form1::tellRunEnded(bool stopped, int converted, int notConverted)
+void Form1::tellRunEnded(const RunOutcome& outcome)
 {
-    const QString summary = stopped ? tr("Conversion stopped") : tr("Conversion done");
-    m_desktopSession->notify(summary, tr("Converted: %1. Not converted: %2.").arg(converted).arg(notConverted));
+    const QString summary = outcome.stopped ? tr("Conversion stopped") : tr("Conversion done");
+    const QLocale locale;
+    m_desktopSession->notify(
+        summary,
+        tr("Converted: %1. In part: %2. Not converted: %3.")
+            .arg(locale.toString(outcome.converted), locale.toString(outcome.partial), locale.toString(outcome.notConverted)));
 }

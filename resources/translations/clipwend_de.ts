@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>ConversionEngine</name>
+    <message>
+        <source>Only %1 of the %2 jobs could be started; the system refused another thread.</source>
+        <translation>Nur %1 der %2 Aufträge konnten gestartet werden; das System verweigerte einen weiteren Thread.</translation>
+    </message>
+</context>
+<context>
     <name>ConversionReasons</name>
     <message>
         <source>%1 s of %2 s; the source is damaged</source>
@@ -179,10 +186,6 @@
     <message>
         <source>Folder does not exist. Please select another folder.</source>
         <translation>Der Ordner existiert nicht. Bitte wählen Sie einen anderen Ordner.</translation>
-    </message>
-    <message>
-        <source>Processing: </source>
-        <translation>In Arbeit: </translation>
     </message>
 </context>
 <context>
@@ -429,16 +432,16 @@
         <translation>Umwandlung fertig</translation>
     </message>
     <message>
-        <source>Converted: %1. Not converted: %2.</source>
-        <translation>Umgewandelt: %1. Nicht umgewandelt: %2.</translation>
-    </message>
-    <message>
         <source>Asks whether to stop converting (%1)</source>
         <translation>Fragt, ob die Umwandlung angehalten werden soll (%1)</translation>
     </message>
     <message>
         <source>Opens the user guide (%1)</source>
         <translation>Öffnet das Benutzerhandbuch (%1)</translation>
+    </message>
+    <message>
+        <source>Converted: %1. In part: %2. Not converted: %3.</source>
+        <translation>Umgewandelt: %1. Teilweise: %2. Nicht umgewandelt: %3.</translation>
     </message>
 </context>
 <context>
@@ -452,12 +455,12 @@
     <name>RunProgress</name>
     <message>
         <source>%1 %</source>
-        <extracomment>How far the file in work has come</extracomment>
+        <extracomment>How far a file in work has come</extracomment>
         <translation>%1 %</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <extracomment>The file in work&apos;s place in the run, e.g. &quot;3 of 20&quot;</extracomment>
+        <extracomment>How many files of the run are begun, e.g. &quot;3 of 20&quot;</extracomment>
         <translation>%1 von %2</translation>
     </message>
     <message>

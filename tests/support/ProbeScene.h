@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VideoFixtures.h"
+#include "convert/ConverterWait.h"
 #include "convert/WorkFolder.h"
 
 #include <QProcess>
@@ -33,5 +34,5 @@ protected:
     QTemporaryDir m_temp;
     QTemporaryDir m_data;
     QString m_work;
-    VideoFixtures::RecordingBar m_bar;
+    ConverterWait m_wait;
 };

@@ -1,4 +1,4 @@
-#include "cli/JobLimits.h"
+#include "convert/JobLimits.h"
 
 #include <QDir>
 #include <algorithm>

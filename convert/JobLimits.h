@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// How many jobs a run of `clipwend --convert` can hold at once. Every job keeps several files open;
+// How many jobs a run of conversions can hold at once. Every job keeps several files open;
 // a job that met the open-file limit halfway would abort the whole program inside Qt's event loop
 // (a thread's event loop needs a descriptor of its own), so the jobs are cut to what the limit
 // leaves room for before any starts.

@@ -1,0 +1,228 @@
+#include "convert/ConversionEngine.h"
+
+#include "convert/ConverterProgress.h"
+#include "convert/JobLimits.h"
+#include "convert/SourceConverter.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+ConversionEngine::ConversionEngine(ConversionSetup& setup, QStringList sources, QStringList outputs, QString procedureLocation,
+                                   Hooks hooks)
+    : m_setup(setup),
+      m_sources(std::move(sources)),
+      m_outputs(std::move(outputs)),
+      m_location(std::move(procedureLocation)),
+      m_hooks(std::move(hooks)),
+      m_results(size_t(m_sources.size()))
+{
+    m_clock.start();
+}
+
+ConversionEngine::~ConversionEngine()
+{
+    // Only reached early by an exception out of run(): no worker may outlive what it works on.
+    stop();
+    for (const auto& thread : m_threads)
+        thread->wait();
+}
+
+void ConversionEngine::stop()
+{
+    m_setup.requestStop();
+    m_converters.stopAll();
+}
+
+void ConversionEngine::work()
+{
+    int index = 0;
+    // A failed step of this worker is reported where the caller wants it, else in the error
+    // dialog, which the window shows from its own thread.
+    FailureSink sink;
+    if (m_hooks.failed)
+        sink = [&](const QString& description) { m_hooks.failed(index, description); };
+    ReportingProcedure procedure(m_location, sink);
+    ConverterWait wait(&m_converters);
+    SourceConverter converter(m_setup, wait, procedure, sink);
+    converter.setPlanOnly(m_planOnly);
+    converter.setEncodeStarting(
+        [&](const QString& progressPath, std::optional<qint64> durationUs) { begin(index, progressPath, durationUs); });
+    if (m_hooks.prepareOutput)
+        converter.setOutputPreparing([&](const QString& outputPath) { return m_hooks.prepareOutput(index, outputPath); });
+    if (m_hooks.checkOutput)
+        converter.setOutputChecking([&](const QString& outputPath) { m_hooks.checkOutput(index, outputPath); });
+    const std::function<qint32()> quality = m_hooks.quality ? m_hooks.quality : [] { return qint32(100); };
+    for (;;) {
+        index = m_next.fetch_add(1);
+        // After a stop every source left still gets its result: its converter starts nothing.
+        if (index >= m_sources.size())
+            return;
+        if (m_hooks.started)
+            m_hooks.started(index);
+        if (std::optional<SourceResult> alone = m_hooks.leftAlone ? m_hooks.leftAlone(index) : std::nullopt) {
+            finish(index, std::move(*alone));
+            continue;
+        }
+        begin(index, {}, std::nullopt);
+        finish(index, converter.convert(m_sources.at(index), m_outputs.at(index), quality));
+    }
+}
+
+void ConversionEngine::begin(int index, const QString& progressPath, std::optional<qint64> durationUs)
+{
+    const QMutexLocker locker(&m_lock);
+    for (Running& job : m_running) {
+        if (job.index == index) {
+            job = {index, progressPath, durationUs};
+            return;
+        }
+    }
+    m_running.push_back({index, progressPath, durationUs});
+}
+
+void ConversionEngine::finish(int index, SourceResult result)
+{
+    {
+        const QMutexLocker locker(&m_lock);
+        for (auto job = m_running.begin(); job != m_running.end(); ++job) {
+            if (job->index != index)
+                continue;
+            if (job->durationUs) {
+                m_finishedSourceTime += *job->durationUs;
+                ++m_finishedWithDuration;
+            }
+            m_running.erase(job);
+            break;
+        }
+        ++m_finished;
+        m_results[size_t(index)] = result;
+    }
+    if (m_hooks.finished)
+        m_hooks.finished(index, result);
+}
+
+void ConversionEngine::failUntaken(const QString& reason)
+{
+    for (int index = m_next.fetch_add(1); index < m_sources.size(); index = m_next.fetch_add(1)) {
+        SourceResult result;
+        result.source = m_sources.at(index);
+        result.reason = reason;
+        finish(index, result);
+    }
+}
+
+int ConversionEngine::startWorkers(int wanted, QObject* context, const std::function<void()>& onFinished)
+{
+    for (int i = 0; i < wanted; ++i) {
+        std::unique_ptr<QThread> thread(QThread::create([this] { work(); }));
+        // Connected before the start, so a worker with nothing left to do is counted too; its end
+        // reaches the caller's thread queued.
+        QObject::connect(thread.get(), &QThread::finished, context, onFinished, Qt::QueuedConnection);
+        thread->start();
+        // A thread the system refused (its process or memory limit) is neither running nor
+        // finished, and never will be: the jobs that did start share the sources out.
+        if (!thread->isRunning() && !thread->isFinished())
+            break;
+        m_threads.push_back(std::move(thread));
+    }
+    const int started = int(m_threads.size());
+    if (started == 0 && wanted > 0)
+        failUntaken(JobLimits::NoThreadReason());
+    else if (started < wanted && m_runMessage)
+        m_runMessage(QCoreApplication::translate("ConversionEngine",
+                                                 "Only %1 of the %2 jobs could be started; the system refused another thread.")
+                         .arg(started)
+                         .arg(wanted));
+    return started;
+}
+
+void ConversionEngine::run(int jobs, const std::function<void()>& tick)
+{
+    const int wanted = int(qMin<qsizetype>(qMax(1, jobs), m_sources.size()));
+    // A stop that came before the run reaches the converters its workers may yet start.
+    if (m_setup.stopRequested())
+        m_converters.stopAll();
+    const JobLimits::Fit fit = JobLimits::JobsThatFit(wanted);
+    if (fit.jobs == 0 && wanted > 0)
+        failUntaken(JobLimits::NoJobReason(fit));
+    else if (fit.jobs < wanted && m_runMessage)
+        m_runMessage(JobLimits::CutMessage(wanted, fit));
+
+    QEventLoop loop;
+    int running = 0;
+    running = startWorkers(fit.jobs, &loop, [&] {
+        if (--running == 0)
+            loop.quit();
+    });
+    QTimer ticks;
+    if (tick) {
+        QObject::connect(&ticks, &QTimer::timeout, &loop, tick);
+        ticks.start(250);
+        tick();
+    }
+    if (running > 0)
+        loop.exec();
+    ticks.stop();
+    for (const auto& thread : m_threads)
+        thread->wait();
+    m_threads.clear();
+}
+
+qint64 ConversionEngine::doneOf(const Running& job) const
+{
+    if (!job.durationUs || job.progressPath.isEmpty())
+        return 0;
+    return qMin(RunProgress::MicrosecondsDone(job.progressPath), *job.durationUs);
+}
+
+std::optional<int> ConversionEngine::percentOf(int index) const
+{
+    Running job;
+    {
+        const QMutexLocker locker(&m_lock);
+        const auto found =
+            std::find_if(m_running.begin(), m_running.end(), [&](const Running& running) { return running.index == index; });
+        if (found == m_running.end() || found->progressPath.isEmpty())
+            return std::nullopt;
+        job = *found;
+    }
+    return ConverterTimes::PercentDone(doneOf(job), job.durationUs);
+}
+
+RunProgress::Snapshot ConversionEngine::snapshot() const
+{
+    std::vector<Running> now;
+    RunProgress::Snapshot snapshot;
+    {
+        // A copy under the lock: the workers change the list while it is read.
+        const QMutexLocker locker(&m_lock);
+        now = m_running;
+        snapshot.finished = m_finished;
+        snapshot.sourceTimeDone = m_finishedSourceTime;
+        snapshot.sourceTimeKnown = m_finishedSourceTime;
+        snapshot.sourcesKnown = m_finishedWithDuration;
+        snapshot.finishedUnknown = m_finished - m_finishedWithDuration;
+    }
+    snapshot.total = int(m_sources.size());
+    snapshot.elapsedMs = m_clock.elapsed();
+    // Sources not started yet, and running ones still in their probe, have no known duration.
+    snapshot.sourcesUnknown = snapshot.total - snapshot.finished - int(now.size());
+    for (const Running& job : now) {
+        RunProgress::RunningSource shown{m_sources.at(job.index), std::nullopt, job.index};
+        if (job.durationUs) {
+            const qint64 done = doneOf(job);
+            shown.percent = ConverterTimes::PercentDone(done, job.durationUs);
+            snapshot.sourceTimeDone += done;
+            snapshot.sourceTimeKnown += *job.durationUs;
+            ++snapshot.sourcesKnown;
+        } else {
+            ++snapshot.sourcesUnknown;
+        }
+        snapshot.running.append(shown);
+    }
+    return snapshot;
+}
