@@ -49,6 +49,16 @@ void FileListModel::announcePendingRows()
 
 bool FileListModel::ListContains(const QString& path) const { return m_paths.contains(path, Qt::CaseSensitive); }
 
+void FileListModel::setRowText(int position, const QString& text)
+{
+    announcePendingRows();
+    if (!validPosition(position))
+        return;
+    m_paths[position - 1] = text;
+    m_states[position - 1] = RowState();
+    announceRow(position - 1);
+}
+
 void FileListModel::swapRows(int first, int second)
 {
     announcePendingRows();

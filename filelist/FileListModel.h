@@ -32,6 +32,8 @@ public:
     void AddFileRow(const QString& path) override;
     bool ListContains(const QString& path) const override;
 
+    // Puts another file in the row; the state was the old file's, so it goes.
+    void setRowText(int position, const QString& text);
     // Exchanges two rows, states included.
     void swapRows(int first, int second);
     void removeRowAt(int position);

@@ -12,9 +12,12 @@ QString Text(const RowState& state)
     switch (state.kind) {
     case RowState::Kind::None: return {};
     case RowState::Kind::Waiting: return QCoreApplication::translate("RowState", "Waiting");
-    case RowState::Kind::Converting: return QCoreApplication::translate("RowState", "Converting %1 %").arg(QLocale().toString(state.percent));
+    case RowState::Kind::Converting:
+        return QCoreApplication::translate("RowState", "Converting %1 %").arg(QLocale().toString(state.percent));
     case RowState::Kind::Converted:
-        return state.output.isEmpty() ? QCoreApplication::translate("RowState", "Converted") : QCoreApplication::translate("RowState", "Converted: %1").arg(Main::GetFileNamePart(state.output));
+        return state.output.isEmpty()
+            ? QCoreApplication::translate("RowState", "Converted")
+            : QCoreApplication::translate("RowState", "Converted: %1").arg(Main::GetFileNamePart(state.output));
     case RowState::Kind::Partial: return QCoreApplication::translate("RowState", "Converted in part");
     case RowState::Kind::Unreadable: return QCoreApplication::translate("RowState", "Could not be read");
     case RowState::Kind::Failed: return QCoreApplication::translate("RowState", "Failed");

@@ -7,6 +7,7 @@
 #include "filelist/RowReorder.h"
 #include "filelist/ui/FileListView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -75,7 +76,8 @@ struct Window {
     // Right-clicks the row and picks the menu entry; false when it is not there or disabled.
     bool choose(int position, const QString& entry)
     {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, centreOf(position), list()->viewport()->mapToGlobal(centreOf(position)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, centreOf(position),
+                                list()->viewport()->mapToGlobal(centreOf(position)));
         QApplication::sendEvent(list()->viewport(), &event);
         QMenu* menu = list()->rowMenu();
         if (!menu || !menu->isVisible())
@@ -430,9 +432,10 @@ void TestFileList::cellsOfARow_data()
     QTest::newRow("converting") << "/v/clip.avi" << state(K::Converting, {}, {}, 45) << "en_US"
                                 << QStringList{"clip.avi", "/v", "Converting 45 %"} << "clip.avi, Converting 45 %"
                                 << "/v/clip.avi";
-    QTest::newRow("converting, the user's digits") << "/v/clip.avi" << state(K::Converting, {}, {}, 45) << "ar_EG"
-                                                   << QStringList{"clip.avi", "/v", "Converting \u0664\u0665 %"}
-                                                   << "clip.avi, Converting \u0664\u0665 %" << "/v/clip.avi";
+    QTest::newRow("converting, the user's digits")
+        << "/v/clip.avi" << state(K::Converting, {}, {}, 45) << "ar_EG"
+        << QStringList{"clip.avi", "/v", "Converting \u0664\u0665 %"} << "clip.avi, Converting \u0664\u0665 %"
+        << "/v/clip.avi";
     QTest::newRow("converted") << "/v/clip.avi" << state(K::Converted, "/out/clip.mp4") << "en_US"
                                << QStringList{"clip.avi", "/v", "Converted: clip.mp4"} << "clip.avi, Converted: clip.mp4"
                                << "/v/clip.avi\nMP4: /out/clip.mp4";
@@ -443,8 +446,10 @@ void TestFileList::cellsOfARow_data()
     QTest::newRow("missing") << "/gone/a\nb.avi" << state(K::Missing, {}, "The file was not found.") << "en_US"
                              << QStringList{"a\nb.avi", "/gone", "Missing"} << "a\nb.avi, Missing"
                              << "/gone/a\nb.avi\nThe file was not found.";
-    const QList<std::pair<K, QString>> plain{{K::Waiting, "Waiting"},           {K::Unreadable, "Could not be read"},
-                                             {K::Failed, "Failed"},             {K::Skipped, "Skipped"},
+    const QList<std::pair<K, QString>> plain{{K::Waiting, "Waiting"},
+                                             {K::Unreadable, "Could not be read"},
+                                             {K::Failed, "Failed"},
+                                             {K::Skipped, "Skipped"},
                                              {K::Stopped, "Stopped"}};
     for (const auto& [kind, text] : plain)
         QTest::newRow(qPrintable(text)) << "/v/clip.avi" << state(kind) << "en_US" << QStringList{"clip.avi", "/v", text}
@@ -470,6 +475,12 @@ void TestFileList::cellsOfARow()
         QCOMPARE(w.cell(2, column, Qt::ToolTipRole), toolTip);
     }
     QCOMPARE(w.cell(2, FileListModel::NameColumn, Qt::AccessibleTextRole), accessible);
+    // What a screen reader hears on the row's first cell.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.list());
+    QVERIFY(table && table->tableInterface());
+    QAccessibleInterface* nameCell = table->tableInterface()->cellAt(1, FileListModel::NameColumn);
+    QVERIFY(nameCell);
+    QCOMPARE(nameCell->text(QAccessible::Name), accessible);
     QCOMPARE(w.form.fileList().rowState(2), state);
     QCOMPARE(w.form.fileList().rowText(2), path); // what the conversion reads stays the full path
 }
@@ -533,21 +544,34 @@ void TestFileList::progressTellsOfOneCell()
 
 void TestFileList::nameIsNeverCut()
 {
-    // Wider than the whole list, so only a column sized to it shows it whole.
-    const QString name = QStringLiteral("a rather long name of a holiday film from the summer of the year, with the whole family, "
-                                        "the dog, and the neighbours.avi");
+    // Wider than the whole list, so only a column sized to it shows it whole; far down the list,
+    // so it is measured only once it comes into sight.
+    const QString name =
+        QStringLiteral("a rather long name of a holiday film from the summer of the year, with the whole family, "
+                       "the dog, and the neighbours.avi");
     const QString folder = QStringLiteral("/home/someone/Videos/") + QString(20, u'x') + QStringLiteral("/and/deeper/still/");
-    Window w({folder + "short.avi", folder + name});
+    QStringList rows;
+    for (int i = 1; i < 60; ++i)
+        rows << folder + QStringLiteral("clip%1.avi").arg(i);
+    Window w(rows << folder + name);
     w.form.Form_Load();
-    w.form.fileList().setRowState(1, state(RowState::Kind::Converted, "/o/" + name + ".mp4"));
+    w.form.fileList().setRowState(60, state(RowState::Kind::Converted, "/o/" + name + ".mp4"));
+    w.list()->scrollToBottom();
     QCoreApplication::processEvents();
     const QHeaderView* header = w.list()->header();
     const QFontMetrics metrics(w.list()->font());
     QVERIFY(metrics.horizontalAdvance(name) > w.list()->width());
     QVERIFY(header->sectionSize(FileListModel::NameColumn) > metrics.horizontalAdvance(name));
-    QVERIFY(header->sectionSize(FileListModel::StateColumn) > metrics.horizontalAdvance(w.cell(1, FileListModel::StateColumn)));
+    QVERIFY(header->sectionSize(FileListModel::StateColumn) > metrics.horizontalAdvance(w.cell(60, FileListModel::StateColumn)));
     // The folder gives way instead, down to what is left beside name and state.
     QVERIFY(header->sectionSize(FileListModel::FolderColumn) < metrics.horizontalAdvance(folder));
+
+    // Without the long row the name column fits the short names again.
+    w.select(60);
+    QTest::keyClick(w.list(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    QVERIFY(header->sectionSize(FileListModel::NameColumn) < metrics.horizontalAdvance(name));
+    QVERIFY(header->sectionSize(FileListModel::NameColumn) >= metrics.horizontalAdvance(QStringLiteral("clip59.avi")));
 }
 
 void TestFileList::rowMenu_data()

@@ -54,10 +54,7 @@ void Form1::ListView1_OpenFolder(int position) { RowActions::OpenContainingFolde
 
 void Form1::ListView1_Play(int position) { RowActions::Play(*m_fileList, position); }
 
-void Form1::ListView1_RemoveSelected()
-{
-    ListEditing::RemoveSelectedRows(*this, *m_fileList, ListView1->selectedPositions());
-}
+void Form1::ListView1_RemoveSelected() { ListEditing::RemoveSelectedRows(*this, *m_fileList, ListView1->selectedPositions()); }
 
 void Form1::ListView1_ItemClick(int) { ListView1->reorder().rowClicked(); }
 

@@ -11,14 +11,15 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScrollBar>
 
 FileListView::FileListView(QWidget* parent) : QTreeView(parent)
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
-    setUniformRowHeights(true); // keeps appending and painting long lists cheap
+    setUniformRowHeights(true);                             // keeps appending and painting long lists cheap
     setSelectionMode(QAbstractItemView::ExtendedSelection); // Ctrl and Shift pick rows to remove together
-    setTextElideMode(Qt::ElideMiddle);                       // a long folder keeps its start and its end
+    setTextElideMode(Qt::ElideMiddle);                      // a long folder keeps its start and its end
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows never leave by dragging, and Qt's own scrolling at the edges would fight the
     // reordering's scrolling; drops arrive as file lists only.
@@ -39,10 +40,41 @@ void FileListView::setModel(QAbstractItemModel* model)
     m_reorder = rows ? std::make_unique<RowReorder>(*rows, *this) : nullptr;
     if (!rows)
         return;
-    // The name is what the user knows a file by, so it is never cut; the folder gives way.
-    header()->setSectionResizeMode(FileListModel::NameColumn, QHeaderView::ResizeToContents);
+    // The name is what the user knows a file by, so it is never cut; the folder gives way. Qt's
+    // own fitting to contents measures a thousand rows at every change of a long list, so the
+    // list fits the name and state columns to the rows in sight, as they come into sight.
     header()->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Stretch);
-    header()->setSectionResizeMode(FileListModel::StateColumn, QHeaderView::ResizeToContents);
+    header()->setResizeContentsPrecision(0);
+    const auto fitAnew = [this] { fitColumns(true); };
+    const auto widen = [this] { fitColumns(false); };
+    // After the view has laid the new rows out in its own time, not at once.
+    connect(rows, &QAbstractItemModel::rowsInserted, this, widen, Qt::QueuedConnection);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, fitAnew);
+    connect(rows, &QAbstractItemModel::modelReset, this, fitAnew);
+    connect(rows, &QAbstractItemModel::dataChanged, this, widen);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, widen);
+}
+
+void FileListView::fitColumns(bool mayShrink)
+{
+    for (int column : {int(FileListModel::NameColumn), int(FileListModel::StateColumn)}) {
+        const int wanted = std::max(header()->sectionSizeHint(column), sizeHintForColumn(column));
+        if (mayShrink ? wanted != header()->sectionSize(column) : wanted > header()->sectionSize(column))
+            header()->resizeSection(column, wanted);
+    }
+}
+
+void FileListView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    fitColumns(true);
+}
+
+void FileListView::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns(true);
 }
 
 FileListModel* FileListView::fileModel() const { return qobject_cast<FileListModel*>(model()); }
@@ -154,8 +186,8 @@ QItemSelectionModel::SelectionFlags FileListView::selectionCommand(const QModelI
 void FileListView::contextMenuEvent(QContextMenuEvent* event)
 {
     const QModelIndex current = currentIndex();
-    const int position = event->reason() == QContextMenuEvent::Keyboard ? (current.isValid() ? current.row() + 1 : 0)
-                                                                        : positionAt(event->pos());
+    const int position =
+        event->reason() == QContextMenuEvent::Keyboard ? (current.isValid() ? current.row() + 1 : 0) : positionAt(event->pos());
     FileListModel* rows = fileModel();
     if (position == 0 || !rows)
         return;

@@ -66,9 +66,15 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
+    // Sizes the name and state columns to the rows in sight; without mayShrink they only grow,
+    // so scrolling does not make them jump.
+    void fitColumns(bool mayShrink);
+
     std::unique_ptr<RowReorder> m_reorder;
     int m_listPointer = 0;
     QMenu* m_rowMenu = nullptr;
