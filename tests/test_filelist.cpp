@@ -511,6 +511,10 @@ void TestFileList::statesStayWithTheirRows()
     list.clearStates();
     QCOMPARE(w.states(), QStringList(4, QString()));
     list.setRowState(1, state(K::Stopped));
+    list.setRowText(2, "/v/x.avi"); // another file in the row: the old file's state goes with it
+    list.setRowState(2, state(K::Stopped));
+    list.setRowText(2, "/v/y.avi");
+    QCOMPARE(w.states(), (QStringList{"Stopped", "", "", ""}));
     w.form.PushButton7->click(); // "Clear List": rows and states go
     list.AddFileRow("/v/c.avi");
     QCOMPARE(list.rowState(1), RowState());
