@@ -1,17 +1,21 @@
 // File-list benchmarks in a real (offscreen) window:
 //   bench_filelist addall TREE   "Add All" on TREE from the click to the last row shown in the view
 //   bench_filelist rows          100,000 AddFileRow appends, then the list's first paint
+//   bench_filelist restore       10,000 kept rows (half of them gone) back in the shown list
 // Each prints "name value unit" lines for scripts/bench_filelist.sh.
 #include "PeakMemory.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
+#include "filelist/KeptList.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -85,6 +89,32 @@ int appendRows()
     return 0;
 }
 
+int restoreRows()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    QTemporaryDir clips;
+    QStringList paths;
+    for (int i = 0; i < 10000; ++i) {
+        paths << clips.filePath(QStringLiteral("clip%1.avi").arg(i));
+        if (i % 2 == 0)
+            QFile(paths.last()).open(QIODevice::WriteOnly);
+    }
+    KeptList::Write(KeptList::FilePath(), paths);
+    Form1 form;
+    form.show();
+    settle();
+
+    QElapsedTimer clock;
+    clock.start();
+    KeptList::Restore(form.fileList(), KeptList::FilePath());
+    form.fileList().announcePendingRows();
+    form.ListView1->viewport()->repaint();
+    print("restore_10k_ms", double(clock.nsecsElapsed()) / 1e6, "ms");
+    print("restored_rows", form.ListView1->model()->rowCount(), "rows");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -96,6 +126,8 @@ int main(int argc, char* argv[])
         return addAll(args[2]);
     if (args.size() == 2 && args[1] == QLatin1String("rows"))
         return appendRows();
-    std::fprintf(stderr, "usage: bench_filelist addall TREE | bench_filelist rows\n");
+    if (args.size() == 2 && args[1] == QLatin1String("restore"))
+        return restoreRows();
+    std::fprintf(stderr, "usage: bench_filelist addall TREE | bench_filelist rows | bench_filelist restore\n");
     return 2;
 }

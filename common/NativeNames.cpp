@@ -51,17 +51,24 @@ QString Decode(QByteArrayView bytes)
 {
     QString text;
     text.reserve(bytes.size());
+    // Valid stretches are converted whole: a list of thousands of names is decoded at start-up.
+    qsizetype runStart = 0;
+    const auto flushRun = [&](qsizetype end) {
+        if (end > runStart)
+            text.append(QString::fromUtf8(bytes.sliced(runStart, end - runStart)));
+    };
     qsizetype i = 0;
     while (i < bytes.size()) {
         const int length = validSequenceLength(bytes, i);
         if (length == 0) {
+            flushRun(i);
             text.append(QChar(char16_t(kEscapeBase + quint8(bytes[i]))));
-            ++i;
+            runStart = ++i;
             continue;
         }
-        text.append(QString::fromUtf8(bytes.sliced(i, length)));
         i += length;
     }
+    flushRun(bytes.size());
     return text;
 }
 

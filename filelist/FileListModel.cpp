@@ -6,22 +6,29 @@ namespace {
 
 constexpr qint64 kAnnouncementIntervalMs = 100;
 
+QStringView namePart(QStringView path) { return path.sliced(path.lastIndexOf(u'/') + 1); }
+
+// The folder without its closing separator, except for the root, which is nothing but one.
+QStringView folderPart(QStringView path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QStringView() : path.first(std::max<qsizetype>(slash, 1));
+}
+
 } // namespace
 
-FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent)
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_announcement.setSingleShot(true);
     connect(&m_announcement, &QTimer::timeout, this, &FileListModel::announcePendingRows);
 }
 
-QString FileListModel::rowText(int position) const
-{
-    return position >= 1 && position <= m_paths.size() ? m_paths.at(position - 1) : QString();
-}
+QString FileListModel::rowText(int position) const { return validPosition(position) ? m_paths.at(position - 1) : QString(); }
 
 void FileListModel::AddFileRow(const QString& path)
 {
     m_paths.append(path);
+    m_states.emplace_back();
     if (m_announcement.isActive())
         return;
     const qint64 since = m_sinceAnnouncement.isValid() ? m_sinceAnnouncement.elapsed() : kAnnouncementIntervalMs;
@@ -31,7 +38,7 @@ void FileListModel::AddFileRow(const QString& path)
 void FileListModel::announcePendingRows()
 {
     m_announcement.stop();
-    const int total = int(m_paths.size());
+    const int total = rowCount();
     if (m_announced >= total)
         return;
     beginInsertRows({}, m_announced, total - 1);
@@ -45,48 +52,132 @@ bool FileListModel::ListContains(const QString& path) const { return m_paths.con
 void FileListModel::setRowText(int position, const QString& text)
 {
     announcePendingRows();
-    if (position < 1 || position > m_paths.size())
+    if (!validPosition(position))
         return;
     m_paths[position - 1] = text;
-    const QModelIndex changed = index(position - 1);
-    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+    m_states[position - 1] = RowState();
+    announceRow(position - 1);
+}
+
+void FileListModel::swapRows(int first, int second)
+{
+    announcePendingRows();
+    if (!validPosition(first) || !validPosition(second) || first == second)
+        return;
+    m_paths.swapItemsAt(first - 1, second - 1);
+    std::swap(m_states[first - 1], m_states[second - 1]);
+    announceRow(first - 1);
+    announceRow(second - 1);
 }
 
 void FileListModel::removeRowAt(int position)
 {
     announcePendingRows();
-    if (position < 1 || position > m_paths.size())
+    if (!validPosition(position))
         return;
     beginRemoveRows({}, position - 1, position - 1);
     m_paths.removeAt(position - 1);
-    m_announced = int(m_paths.size());
+    m_states.erase(m_states.begin() + (position - 1));
+    m_announced = rowCount();
     endRemoveRows();
+}
+
+void FileListModel::removePositions(QList<int> positions)
+{
+    // From the last, so the positions still to go stay where they were.
+    std::sort(positions.begin(), positions.end(), std::greater<int>());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (int position : positions)
+        removeRowAt(position);
 }
 
 void FileListModel::clear()
 {
     beginResetModel();
     m_paths.clear();
+    m_states.clear();
     m_announced = 0;
     endResetModel();
 }
 
+void FileListModel::setRowState(int position, const RowState& state)
+{
+    if (!validPosition(position))
+        return;
+    RowState& current = m_states[position - 1];
+    if (current == state)
+        return;
+    const bool kindChanged = current.kind != state.kind;
+    current = state;
+    if (position > m_announced)
+        return; // the row's announcement shows it
+    announceCell(position - 1, StateColumn, {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole});
+    if (kindChanged)
+        announceCell(position - 1, NameColumn, {Qt::AccessibleTextRole, Qt::ToolTipRole});
+}
+
+RowState FileListModel::rowState(int position) const { return validPosition(position) ? m_states[position - 1] : RowState(); }
+
+void FileListModel::clearStates()
+{
+    const bool anyState = std::any_of(m_states.begin(), m_states.end(), [](const RowState& s) { return s != RowState(); });
+    if (!anyState)
+        return;
+    std::fill(m_states.begin(), m_states.end(), RowState());
+    if (m_announced > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_announced - 1, ColumnCount - 1));
+}
+
+void FileListModel::announceCell(int row, int column, const QList<int>& roles)
+{
+    const QModelIndex cell = index(row, column);
+    Q_EMIT dataChanged(cell, cell, roles);
+}
+
+void FileListModel::announceRow(int row) { Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1)); }
+
 int FileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_announced; }
+
+int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QString FileListModel::cellText(int row, int column) const
+{
+    switch (column) {
+    case NameColumn: return namePart(m_paths.at(row)).toString();
+    case FolderColumn: return folderPart(m_paths.at(row)).toString();
+    case StateColumn: return RowStates::Text(m_states[row]);
+    default: return {};
+    }
+}
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_announced)
         return {};
-    if (role == Qt::DisplayRole)
-        return m_paths.at(index.row());
-    return {};
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole: return cellText(row, index.column());
+    case Qt::ToolTipRole: return RowStates::ToolTip(m_paths.at(row), m_states[row]);
+    case Qt::AccessibleTextRole: {
+        // A screen reader on the row hears which file it is and how it fared.
+        const QString text = cellText(row, index.column());
+        const QString state = RowStates::Text(m_states[row]);
+        return index.column() == NameColumn && !state.isEmpty() ? text + QStringLiteral(", ") + state : text;
+    }
+    default: return {};
+    }
 }
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return tr("AVI File(s)");
-    return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NameColumn: return tr("AVI File(s)");
+    case FolderColumn: return tr("Folder");
+    case StateColumn: return tr("State");
+    default: return {};
+    }
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "filelist/FileRows.h"
+#include "filelist/RowState.h"
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
+#include <vector>
 
-// The rows of the file list. A row is its path text and nothing else; the order is the order of
-// adding as changed by the user. Kept as a plain string list so that very long lists stay cheap.
+// The rows of the file list. A row is its path text and the state the last run left it in; the
+// order is the order of adding as changed by the user. Kept as plain lists so that very long
+// lists stay cheap. Views see three columns: the file's name, its folder and its state.
 //
 // Appends are announced to views in batches: AddFileRow only stores the path, and the rows added
 // since the last announcement reach the views together when the event loop next runs, at most
@@ -16,9 +19,11 @@
 // rows for an announcement, so a folder add of tens of thousands of files that yields every few
 // milliseconds would otherwise spend its time repainting. Through FileRows every row is visible
 // at once.
-class FileListModel final : public QAbstractListModel, public FileRows {
+class FileListModel final : public QAbstractTableModel, public FileRows {
     Q_OBJECT
 public:
+    enum Column { NameColumn, FolderColumn, StateColumn, ColumnCount };
+
     explicit FileListModel(QObject* parent = nullptr);
 
     // FileRows
@@ -27,22 +32,42 @@ public:
     void AddFileRow(const QString& path) override;
     bool ListContains(const QString& path) const override;
 
+    // Puts another file in the row; the state was the old file's, so it goes.
     void setRowText(int position, const QString& text);
+    // Exchanges two rows, states included.
+    void swapRows(int first, int second);
     void removeRowAt(int position);
+    // Removes the rows at the given positions, in any order; positions out of range are ignored.
+    void removePositions(QList<int> positions);
     void clear();
     const QStringList& paths() const { return m_paths; }
+
+    // A state change tells the views about the state cell alone, so a run may report progress
+    // as often as it likes; a change of kind tells about the name cell too, whose accessible
+    // text names the state.
+    void setRowState(int position, const RowState& state);
+    RowState rowState(int position) const;
+    // Every row back to no state, as before any run.
+    void clearStates();
 
     // Tells the views about rows appended since the last time; cheap when there are none.
     void announcePendingRows();
 
-    // QAbstractListModel: what the views know, which lags behind AddFileRow until announced.
+    // QAbstractTableModel: what the views know, which lags behind AddFileRow until announced.
     int rowCount(const QModelIndex& parent) const override;
+    int columnCount(const QModelIndex& parent) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    bool validPosition(int position) const { return position >= 1 && position <= rowCount(); }
+    QString cellText(int row, int column) const;
+    void announceCell(int row, int column, const QList<int>& roles);
+    void announceRow(int row);
+
     QStringList m_paths;
+    std::vector<RowState> m_states;
     int m_announced = 0;
     QTimer m_announcement;
     QElapsedTimer m_sinceAnnouncement;

@@ -13,6 +13,13 @@ void RemoveSelectedRow(const BusyPointer& window, FileListModel& list, int selec
     list.removeRowAt(selectedPosition);
 }
 
+void RemoveSelectedRows(const BusyPointer& window, FileListModel& list, const QList<int>& selectedPositions)
+{
+    if (window.isBusy())
+        return;
+    list.removePositions(selectedPositions);
+}
+
 void ClearList(const BusyPointer& window, FileListModel& list)
 {
     ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class BusyPointer;
 class FileListModel;
 
@@ -9,6 +11,9 @@ namespace ListEditing {
 
 // Removes the row at selectedPosition (0 when no row is selected); no message either way.
 void RemoveSelectedRow(const BusyPointer& window, FileListModel& list, int selectedPosition);
+
+// Removes the rows at selectedPositions together (the row menu's "Remove", the Delete key).
+void RemoveSelectedRows(const BusyPointer& window, FileListModel& list, const QList<int>& selectedPositions);
 
 // "Clear List": removes every row; failures are reported as PushButton7_Click's line 100.
 void ClearList(const BusyPointer& window, FileListModel& list);

@@ -28,9 +28,7 @@ void RowReorder::mouseMoved(const QPoint& listPoint, int screenY)
     const int dragged = draggedPosition();
     if (hover == 0 || dragged == 0 || rows.rowText(hover) == rows.rowText(dragged))
         return;
-    const QString kept = rows.rowText(dragged);
-    rows.setRowText(dragged, rows.rowText(hover));
-    rows.setRowText(hover, kept);
+    rows.swapRows(dragged, hover);
     m_view.selectPosition(hover);
     m_dragged = QPersistentModelIndex(rows.index(hover - 1, 0));
     scrollAlong(hover, screenY);

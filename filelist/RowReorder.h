@@ -20,7 +20,7 @@ public:
 };
 
 // Moving a row by dragging it with the mouse. A click on a row picks it up; while a button is
-// held, each move over another row swaps the two rows' texts and carries on with the row under
+// held, each move over another row swaps the two rows (with their states) and carries on with the row under
 // the pointer. The picked row follows removals and insertions elsewhere and counts as none once
 // it has been removed itself; releasing the button does not drop it.
 class RowReorder {

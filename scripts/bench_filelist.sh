@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # File-list benchmarks: "Add All" on a generated tree of 10,000 folders and 100,000 files (30,000
 # of them *.avi in mixed letter case) against `find TREE -iname '*.avi' -type f` on the same warm
-# tree, its peak memory above the idle window, and 100,000 AddFileRow appends with the first paint.
+# tree, its peak memory above the idle window, 100,000 AddFileRow appends with the first paint, and
+# 10,000 kept rows restored into the shown list.
 # Usage: scripts/bench_filelist.sh [BUILD_DIR] [RUNS]   (defaults: build, 5; best run of each counts)
 set -euo pipefail
 
@@ -41,6 +42,7 @@ done
 rows_out=$("$build/bench_filelist" rows 2>/dev/null)
 append_ms=$(field append_100k_ms <<<"$rows_out")
 paint_ms=$(field first_paint_ms <<<"$rows_out")
+restore_ms=$(field restore_10k_ms <<<"$("$build/bench_filelist" restore 2>/dev/null)")
 
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "ok" : "OVER") }'; }
 ratio=$(awk -v a="$best_add" -v b="$best_find" 'BEGIN { printf "%.2f", a / b }')
@@ -52,4 +54,5 @@ printf '  Add All peak memory above idle %7.1f MB  (idle window %s MB)  goal <= 
   "$extra_mb" "$idle_mb" "$(verdict "$extra_mb" 20)"
 printf '  100,000 AddFileRow appends    %8.1f ms  goal < 100  %s\n' "$append_ms" "$(verdict "$append_ms" 100)"
 printf '  first paint after them        %8.1f ms  goal < 20   %s\n' "$paint_ms" "$(verdict "$paint_ms" 20)"
+printf '  10,000 kept rows restored     %8.1f ms  goal < 200  %s\n' "$restore_ms" "$(verdict "$restore_ms" 200)"
 [ "${rows%.*}" = "$found" ] || { echo "Add All listed ${rows%.*} rows, find $found files" >&2; exit 1; }

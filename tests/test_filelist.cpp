@@ -1,17 +1,25 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
+#include "TempTree.h"
 #include "app/ui/Form1.h"
+#include "common/NativeNames.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowReorder.h"
 #include "filelist/ui/FileListView.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
+
+Q_DECLARE_METATYPE(RowState)
 
 namespace {
 
@@ -48,7 +56,52 @@ struct Window {
         press(position);
         release(position);
     }
+    // A Ctrl+click, which adds the row to the selection.
+    void addToSelection(int position)
+    {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(position));
+    }
+
+    QString cell(int position, int column, int role = Qt::DisplayRole)
+    {
+        return list()->model()->index(position - 1, column).data(role).toString();
+    }
+    QStringList states()
+    {
+        QStringList texts;
+        for (int position = 1; position <= form.fileList().rowCount(); ++position)
+            texts << cell(position, FileListModel::StateColumn);
+        return texts;
+    }
+    // Right-clicks the row and picks the menu entry; false when it is not there or disabled.
+    bool choose(int position, const QString& entry)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, centreOf(position),
+                                list()->viewport()->mapToGlobal(centreOf(position)));
+        QApplication::sendEvent(list()->viewport(), &event);
+        QMenu* menu = list()->rowMenu();
+        if (!menu || !menu->isVisible())
+            return false;
+        menu->hide();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry && action->isEnabled()) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
 };
+
+RowState state(RowState::Kind kind, const QString& output = {}, const QString& reason = {}, int percent = 0)
+{
+    RowState s;
+    s.kind = kind;
+    s.output = output;
+    s.reason = reason;
+    s.percent = percent;
+    return s;
+}
 
 } // namespace
 
@@ -71,14 +124,25 @@ private Q_SLOTS:
     void addByDialog_data();
     void addByDialog();
     void addByDialogTwiceGivesTwoRows();
+    void cellsOfARow_data();
+    void cellsOfARow();
+    void statesStayWithTheirRows();
+    void progressTellsOfOneCell();
+    void nameIsNeverCut();
+    void rowMenu_data();
+    void rowMenu();
+    void rowMenuRemovesTheSelectedRows();
+    void keptAcrossRestarts();
 };
 
 void TestFileList::listControlAsSetUp()
 {
     Window w;
     w.form.Form_Load();
+    QCOMPARE(w.list()->header()->count(), 3);
     QCOMPARE(w.list()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("AVI File(s)"));
-    QCOMPARE(w.list()->header()->count(), 1);
+    QCOMPARE(w.list()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Folder"));
+    QCOMPARE(w.list()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("State"));
     QCOMPARE(w.list()->font().family(), QStringLiteral("Arial"));
     QVERIFY(w.list()->font().bold());
     QCOMPARE(w.list()->font().pointSize(), 9);
@@ -349,6 +413,244 @@ void TestFileList::addByDialogTwiceGivesTwoRows()
     w.form.PushButton1->click();
     w.form.PushButton1->click();
     QCOMPARE(w.rows(), (QStringList{"/clips/a.avi", "/clips/a.avi", "/clips/a.avi", "/clips/b.avi"}));
+}
+
+void TestFileList::cellsOfARow_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<RowState>("state");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("cells"); // name, folder, state
+    QTest::addColumn<QString>("accessible");
+    QTest::addColumn<QString>("toolTip");
+
+    using K = RowState::Kind;
+    QTest::newRow("no state") << "/v/clip.avi" << RowState() << "en_US" << QStringList{"clip.avi", "/v", ""} << "clip.avi"
+                              << "/v/clip.avi";
+    QTest::newRow("at the root") << "/clip.avi" << RowState() << "en_US" << QStringList{"clip.avi", "/", ""} << "clip.avi"
+                                 << "/clip.avi";
+    QTest::newRow("converting") << "/v/clip.avi" << state(K::Converting, {}, {}, 45) << "en_US"
+                                << QStringList{"clip.avi", "/v", "Converting 45 %"} << "clip.avi, Converting 45 %"
+                                << "/v/clip.avi";
+    QTest::newRow("converting, the user's digits")
+        << "/v/clip.avi" << state(K::Converting, {}, {}, 45) << "ar_EG"
+        << QStringList{"clip.avi", "/v", "Converting \u0664\u0665 %"} << "clip.avi, Converting \u0664\u0665 %"
+        << "/v/clip.avi";
+    QTest::newRow("converted") << "/v/clip.avi" << state(K::Converted, "/out/clip.mp4") << "en_US"
+                               << QStringList{"clip.avi", "/v", "Converted: clip.mp4"} << "clip.avi, Converted: clip.mp4"
+                               << "/v/clip.avi\nMP4: /out/clip.mp4";
+    QTest::newRow("in part, with its reason")
+        << "/v/clip.avi" << state(K::Partial, "/out/clip.mp4", "The source ends early.") << "en_US"
+        << QStringList{"clip.avi", "/v", "Converted in part"} << "clip.avi, Converted in part"
+        << "/v/clip.avi\nThe source ends early.\nMP4: /out/clip.mp4";
+    QTest::newRow("missing") << "/gone/a\nb.avi" << state(K::Missing, {}, "The file was not found.") << "en_US"
+                             << QStringList{"a\nb.avi", "/gone", "Missing"} << "a\nb.avi, Missing"
+                             << "/gone/a\nb.avi\nThe file was not found.";
+    const QList<std::pair<K, QString>> plain{{K::Waiting, "Waiting"},
+                                             {K::Unreadable, "Could not be read"},
+                                             {K::Failed, "Failed"},
+                                             {K::Skipped, "Skipped"},
+                                             {K::Stopped, "Stopped"}};
+    for (const auto& [kind, text] : plain)
+        QTest::newRow(qPrintable(text)) << "/v/clip.avi" << state(kind) << "en_US" << QStringList{"clip.avi", "/v", text}
+                                        << "clip.avi, " + text << "/v/clip.avi";
+}
+
+void TestFileList::cellsOfARow()
+{
+    QFETCH(QString, path);
+    QFETCH(RowState, state);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, accessible);
+    QFETCH(QString, toolTip);
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(before); });
+    Window w({"/first.avi", path});
+    w.form.fileList().setRowState(2, state);
+    for (int column = 0; column < 3; ++column) {
+        QCOMPARE(w.cell(2, column), cells.at(column));
+        QCOMPARE(w.cell(2, column, Qt::ToolTipRole), toolTip);
+    }
+    QCOMPARE(w.cell(2, FileListModel::NameColumn, Qt::AccessibleTextRole), accessible);
+    // What a screen reader hears on the row's first cell.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.list());
+    QVERIFY(table && table->tableInterface());
+    QAccessibleInterface* nameCell = table->tableInterface()->cellAt(1, FileListModel::NameColumn);
+    QVERIFY(nameCell);
+    QCOMPARE(nameCell->text(QAccessible::Name), accessible);
+    QCOMPARE(w.form.fileList().rowState(2), state);
+    QCOMPARE(w.form.fileList().rowText(2), path); // what the conversion reads stays the full path
+}
+
+void TestFileList::statesStayWithTheirRows()
+{
+    using K = RowState::Kind;
+    Window w({"/v/a.avi", "/v/b.avi", "/v/c.avi", "/v/d.avi"});
+    FileListModel& list = w.form.fileList();
+    list.setRowState(1, state(K::Converted, "/o/a.mp4"));
+    list.setRowState(2, state(K::Failed));
+    list.setRowState(4, state(K::Skipped));
+
+    w.select(2);
+    QTest::keyClick(w.list(), Qt::Key_Delete);
+    QCOMPARE(w.states(), (QStringList{"Converted: a.mp4", "", "Skipped"}));
+
+    w.press(1); // dragged down over c: a and c change places, each with its state
+    w.moveOver(2);
+    w.release(2);
+    QCOMPARE(w.rows(), (QStringList{"/v/c.avi", "/v/a.avi", "/v/d.avi"}));
+    QCOMPARE(w.states(), (QStringList{"", "Converted: a.mp4", "Skipped"}));
+
+    list.AddFileRow("/v/e.avi");
+    QCoreApplication::processEvents();
+    QCOMPARE(w.states(), (QStringList{"", "Converted: a.mp4", "Skipped", ""}));
+
+    list.clearStates();
+    QCOMPARE(w.states(), QStringList(4, QString()));
+    list.setRowState(1, state(K::Stopped));
+    list.setRowText(2, "/v/x.avi"); // another file in the row: the old file's state goes with it
+    list.setRowState(2, state(K::Stopped));
+    list.setRowText(2, "/v/y.avi");
+    QCOMPARE(w.states(), (QStringList{"Stopped", "", "", ""}));
+    w.form.PushButton7->click(); // "Clear List": rows and states go
+    list.AddFileRow("/v/c.avi");
+    QCOMPARE(list.rowState(1), RowState());
+}
+
+void TestFileList::progressTellsOfOneCell()
+{
+    Window w({"/v/a.avi", "/v/b.avi"});
+    FileListModel& list = w.form.fileList();
+    QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+    const auto cellsTold = [&] {
+        QList<QPair<int, int>> cells;
+        for (const QList<QVariant>& change : std::as_const(changes)) {
+            const QModelIndex from = change.at(0).toModelIndex();
+            const QModelIndex to = change.at(1).toModelIndex();
+            if (from != to)
+                return QList<QPair<int, int>>{{-1, -1}}; // more than one cell
+            cells << qMakePair(from.row(), from.column());
+        }
+        changes.clear();
+        return cells;
+    };
+    list.setRowState(2, state(RowState::Kind::Converting, {}, {}, 10));
+    // The kind changed: the name cell's accessible text names the state, so it is told too.
+    QCOMPARE(cellsTold(), (QList<QPair<int, int>>{{1, FileListModel::StateColumn}, {1, FileListModel::NameColumn}}));
+    list.setRowState(2, state(RowState::Kind::Converting, {}, {}, 11));
+    QCOMPARE(cellsTold(), (QList<QPair<int, int>>{{1, FileListModel::StateColumn}}));
+    list.setRowState(2, state(RowState::Kind::Converting, {}, {}, 11));
+    QCOMPARE(cellsTold(), (QList<QPair<int, int>>{}));
+}
+
+void TestFileList::nameIsNeverCut()
+{
+    // Wider than the whole list, so only a column sized to it shows it whole; far down the list,
+    // so it is measured only once it comes into sight.
+    const QString name =
+        QStringLiteral("a rather long name of a holiday film from the summer of the year, with the whole family, "
+                       "the dog, and the neighbours.avi");
+    const QString folder = QStringLiteral("/home/someone/Videos/") + QString(20, u'x') + QStringLiteral("/and/deeper/still/");
+    QStringList rows;
+    for (int i = 1; i < 60; ++i)
+        rows << folder + QStringLiteral("clip%1.avi").arg(i);
+    Window w(rows << folder + name);
+    w.form.Form_Load();
+    w.form.fileList().setRowState(60, state(RowState::Kind::Converted, "/o/" + name + ".mp4"));
+    w.list()->scrollToBottom();
+    QCoreApplication::processEvents();
+    const QHeaderView* header = w.list()->header();
+    const QFontMetrics metrics(w.list()->font());
+    QVERIFY(metrics.horizontalAdvance(name) > w.list()->width());
+    QVERIFY(header->sectionSize(FileListModel::NameColumn) > metrics.horizontalAdvance(name));
+    QVERIFY(header->sectionSize(FileListModel::StateColumn) > metrics.horizontalAdvance(w.cell(60, FileListModel::StateColumn)));
+    // The folder gives way instead, down to what is left beside name and state.
+    QVERIFY(header->sectionSize(FileListModel::FolderColumn) < metrics.horizontalAdvance(folder));
+
+    // Without the long row the name column fits the short names again.
+    w.select(60);
+    QTest::keyClick(w.list(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    QVERIFY(header->sectionSize(FileListModel::NameColumn) < metrics.horizontalAdvance(name));
+    QVERIFY(header->sectionSize(FileListModel::NameColumn) >= metrics.horizontalAdvance(QStringLiteral("clip59.avi")));
+}
+
+void TestFileList::rowMenu_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("folder of the source") << QByteArray() << "Open Containing Folder" << true << "file:///clips/";
+    QTest::newRow("folder of the MP4") << QByteArray("/out/b.mp4") << "Open Containing Folder" << true << "file:///out/";
+    QTest::newRow("play the MP4") << QByteArray("/out/b.mp4") << "Play" << true << "file:///out/b.mp4";
+    QTest::newRow("nothing to play") << QByteArray() << "Play" << false << "";
+    QTest::newRow("MP4 name not UTF-8") << QByteArray("/out/caf\xe9.mp4") << "Play" << true << "file:///out/caf%E9.mp4";
+}
+
+void TestFileList::rowMenu()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, entry);
+    QFETCH(bool, offered);
+    QFETCH(QString, opened);
+
+    Window w({"/clips/a.avi", "/clips/b.avi"});
+    const QString mp4 = NativeNames::Decode(output);
+    if (!mp4.isEmpty())
+        w.form.fileList().setRowState(2, state(RowState::Kind::Converted, mp4));
+    QCOMPARE(w.choose(2, entry), offered);
+    QCOMPARE(w.dialogs.texts(ScriptedDialogs::Shown::Url), opened.isEmpty() ? QStringList() : QStringList{opened});
+    QCOMPARE(w.rows().size(), 2);
+    QCOMPARE(w.list()->selectedPosition(), 2); // the row right-clicked
+}
+
+void TestFileList::rowMenuRemovesTheSelectedRows()
+{
+    Window w({"/a.avi", "/b.avi", "/c.avi", "/d.avi"});
+    w.select(1);
+    w.addToSelection(3);
+    QVERIFY(w.choose(3, QStringLiteral("Remove"))); // on a selected row: the whole selection goes
+    QCOMPARE(w.rows(), (QStringList{"/b.avi", "/d.avi"}));
+
+    QVERIFY(w.choose(2, QStringLiteral("Remove"))); // on another row: that row is the selection
+    QCOMPARE(w.rows(), QStringList{"/b.avi"});
+
+    w.form.setMousePointer(Hourglass); // a run reads the list: nothing goes
+    QVERIFY(w.choose(1, QStringLiteral("Remove")));
+    QCOMPARE(w.rows(), QStringList{"/b.avi"});
+}
+
+void TestFileList::keptAcrossRestarts()
+{
+    TempTree clips;
+    clips.make({"a.avi", "b.avi", "c.avi"});
+    const QStringList kept{clips.path("c.avi"), clips.path("a.avi"), clips.path("b.avi")};
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    {
+        Form1 first;
+        first.setEndProgram([] {});
+        first.Form_Load();
+        first.show();
+        for (const QString& path : kept)
+            first.fileList().AddFileRow(path);
+        first.fileList().setRowState(1, state(RowState::Kind::Converted, "/o/c.mp4"));
+        first.close();
+    }
+    QFile::remove(clips.path("a.avi"));
+
+    Form1 second;
+    second.Form_Load();
+    QCOMPARE(second.fileList().paths(), kept);
+    QCOMPARE(second.fileList().rowState(1), RowState()); // the last run's states are not kept
+    QCOMPARE(second.fileList().rowState(2).kind, RowState::Kind::Missing);
+    QCOMPARE(second.fileList().rowState(3), RowState());
+    QCOMPARE(dialogs.errors(), QStringList());
 }
 
 QTEST_MAIN(TestFileList)

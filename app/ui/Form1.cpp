@@ -10,6 +10,7 @@
 #include "common/ErrorReport.h"
 #include "common/ui/ReadableColours.h"
 #include "filelist/FileListModel.h"
+#include "filelist/KeptList.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QAccessible>
@@ -276,6 +277,7 @@ void Form1::changeEvent(QEvent* event)
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    KeptList::KeepAtClose(*m_fileList);
     if (m_endProgram)
         m_endProgram();
 }

@@ -96,6 +96,10 @@ public:
     void ListView1_MouseUp(Qt::MouseButton button);
     void ListView1_OLEDragOver(QDragMoveEvent* event);
     void ListView1_OLEDragDrop(QDropEvent* event);
+    // The row menu's "Open Containing Folder", "Play" and "Remove".
+    void ListView1_OpenFolder(int position);
+    void ListView1_Play(int position);
+    void ListView1_RemoveSelected();
 
     // The conversion run (defined in Form1Convert.cpp): "Start Converting" starts a run, and during
     // the run, as "Stop Converting", asks whether to stop it (Escape asks too).

@@ -6,6 +6,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/FolderTreeAdd.h"
 #include "filelist/ListEditing.h"
+#include "filelist/RowActions.h"
 #include "filelist/RowReorder.h"
 #include "filelist/Samples.h"
 #include "filelist/ui/FileListView.h"
@@ -27,6 +28,9 @@ void Form1::connectFileListEvents()
     connect(ListView1, &FileListView::mouseReleased, this, &Form1::ListView1_MouseUp);
     connect(ListView1, &FileListView::dragMovedOver, this, &Form1::ListView1_OLEDragOver);
     connect(ListView1, &FileListView::dropReceived, this, &Form1::ListView1_OLEDragDrop);
+    connect(ListView1, &FileListView::openFolderChosen, this, &Form1::ListView1_OpenFolder);
+    connect(ListView1, &FileListView::playChosen, this, &Form1::ListView1_Play);
+    connect(ListView1, &FileListView::removeChosen, this, &Form1::ListView1_RemoveSelected);
 }
 
 void Form1::PushButton1_Click() { FileDialogAdd::AddFilesFromDialog(*m_fileList); }
@@ -43,8 +47,14 @@ void Form1::ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers)
 {
     // Delete with any of Shift, Ctrl and Alt; every other key is the list's own business.
     if (keyCode == Qt::Key_Delete)
-        ListEditing::RemoveSelectedRow(*this, *m_fileList, ListView1->selectedPosition());
+        ListView1_RemoveSelected();
 }
+
+void Form1::ListView1_OpenFolder(int position) { RowActions::OpenContainingFolder(*m_fileList, position); }
+
+void Form1::ListView1_Play(int position) { RowActions::Play(*m_fileList, position); }
+
+void Form1::ListView1_RemoveSelected() { ListEditing::RemoveSelectedRows(*this, *m_fileList, ListView1->selectedPositions()); }
 
 void Form1::ListView1_ItemClick(int) { ListView1->reorder().rowClicked(); }
 

@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/StoredChoices.h"
 #include "common/TextNumbers.h"
+#include "filelist/KeptList.h"
 #include "filelist/Samples.h"
 #include "filelist/ui/FileListView.h"
 
@@ -70,6 +71,7 @@ void Form1::Form_Load()
         procedure.step(146, [this] { Frame2->setEnabled(true); });
     else
         procedure.step(148, [this] { Frame2->setEnabled(false); });
+    procedure.step(150, [this] { KeptList::Restore(*m_fileList, KeptList::FilePath()); });
 }
 
 void Form1::applySkinIfPresent()

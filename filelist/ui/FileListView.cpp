@@ -4,17 +4,22 @@
 #include "common/BusyPointer.h"
 #include "filelist/FileListModel.h"
 
+#include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScrollBar>
 
 FileListView::FileListView(QWidget* parent) : QTreeView(parent)
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
-    setUniformRowHeights(true); // keeps appending and painting long lists cheap
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);                             // keeps appending and painting long lists cheap
+    setSelectionMode(QAbstractItemView::ExtendedSelection); // Ctrl and Shift pick rows to remove together
+    setTextElideMode(Qt::ElideMiddle);                      // a long folder keeps its start and its end
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows never leave by dragging, and Qt's own scrolling at the edges would fight the
     // reordering's scrolling; drops arrive as file lists only.
@@ -33,6 +38,43 @@ void FileListView::setModel(QAbstractItemModel* model)
     QTreeView::setModel(model);
     FileListModel* rows = fileModel();
     m_reorder = rows ? std::make_unique<RowReorder>(*rows, *this) : nullptr;
+    if (!rows)
+        return;
+    // The name is what the user knows a file by, so it is never cut; the folder gives way. Qt's
+    // own fitting to contents measures a thousand rows at every change of a long list, so the
+    // list fits the name and state columns to the rows in sight, as they come into sight.
+    header()->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Stretch);
+    header()->setResizeContentsPrecision(0);
+    const auto fitAnew = [this] { fitColumns(true); };
+    const auto widen = [this] { fitColumns(false); };
+    // After the view has laid the new rows out in its own time, not at once.
+    connect(rows, &QAbstractItemModel::rowsInserted, this, widen, Qt::QueuedConnection);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, fitAnew);
+    connect(rows, &QAbstractItemModel::modelReset, this, fitAnew);
+    connect(rows, &QAbstractItemModel::dataChanged, this, widen);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, widen);
+}
+
+void FileListView::fitColumns(bool mayShrink)
+{
+    for (int column : {int(FileListModel::NameColumn), int(FileListModel::StateColumn)}) {
+        const int wanted = std::max(header()->sectionSizeHint(column), sizeHintForColumn(column));
+        if (mayShrink ? wanted != header()->sectionSize(column) : wanted > header()->sectionSize(column))
+            header()->resizeSection(column, wanted);
+    }
+}
+
+void FileListView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    fitColumns(true);
+}
+
+void FileListView::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns(true);
 }
 
 FileListModel* FileListView::fileModel() const { return qobject_cast<FileListModel*>(model()); }
@@ -53,8 +95,24 @@ void FileListView::setListPointer(int kind)
 
 int FileListView::selectedPosition() const
 {
-    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-    return selected.isEmpty() ? 0 : selected.first().row() + 1;
+    if (!selectionModel())
+        return 0;
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row()))
+        return current.row() + 1;
+    const QList<int> selected = selectedPositions();
+    return selected.isEmpty() ? 0 : selected.first();
+}
+
+QList<int> FileListView::selectedPositions() const
+{
+    QList<int> positions;
+    if (selectionModel()) {
+        for (const QModelIndex& row : selectionModel()->selectedRows())
+            positions << row.row() + 1;
+    }
+    std::sort(positions.begin(), positions.end());
+    return positions;
 }
 
 void FileListView::selectPosition(int position)
@@ -76,6 +134,10 @@ void FileListView::mousePressEvent(QMouseEvent* event)
     if (FileListModel* rows = fileModel())
         rows->announcePendingRows();
     QTreeView::mousePressEvent(event); // the pressed row becomes the selected row first
+    // The right button opens the row menu, whose release the list never sees: it must not pick a
+    // row up for reordering.
+    if (event->button() == Qt::RightButton)
+        return;
     Q_EMIT mousePressed(event->button());
     const int position = positionAt(event->position().toPoint());
     if (position > 0)
@@ -113,3 +175,32 @@ void FileListView::dragEnterEvent(QDragEnterEvent* event) { Q_EMIT dragMovedOver
 void FileListView::dragMoveEvent(QDragMoveEvent* event) { Q_EMIT dragMovedOver(event); }
 
 void FileListView::dropEvent(QDropEvent* event) { Q_EMIT dropReceived(event); }
+
+QItemSelectionModel::SelectionFlags FileListView::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // A click on the empty space below the rows keeps the selection: a double-click there removes
+    // the selected row.
+    return index.isValid() ? QTreeView::selectionCommand(index, event) : QItemSelectionModel::NoUpdate;
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    const int position =
+        event->reason() == QContextMenuEvent::Keyboard ? (current.isValid() ? current.row() + 1 : 0) : positionAt(event->pos());
+    FileListModel* rows = fileModel();
+    if (position == 0 || !rows)
+        return;
+    if (!selectionModel()->isRowSelected(position - 1))
+        selectPosition(position);
+    if (!m_rowMenu)
+        m_rowMenu = new QMenu(this);
+    m_rowMenu->clear(); // built anew each time, in the language of the moment
+    m_rowMenu->addAction(tr("Open Containing Folder"), this, [this, position] { Q_EMIT openFolderChosen(position); });
+    QAction* play = m_rowMenu->addAction(tr("Play"), this, [this, position] { Q_EMIT playChosen(position); });
+    play->setEnabled(!rows->rowState(position).output.isEmpty());
+    m_rowMenu->addAction(tr("Remove"), this, [this] { Q_EMIT removeChosen(); });
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? visualRect(current).bottomLeft() : event->pos();
+    m_rowMenu->popup(viewport()->mapToGlobal(at));
+    event->accept();
+}

@@ -8,9 +8,11 @@
 class FileListModel;
 class QDragMoveEvent;
 class QDropEvent;
+class QMenu;
 
-// The file list control: a report view with the single column "AVI File(s)". It hands the user's
-// mouse, key and drop events to the main window's procedures as signals, and offers the row
+// The file list control: a report view with the columns "AVI File(s)" (the name, never cut),
+// the folder (shortened in the middle when space is short) and the state. It hands the user's
+// mouse, key, drop and menu events to the main window's procedures as signals, and offers the row
 // operations those procedures need. Rows are addressed by 1-based position, 0 meaning none.
 class FileListView final : public QTreeView, public ReorderView {
     Q_OBJECT
@@ -26,10 +28,16 @@ public:
 
     // ReorderView
     void setListPointer(int kind) override;
+    // The current row when it is selected, else the first selected row.
     int selectedPosition() const override;
     void selectPosition(int position) override;
     int positionAt(const QPoint& listPoint) const override;
     void scrollToPosition(int position) override;
+
+    // Every selected row, from the first.
+    QList<int> selectedPositions() const;
+    // The right-click menu of the rows, or null before it was first shown.
+    QMenu* rowMenu() const { return m_rowMenu; }
 
     // The state of reordering rows by dragging them, kept as long as the list shows its model.
     RowReorder& reorder() { return *m_reorder; }
@@ -43,6 +51,10 @@ Q_SIGNALS:
     void mouseReleased(Qt::MouseButton button);
     void dragMovedOver(QDragMoveEvent* event);
     void dropReceived(QDropEvent* event);
+    // The row menu's choices, for the row it was opened on.
+    void openFolderChosen(int position);
+    void playChosen(int position);
+    void removeChosen();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -53,8 +65,17 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
+    // Sizes the name and state columns to the rows in sight; without mayShrink they only grow,
+    // so scrolling does not make them jump.
+    void fitColumns(bool mayShrink);
+
     std::unique_ptr<RowReorder> m_reorder;
     int m_listPointer = 0;
+    QMenu* m_rowMenu = nullptr;
 };

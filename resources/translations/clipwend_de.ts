@@ -307,6 +307,29 @@
         <source>AVI File(s)</source>
         <translation>AVI-Datei(en)</translation>
     </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>FileListView</name>
+    <message>
+        <source>Open Containing Folder</source>
+        <translation>Übergeordneten Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
 </context>
 <context>
     <name>Form1</name>
@@ -449,6 +472,68 @@
     <message>
         <source>The user guide is missing: there is no %1. Installing Clipwend again brings it back.</source>
         <translation>Das Benutzerhandbuch fehlt: %1 gibt es nicht. Eine erneute Installation von Clipwend bringt es zurück.</translation>
+    </message>
+</context>
+<context>
+    <name>KeptList</name>
+    <message>
+        <source>Could not create the folder of %1</source>
+        <translation>Der Ordner von %1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The file was not found.</source>
+        <translation>Die Datei wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The file list could not be kept: %1</source>
+        <translation>Die Dateiliste konnte nicht aufbewahrt werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RowState</name>
+    <message>
+        <source>Waiting</source>
+        <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>Converting %1 %</source>
+        <translation>Umwandlung %1 %</translation>
+    </message>
+    <message>
+        <source>Converted</source>
+        <translation>Umgewandelt</translation>
+    </message>
+    <message>
+        <source>Converted: %1</source>
+        <translation>Umgewandelt: %1</translation>
+    </message>
+    <message>
+        <source>Converted in part</source>
+        <translation>Teilweise umgewandelt</translation>
+    </message>
+    <message>
+        <source>Could not be read</source>
+        <translation>Nicht lesbar</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>Fehlt</translation>
+    </message>
+    <message>
+        <source>MP4: %1</source>
+        <translation>MP4: %1</translation>
     </message>
 </context>
 <context>

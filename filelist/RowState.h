@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// What the last run made of one row's file, shown beside it in the list. It lives with the row:
+// it moves when the row moves and goes when the row goes.
+struct RowState {
+    enum class Kind { None, Waiting, Converting, Converted, Partial, Unreadable, Failed, Skipped, Stopped, Missing };
+    Kind kind = Kind::None;
+    // How far the conversion has come, 0 to 100; read only while Converting.
+    int percent = 0;
+    // The full path of the MP4 made from the file, empty when there is none.
+    QString output;
+    // Why the file came out as it did, in the user's words; empty when there is nothing to say.
+    QString reason;
+
+    friend bool operator==(const RowState&, const RowState&) = default;
+};
+
+namespace RowStates {
+
+// The state as the list's state column shows it, in the user's language; empty for None.
+QString Text(const RowState& state);
+
+// The row's tool tip: the source's full path, then the reason and the MP4's full path when known.
+QString ToolTip(const QString& source, const RowState& state);
+
+} // namespace RowStates
