@@ -33,3 +33,8 @@ Dialogs* installed = nullptr;
 Dialogs& Dialogs::current() { return installed ? *installed : silentDialogs; }
 
 void Dialogs::install(Dialogs* dialogs) { installed = dialogs; }
+
+void Dialogs::showSummary(const QString& text, const QString& counts, const QString&)
+{
+    showMessage(text + QStringLiteral("\r\n\r\n") + counts);
+}

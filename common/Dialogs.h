@@ -14,6 +14,10 @@ public:
 
     // A message with OK only, no icon, the application title as caption.
     virtual void showMessage(const QString& text) = 0;
+    // A run's final message: text, then the counts on a line of their own, and a button that opens
+    // folder where the results are when there is one (empty: none). Unless replaced, a message of
+    // the two texts.
+    virtual void showSummary(const QString& text, const QString& counts, const QString& folder);
     // The error dialog: "Application Error", warning icon, OK only.
     virtual void showError(const QString& text) = 0;
     // A Yes/No question with the application title; true for Yes.

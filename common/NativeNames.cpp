@@ -94,4 +94,12 @@ QByteArray Encode(const QString& text)
     return bytes;
 }
 
+bool HasEscapedBytes(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isEscapedByte(text[i].unicode()) && !(i > 0 && text[i - 1].isHighSurrogate()))
+            return true;
+    return false;
+}
+
 } // namespace NativeNames

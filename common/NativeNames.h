@@ -15,4 +15,7 @@ namespace NativeNames {
 QString Decode(QByteArrayView bytes);
 QByteArray Encode(const QString& text);
 
+// True when the text carries bytes that are not UTF-8, so a user sees only an approximation.
+bool HasEscapedBytes(const QString& text);
+
 } // namespace NativeNames

@@ -5,6 +5,7 @@
 #include "common/TextNumbers.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace ConversionRules {
 namespace {
@@ -70,13 +71,10 @@ QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedF
 {
     QString message = stopped ? QCoreApplication::translate("ConversionRules", "Stopped.")
                               : QCoreApplication::translate("ConversionRules", "Done.");
-    // The first list follows the opening word directly; each later one is set apart.
-    bool listed = false;
+    // Each list is set apart from what comes before it, the opening word included.
     const auto addList = [&](const QString& heading, const QString& files, const QString& after = {}) {
-        if (files.isEmpty())
-            return;
-        message += (listed ? kTwoLineEnds : QString()) + heading + files + after;
-        listed = true;
+        if (!files.isEmpty())
+            message += kTwoLineEnds + heading + files + after;
     };
     addList(QCoreApplication::translate("ConversionRules", "Could not read bitrate in files: "), unreadableFiles,
             kTwoLineEnds
@@ -89,6 +87,21 @@ QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedF
         partialFiles);
     addList(QCoreApplication::translate("ConversionRules", "Not converted because of the stop: "), stoppedFiles);
     return message;
+}
+
+QString CountsLine(int converted, int partial, int skipped, int notConverted, const QString& folder, bool severalFolders)
+{
+    const QLocale locale;
+    QString line = QCoreApplication::translate("ConversionRules", "Converted: %1. In part: %2. Not converted: %3.")
+                       .arg(locale.toString(converted), locale.toString(partial), locale.toString(notConverted));
+    if (skipped > 0)
+        line += QLatin1Char(' ')
+            + QCoreApplication::translate("ConversionRules", "Skipped as converted before: %1.").arg(locale.toString(skipped));
+    if (!folder.isEmpty())
+        line += QLatin1Char(' ') + QCoreApplication::translate("ConversionRules", "The MP4 files are in %1").arg(folder);
+    else if (severalFolders)
+        line += QLatin1Char(' ') + QCoreApplication::translate("ConversionRules", "The MP4 files are beside their sources.");
+    return line;
 }
 
 } // namespace ConversionRules

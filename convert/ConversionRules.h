@@ -34,11 +34,18 @@ QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> 
 // line when there is one.
 QString ListEntry(const QString& path, const QString& reason = {});
 
-// "Done." ("Stopped." when the user stopped the run), then the unreadable sources with the
+// "Done." ("Stopped." when the user stopped the run), each list after it set apart by an empty
+// line: the unreadable sources with the
 // request to write to support, then the sources that could not be converted, then those
 // converted only in part, then those the stop left unconverted. Each list text is a run of
 // ListEntry()s, or empty.
 QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles = {},
                      const QString& stoppedFiles = {}, bool stopped = false);
+
+// The final message's line of counts: "Converted: 3. In part: 1. Not converted: 2.", the files
+// skipped as converted before when there are any, and where the MP4 files are: in folder, or
+// beside their sources when they are in several folders (folder empty, several true); nothing
+// about where when no MP4 was made. Numbers follow the user's locale.
+QString CountsLine(int converted, int partial, int skipped, int notConverted, const QString& folder, bool severalFolders);
 
 } // namespace ConversionRules

@@ -5,6 +5,7 @@
 #include "common/MainPaths.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterLocation.h"
+#include "convert/ExistingResults.h"
 #include "convert/OutputNames.h"
 #include "convert/ProgressDisplay.h"
 #include "convert/WorkFolder.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 
 ConversionRun::ConversionRun(ConversionWindow window)
     : m_window(window), m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
@@ -70,22 +72,24 @@ void ConversionRun::run()
     p.step(174, [&] { m_window.running = false; });
 }
 
-QStringList ConversionRun::outputPaths(const QStringList& sources)
+QStringList ConversionRun::outputPaths(const QStringList& sources, QHash<int, QString>& proven)
 {
     QStringList outputs;
     const bool saveToFolder = m_procedure.condition(132, [&] { return m_window.choices.saveToFolderChosen(); });
     const bool saveBesideSource =
         !saveToFolder && m_procedure.condition(136, [&] { return m_window.choices.saveBesideSourceChosen(); });
     const QString folderText = saveToFolder ? m_window.choices.outputFolderText() : QString();
-    OutputNames names;
     QString previous;
     for (const QString& source : sources) {
-        m_procedure.step(140, [&] {
-            previous = names.claim(ConversionRules::OutputPath(source, saveToFolder, saveBesideSource, folderText, previous));
-        });
+        m_procedure.step(
+            140, [&] { previous = ConversionRules::OutputPath(source, saveToFolder, saveBesideSource, folderText, previous); });
         outputs.append(previous);
     }
-    return outputs;
+    m_procedure.step(146, [&] {
+        if (m_window.choices.skipConverted())
+            proven = ExistingResults::ProvenResults(sources, outputs);
+    });
+    return ExistingResults::NamesAround(outputs, proven);
 }
 
 void ConversionRun::convert(const QStringList& sources)
@@ -110,7 +114,13 @@ void ConversionRun::convert(const QStringList& sources)
             showProgress();
         });
     };
-    m_engine.emplace(m_setup, sources, outputPaths(sources), m_procedure.location(), std::move(hooks));
+    QHash<int, QString> proven;
+    const QStringList outputs = outputPaths(sources, proven);
+    if (m_window.choices.skipConverted())
+        hooks.leftAlone = [sources, outputs, proven](int index) {
+            return ExistingResults::LeftAlone(sources.at(index), outputs.at(index), proven.contains(index));
+        };
+    m_engine.emplace(m_setup, sources, outputs, m_procedure.location(), std::move(hooks));
     m_engine->run(m_window.choices.filesAtOnce(), [this] { showProgress(); });
 }
 
@@ -140,8 +150,8 @@ void ConversionRun::finish()
         switch (result.status) {
         // The window neither skips nor plans: those come from the command line only.
         case SourceResult::Status::Converted:
-        case SourceResult::Status::Skipped:
         case SourceResult::Status::Planned: ++m_outcome.converted; break;
+        case SourceResult::Status::Skipped: ++m_outcome.skipped; break;
         case SourceResult::Status::Partial:
             ++m_outcome.partial;
             partialFiles += ConversionRules::ListEntry(result.source, result.reason);
@@ -166,7 +176,31 @@ void ConversionRun::finish()
     if (m_window.converted)
         m_window.converted(m_outcome);
     p.step(168, [&] {
-        Dialogs::current().showMessage(
-            ConversionRules::FinalMessage(unreadableFiles, unconvertedFiles, partialFiles, stoppedFiles, m_outcome.stopped));
+        Dialogs::current().showSummary(
+            ConversionRules::FinalMessage(unreadableFiles, unconvertedFiles, partialFiles, stoppedFiles, m_outcome.stopped),
+            countsLine(), resultsFolder());
     });
+}
+
+QString ConversionRun::resultsFolder() const
+{
+    QString folder;
+    for (const SourceResult& result : m_engine->results()) {
+        if (result.output.isEmpty())
+            continue;
+        const QString own = Main::GetFolderPart(result.output);
+        if (!folder.isEmpty() && own != folder)
+            return {};
+        folder = own;
+    }
+    return folder;
+}
+
+QString ConversionRun::countsLine() const
+{
+    const QString folder = resultsFolder();
+    const bool anyMp4 = std::any_of(m_engine->results().begin(), m_engine->results().end(),
+                                    [](const SourceResult& result) { return !result.output.isEmpty(); });
+    return ConversionRules::CountsLine(m_outcome.converted, m_outcome.partial, m_outcome.skipped, m_outcome.notConverted, folder,
+                                       anyMp4 && folder.isEmpty());
 }

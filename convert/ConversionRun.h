@@ -6,6 +6,7 @@
 #include "convert/RunProgress.h"
 #include "convert/SourceResult.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
     virtual int quality() const = 0; // percent, 1 to 100; safe from any thread
     // How many files are converted at once; 1 converts them one after the other.
     virtual int filesAtOnce() const { return 1; }
+    // "Skip files already converted": a file whose own whole MP4 is there is left alone.
+    virtual bool skipConverted() const { return false; }
 };
 
 // How a run went, for the window around it.
@@ -36,6 +39,7 @@ struct RunOutcome {
     bool stopped = false;
     int converted = 0; // with a whole MP4
     int partial = 0;   // with an MP4 of less than the source declares
+    int skipped = 0;   // left alone: their own whole MP4 was there
     int notConverted = 0;
 };
 
@@ -75,11 +79,16 @@ public:
     const RunOutcome& outcome() const { return m_outcome; }
 
 private:
-    // Every row's output, named in list order before the first starts.
-    QStringList outputPaths(const QStringList& sources);
+    // Every row's output, named in list order before the first starts; with skipConverted, a
+    // file's own whole MP4 keeps its name and goes into proven.
+    QStringList outputPaths(const QStringList& sources, QHash<int, QString>& proven);
     void convert(const QStringList& sources);
     void showProgress();
     void finish();
+    // The one folder every MP4 of the run went to; empty when they went to several, or none was made.
+    QString resultsFolder() const;
+    // The final message's counts and where the MP4 files are.
+    QString countsLine() const;
 
     ConversionWindow m_window;
     ReportingProcedure m_procedure;

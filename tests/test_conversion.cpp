@@ -47,6 +47,7 @@ private Q_SLOTS:
     void sourceThatIsItsOwnOutputIsNeverTouched();
     void windowDuringARun();
     void severalAtOnceListedInListOrder();
+    void finalMessageCountsAndFolder();
     void overlappingRunsGetTheirOwnBitrates();
     void sourceSwappedForAFifoAfterItsProbe();
     void fullWorkFolderBlamesNoSource();
@@ -100,7 +101,7 @@ void TestConversion::missingConverterListsEveryFileAsUnreadable()
                            + QStringLiteral("\r\r")));
     // Without a converter no video was looked at: none is called unreadable.
     QCOMPARE(window.dialogs.messages(),
-             QStringList{QStringLiteral("Done.Could not convert files: ")
+             QStringList{QStringLiteral("Done.\r\n\r\nCould not convert files: ")
                          + unconverted(noiseAvi(), QStringLiteral("No converter was found."))
                          + unconverted(path(QStringLiteral("second.avi")), QStringLiteral("No converter was found."))});
 }
@@ -122,8 +123,8 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No such file or directory")));
     QVERIFY(window.dialogs.errors().first().contains(ErrorTexts::Where(QStringLiteral("Start Converting"), 114)));
     QCOMPARE(window.dialogs.messages(),
-             QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + source + QStringLiteral("\r\n\r\n")
-                         + source + kRequest});
+             QStringList{QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n") + source
+                         + QStringLiteral("\r\n\r\n") + source + kRequest});
     QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -176,7 +177,7 @@ void TestConversion::failedEncodesAreListed()
     window.startConverting();
     QCOMPARE(window.dialogs.errors(), QStringList());
     QCOMPARE(window.dialogs.messages(),
-             QStringList{QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + unreadable + kRequest
+             QStringList{QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n") + unreadable + kRequest
                          + (reason.isEmpty() ? QString()
                                              : QStringLiteral("\r\n\r\nCould not convert files: ") + unconverted(bad, reason))});
     if (reason.isEmpty())
@@ -218,7 +219,7 @@ void TestConversion::sourceThatIsItsOwnOutputIsNeverTouched()
     window.startConverting();
     QCOMPARE(
         window.dialogs.messages(),
-        QStringList{QStringLiteral("Done.Could not convert files: ")
+        QStringList{QStringLiteral("Done.\r\n\r\nCould not convert files: ")
                     + unconverted(listed,
                                   QStringLiteral("The output ")
                                       + (kind == QLatin1String("link") ? folder.filePath(QStringLiteral("clip.mp4")) : listed)
@@ -331,8 +332,34 @@ void TestConversion::severalAtOnceListedInListOrder()
     QCOMPARE(FakeCalls(m_log).size(), 4);
     const QString message = window.dialogs.messages().value(0);
     const qsizetype first = message.indexOf(held);
-    QVERIFY2(message.startsWith(QStringLiteral("Done.Could not convert files: ")) && first > 0 && message.indexOf(quick) > first,
+    QVERIFY2(message.startsWith(QStringLiteral("Done.\r\n\r\nCould not convert files: ")) && first > 0
+                 && message.indexOf(quick) > first,
              qPrintable(message));
+}
+
+void TestConversion::finalMessageCountsAndFolder()
+{
+    const QString good = path(QStringLiteral("good.avi"));
+    const QString bad = path(QStringLiteral("bad.avi"));
+    WriteInstructions(good, {report(1000), QStringLiteral("encode-write=1")});
+    WriteInstructions(bad, {report(1000), QStringLiteral("encode-exit=1")});
+    QTemporaryDir out;
+    Window window({good, bad}, out.path());
+    window.startConverting();
+    const QString folder = out.path() + QLatin1Char('/');
+    QCOMPARE(window.dialogs.summaries,
+             QStringList{QStringLiteral("Converted: 1. In part: 0. Not converted: 1. The MP4 files are in ") + folder
+                         + QLatin1Char('|') + folder});
+
+    // Beside their sources in two folders, the MP4s have no one folder to open.
+    QTemporaryDir other;
+    const QString elsewhere = other.filePath(QStringLiteral("elsewhere.avi"));
+    QVERIFY(QFile::copy(good, elsewhere));
+    window.form.fileList().setRowText(2, elsewhere);
+    window.form.Option2->click();
+    window.startConverting();
+    QCOMPARE(window.dialogs.summaries.last(),
+             QStringLiteral("Converted: 2. In part: 0. Not converted: 0. The MP4 files are beside their sources.|"));
 }
 
 void TestConversion::overlappingRunsGetTheirOwnBitrates()
@@ -405,8 +432,9 @@ void TestConversion::fullWorkFolderBlamesNoSource()
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No space left on device\r\n")
                                                      + ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 104)));
     const QString message = window.dialogs.messages().value(0);
-    QVERIFY2(message.startsWith(QStringLiteral("Done.Could not convert files: \r\n\r\n") + a + QStringLiteral("\r\n") + work),
-             qPrintable(message));
+    QVERIFY2(
+        message.startsWith(QStringLiteral("Done.\r\n\r\nCould not convert files: \r\n\r\n") + a + QStringLiteral("\r\n") + work),
+        qPrintable(message));
     QVERIFY(message.contains(QStringLiteral("\r\n\r\n") + b + QStringLiteral("\r\n") + work));
     QVERIFY(message.endsWith(QStringLiteral(": No space left on device")));
     QVERIFY(!message.contains(QStringLiteral("Could not read bitrate")));

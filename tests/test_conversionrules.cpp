@@ -158,11 +158,12 @@ void TestConversionRules::finalMessage()
     QCOMPARE(FinalMessage({}, {}), QStringLiteral("Done."));
     const QString two = ListEntry(QStringLiteral("/a.avi")) + ListEntry(QStringLiteral("/b.avi"));
     QCOMPARE(FinalMessage(two, {}),
-             QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest);
+             QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest);
     const QString failed = ListEntry(QStringLiteral("/c.avi"), QStringLiteral("Conversion failed!"));
-    QCOMPARE(FinalMessage({}, failed), QStringLiteral("Done.Could not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
+    QCOMPARE(FinalMessage({}, failed),
+             QStringLiteral("Done.\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
     QCOMPARE(FinalMessage(two, failed),
-             QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest
+             QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest
                  + QStringLiteral("\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
 }
 

@@ -138,6 +138,7 @@ void TestPaths::nativeNamesRoundTrip()
     const QString text = NativeNames::Decode(bytes);
     QCOMPARE(NativeNames::Encode(text), bytes);
     QCOMPARE(Main::NativePath(text), bytes);
+    QCOMPARE(NativeNames::HasEscapedBytes(text), escaped);
     if (!escaped)
         QCOMPARE(text, QString::fromUtf8(bytes));
 }

@@ -69,7 +69,7 @@ void TestRealConversion::realConverterEndToEnd()
     QFile(empty).open(QIODevice::WriteOnly);
     const QByteArray checksumA = VideoFixtures::Checksum(a);
     const QByteArray checksumB = VideoFixtures::Checksum(b);
-    const QString unreadableText = QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + empty + kRequest;
+    const QString unreadableText = QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n") + empty + kRequest;
 
     QTemporaryDir out;
     {
@@ -154,7 +154,7 @@ void TestRealConversion::outputFolderTroubleIsListed()
     ::chmod(out.path().toLocal8Bit().constData(), 0755);
     const QStringList messages = window.dialogs.messages();
     QCOMPARE(messages.size(), 1);
-    const QString prefix = QStringLiteral("Done.Could not convert files: \r\n\r\n") + noiseAvi() + QStringLiteral("\r\n");
+    const QString prefix = QStringLiteral("Done.\r\n\r\nCould not convert files: \r\n\r\n") + noiseAvi() + QStringLiteral("\r\n");
     QVERIFY2(messages.first().startsWith(prefix) && messages.first().endsWith(reasonEnd), qPrintable(messages.first()));
 }
 
@@ -223,7 +223,7 @@ void TestRealConversion::damagedSourcesAreNamedOrConverted()
     // that MP4 is kept, but it is named as no whole copy of its source.
     QCOMPARE(window.dialogs.messages().size(), 1);
     const QString message = window.dialogs.messages().first();
-    const QString unreadable = QStringLiteral("Done.Could not read bitrate in files: \r\n\r\n") + text
+    const QString unreadable = QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n") + text
         + QStringLiteral("\r\n\r\n") + directory + QStringLiteral("\r\n\r\n") + missing + kRequest;
     QVERIFY2(message.startsWith(unreadable
                                 + QStringLiteral("\r\n\r\nConverted only in part (their MP4 files are shorter "
@@ -282,10 +282,11 @@ void TestRealConversion::shortMp4sAreNamed()
         return;
     }
     const QString message = window.dialogs.messages().value(0);
-    QVERIFY2(message.startsWith(QStringLiteral("Done.Converted only in part (their MP4 files are shorter than the sources): "
-                                               "\r\n\r\n")
-                                + source + QStringLiteral("\r\n")),
-             qPrintable(message));
+    QVERIFY2(
+        message.startsWith(QStringLiteral("Done.\r\n\r\nConverted only in part (their MP4 files are shorter than the sources): "
+                                          "\r\n\r\n")
+                           + source + QStringLiteral("\r\n")),
+        qPrintable(message));
     if (damage == QLatin1String("cut"))
         reasonEnd = reasonEnd.arg(size * keepPercent / 100).arg(size);
     QVERIFY2(message.endsWith(reasonEnd), qPrintable(message));

@@ -312,8 +312,8 @@ void TestRunProgress::stopQuestion()
     QStringList expectedFiles{QStringLiteral("first.mp4")};
     if (answer) {
         QCOMPARE(window.dialogs.messages(),
-                 QStringList{QStringLiteral("Stopped.Not converted because of the stop: ") + ConversionRules::ListEntry(second)
-                             + ConversionRules::ListEntry(third)});
+                 QStringList{QStringLiteral("Stopped.\r\n\r\nNot converted because of the stop: ")
+                             + ConversionRules::ListEntry(second) + ConversionRules::ListEntry(third)});
     } else {
         QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
         expectedFiles << QStringLiteral("second.mp4") << QStringLiteral("third.mp4");

@@ -8,6 +8,7 @@
 
 #include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
+#include "filelist/RowState.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -42,6 +43,24 @@ private:
     QMetaObject::Connection m_follow;
 };
 
+// A result as the list shows it beside its file.
+RowState rowStateOf(const SourceResult& result)
+{
+    RowState state;
+    state.output = result.output;
+    state.reason = result.reason;
+    switch (result.status) {
+    case SourceResult::Status::Converted: state.kind = RowState::Kind::Converted; break;
+    case SourceResult::Status::Partial: state.kind = RowState::Kind::Partial; break;
+    case SourceResult::Status::Unreadable: state.kind = RowState::Kind::Unreadable; break;
+    case SourceResult::Status::Failed: state.kind = RowState::Kind::Failed; break;
+    case SourceResult::Status::Skipped: state.kind = RowState::Kind::Skipped; break;
+    case SourceResult::Status::Stopped: state.kind = RowState::Kind::Stopped; break;
+    case SourceResult::Status::Planned: state.kind = RowState::Kind::Waiting; break;
+    }
+    return state;
+}
+
 } // namespace
 
 void Form1::connectConvertEvents() { connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click); }
@@ -66,10 +85,25 @@ void Form1::PushButton2_Click()
     }
     Form1Choices choices(*this);
     std::unique_ptr<DesktopSession::AwakeLock> awake;
+    // The rows as the run took them: a state goes to its row only while the row still holds
+    // that file, whatever was added or removed meanwhile.
+    QStringList runRows;
+    const auto showState = [&](int position, const RowState& state) {
+        if (position <= m_fileList->rowCount() && m_fileList->rowText(position) == runRows.value(position - 1))
+            m_fileList->setRowState(position, state);
+    };
     const auto started = [&] {
         showRunButton();
         awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
+        runRows = m_fileList->paths();
+        m_fileList->clearStates();
+        for (int position = 1; position <= runRows.size(); ++position)
+            m_fileList->setRowState(position, {RowState::Kind::Waiting, 0, {}, {}});
     };
+    const auto converting = [&](int position, std::optional<int> percent) {
+        showState(position, {RowState::Kind::Converting, percent.value_or(0), {}, {}});
+    };
+    const auto finished = [&](int position, const SourceResult& result) { showState(position, rowStateOf(result)); };
     // Said before the final message: a user looking elsewhere would not see that box, and the
     // system may sleep while it waits. Nothing is left to stop by then either.
     const auto converted = [&](const RunOutcome& outcome) {
@@ -78,7 +112,7 @@ void Form1::PushButton2_Click()
         if (!isActiveWindow())
             tellRunEnded(outcome);
     };
-    ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning, started, converted});
+    ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning, started, converted, converting, finished});
     // Whichever way the run ends, also by an exception, the button starts again and the system
     // may sleep again.
     struct RunEnd {

@@ -26,7 +26,8 @@ class ScrollingMessageBox : public QDialog {
     static constexpr int kComfortableWidth = 520;
 
 public:
-    ScrollingMessageBox(QWidget* owner, const QString& title, const QString& text) : QDialog(owner)
+    // With folder, a button beside OK opens it.
+    ScrollingMessageBox(QWidget* owner, const QString& title, const QString& text, const QString& folder = {}) : QDialog(owner)
     {
         setWindowTitle(title);
         setObjectName(QStringLiteral("ScrollingMessageBox"));
@@ -42,9 +43,20 @@ public:
         scroll->setWidget(label);
         scroll->setWidgetResizable(true);
 
+        // The scroll area is no stop for the keyboard: the focus goes to the text or a button, which
+        // a screen reader can name.
+        scroll->setFocusPolicy(Qt::NoFocus);
+
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-        buttons->button(QDialogButtonBox::Ok)->setDefault(true); // Enter answers it, as in any message box
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        ok->setDefault(true); // Enter answers it, as in any message box
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        if (!folder.isEmpty()) {
+            QPushButton* open =
+                buttons->addButton(QCoreApplication::translate("QtDialogs", "Open Folder"), QDialogButtonBox::ActionRole);
+            connect(open, &QPushButton::clicked, this, [folder] { Dialogs::current().openUrl(QUrl::fromLocalFile(folder)); });
+        }
+        ok->setFocus();
 
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(scroll, 1);
@@ -92,6 +104,12 @@ QString QtDialogs::DisplayText(const QString& text)
 void QtDialogs::showMessage(const QString& text)
 {
     ScrollingMessageBox box(m_owner, AppInfo::ApplicationTitle(), text);
+    box.exec();
+}
+
+void QtDialogs::showSummary(const QString& text, const QString& counts, const QString& folder)
+{
+    ScrollingMessageBox box(m_owner, AppInfo::ApplicationTitle(), text + QStringLiteral("\r\n\r\n") + counts, folder);
     box.exec();
 }
 

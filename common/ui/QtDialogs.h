@@ -12,6 +12,7 @@ public:
     void setOwner(QWidget* owner) { m_owner = owner; }
 
     void showMessage(const QString& text) override;
+    void showSummary(const QString& text, const QString& counts, const QString& folder) override;
     void showError(const QString& text) override;
     bool askYesNo(const QString& text) override;
     // Not modal: a window that a modal box blocks ignores the desktop's request to close it.

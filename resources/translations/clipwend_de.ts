@@ -172,6 +172,22 @@
         <source>Please check if they are common standard AVI files. Help (F1) says what to do about a listed file.</source>
         <translation>Bitte prüfen Sie, ob es gewöhnliche AVI-Dateien sind. Hilfe (F1) sagt, was bei einer aufgeführten Datei zu tun ist.</translation>
     </message>
+    <message>
+        <source>Converted: %1. In part: %2. Not converted: %3.</source>
+        <translation>Umgewandelt: %1. Teilweise: %2. Nicht umgewandelt: %3.</translation>
+    </message>
+    <message>
+        <source>Skipped as converted before: %1.</source>
+        <translation>Übersprungen, schon umgewandelt: %1.</translation>
+    </message>
+    <message>
+        <source>The MP4 files are in %1</source>
+        <translation>Die MP4-Dateien liegen in %1</translation>
+    </message>
+    <message>
+        <source>The MP4 files are beside their sources.</source>
+        <translation>Die MP4-Dateien liegen neben ihren Quellen.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRun</name>
@@ -487,6 +503,13 @@
     <message>
         <source>The file list could not be kept: %1</source>
         <translation>Die Dateiliste konnte nicht aufbewahrt werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,14 @@ public:
         if (onMessage)
             onMessage();
     }
+    // A run's final message is recorded as a message; its counts and folder as a summary,
+    // "counts|folder".
+    QStringList summaries;
+    void showSummary(const QString& text, const QString& counts, const QString& folder) override
+    {
+        summaries.append(counts + QLatin1Char('|') + folder);
+        showMessage(text);
+    }
     void showError(const QString& text) override { shown.append({Shown::Error, text, {}}); }
     bool askYesNo(const QString& text) override
     {
