@@ -4,6 +4,7 @@
 
 #include "app/ui/AppIcon.h"
 #include "app/ui/TwipLayout.h"
+#include "app/ui/WindowGeometry.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
@@ -70,6 +71,7 @@ void Form1::Form_Load()
         procedure.step(146, [this] { Frame2->setEnabled(true); });
     else
         procedure.step(148, [this] { Frame2->setEnabled(false); });
+    procedure.step(150, [this] { WindowGeometry::Restore(*this); });
 }
 
 void Form1::applySkinIfPresent()
