@@ -21,6 +21,8 @@ private Q_SLOTS:
     void sameNamesGetTheirOwn();
     void pathArguments_data();
     void pathArguments();
+    void audioKeepsWithinTheSource_data();
+    void audioKeepsWithinTheSource();
     void finalMessage();
     void shortfallReason_data();
     void shortfallReason();
@@ -150,6 +152,37 @@ void TestConversionRules::pathArguments()
                           QStringLiteral("-f"),
                           QStringLiteral("mp4"),
                           argument + QStringLiteral(".mp4")}));
+}
+
+void TestConversionRules::audioKeepsWithinTheSource_data()
+{
+    QTest::addColumn<QList<SourceAudio>>("tracks"); // kilobits, channels; 0: not known
+    QTest::addColumn<QStringList>("audioArguments");
+    const auto cap = [](int track, const char* kilobits) {
+        return QStringList{QStringLiteral("-b:a:%1").arg(track), QString::fromLatin1(kilobits)};
+    };
+    QTest::newRow("silent") << QList<SourceAudio>{} << QStringList{};
+    QTest::newRow("uncompressed stereo") << QList<SourceAudio>{{1411, 2}} << cap(0, "128k");
+    QTest::newRow("stereo below the default") << QList<SourceAudio>{{64, 2}} << cap(0, "64k");
+    QTest::newRow("uncompressed mono") << QList<SourceAudio>{{705, 1}} << cap(0, "69k");
+    QTest::newRow("mono below the default") << QList<SourceAudio>{{32, 1}} << cap(0, "32k");
+    QTest::newRow("five and one") << QList<SourceAudio>{{448, 6}} << cap(0, "341k");
+    QTest::newRow("channels unknown") << QList<SourceAudio>{{256, 0}} << cap(0, "128k");
+    QTest::newRow("bitrate unknown") << QList<SourceAudio>{{0, 2}} << QStringList{};
+    QTest::newRow("tracks each their own") << QList<SourceAudio>{{0, 2}, {32, 2}, {1411, 2}} << cap(1, "32k") + cap(2, "128k");
+}
+
+void TestConversionRules::audioKeepsWithinTheSource()
+{
+    QFETCH(QList<SourceAudio>, tracks);
+    QFETCH(QStringList, audioArguments);
+    const QStringList arguments = ConverterArguments::Encode(QStringLiteral("ffmpeg"), QStringLiteral("/a.avi"), 785,
+                                                             QStringLiteral("/a.mp4"), {}, {}, tracks);
+    QStringList seen;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (arguments[i].startsWith(QLatin1String("-b:a")))
+            seen << arguments[i] << arguments.value(i + 1);
+    QCOMPARE(seen, audioArguments);
 }
 
 void TestConversionRules::finalMessage()
