@@ -206,18 +206,30 @@ void TestConversionRules::shortfallReason_data()
     QTest::addColumn<qint64>("heldBytes");
     QTest::addColumn<qint64>("declaredBytes");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QLocale>("locale"); // the default locale: the user's in the window, C on the command line
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
     const qint64 whole = 3'600'000;
     // Short by up to 1 s, or 2 % of a long source, is the container's timing.
-    QTest::newRow("1 s short") << qint64(10'000'000) << qint64(9'000'000) << whole << whole << QString();
+    QTest::newRow("1 s short") << qint64(10'000'000) << qint64(9'000'000) << whole << whole << QString() << c;
     QTest::newRow("more than 1 s short") << qint64(10'000'000) << qint64(8'900'000) << whole << whole
-                                         << QStringLiteral("8.9 s of 10.0 s; the source is damaged");
-    QTest::newRow("2 % of 100 s short") << qint64(100'000'000) << qint64(98'000'000) << whole << whole << QString();
-    QTest::newRow("length unknown") << qint64(-1) << qint64(1'000'000) << whole << whole << QString();
+                                         << QStringLiteral("8.9 s of 10.0 s; the source is damaged") << c;
+    QTest::newRow("2 % of 100 s short") << qint64(100'000'000) << qint64(98'000'000) << whole << whole << QString() << c;
+    QTest::newRow("length unknown") << qint64(-1) << qint64(1'000'000) << whole << whole << QString() << c;
     QTest::newRow("cut short, nearly as long")
         << qint64(2'200'000) << qint64(1'700'000) << qint64(2'000'000) << whole
-        << QStringLiteral("1.7 s of 2.2 s; the file is cut short: it holds 2000000 of 3600000 bytes");
+        << QStringLiteral("1.7 s of 2.2 s; the file is cut short: it holds 2000000 of 3600000 bytes") << c;
     QTest::newRow("cut short, length unknown") << qint64(-1) << qint64(1'700'000) << qint64(2'000'000) << whole
-                                               << QStringLiteral("The file is cut short: it holds 2000000 of 3600000 bytes");
+                                               << QStringLiteral("The file is cut short: it holds 2000000 of 3600000 bytes") << c;
+    QTest::newRow("German, short") << qint64(10'000'000) << qint64(4'400'000) << whole << whole
+                                   << QStringLiteral("4,4 s of 10,0 s; the source is damaged") << german;
+    QTest::newRow("German, cut short") << qint64(2'200'000) << qint64(1'700'000) << qint64(2'000'000) << whole
+                                       << QStringLiteral(
+                                              "1,7 s of 2,2 s; the file is cut short: it holds 2.000.000 of 3.600.000 bytes")
+                                       << german;
+    QTest::newRow("German, cut short, length unknown")
+        << qint64(-1) << qint64(1'700'000) << qint64(2'000'000) << whole
+        << QStringLiteral("The file is cut short: it holds 2.000.000 of 3.600.000 bytes") << german;
 }
 
 void TestConversionRules::shortfallReason()
@@ -227,8 +239,13 @@ void TestConversionRules::shortfallReason()
     QFETCH(qint64, heldBytes);
     QFETCH(qint64, declaredBytes);
     QFETCH(QString, reason);
+    QFETCH(QLocale, locale);
+    const QLocale before;
+    QLocale::setDefault(locale);
     const auto declared = declaredUs < 0 ? std::nullopt : std::optional<qint64>(declaredUs);
-    QCOMPARE(ConversionRules::ShortfallReason(declared, producedUs, heldBytes, declaredBytes), reason);
+    const QString given = ConversionRules::ShortfallReason(declared, producedUs, heldBytes, declaredBytes);
+    QLocale::setDefault(before);
+    QCOMPARE(given, reason);
 }
 
 QTEST_MAIN(TestConversionRules)

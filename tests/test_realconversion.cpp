@@ -19,7 +19,13 @@ using WindowRun::Window;
 class TestRealConversion : public QObject, private WindowRun::Scene {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { prepare(); }
+    void initTestCase()
+    {
+        // The reasons compared here are written as the C locale writes numbers, whatever the
+        // locale of the machine running the tests.
+        QLocale::setDefault(QLocale::c());
+        prepare();
+    }
     void init() { reset(); }
     void sameNamedSourcesInTheWindow();
     void realConverterEndToEnd();
