@@ -6,6 +6,7 @@
 #include "convert/UnfinishedFiles.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSocketNotifier>
 #include <csignal>
 #include <poll.h>
@@ -33,6 +34,9 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
 
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);
+    // Scripts read the report lines: their numbers ("4.4 s of 10.0 s") take one form whatever the
+    // user's locale, as their words stay English.
+    QLocale::setDefault(QLocale::c());
     TerminalOutput output(!command.convert.quiet);
     // The walk asks between folders whether a stop signal waits, without taking it: the event loop
     // below takes it and stops the batch before it starts.

@@ -16,6 +16,8 @@ inline constexpr char Snapshot[] = "Snapshot";
 inline constexpr char FilesAtOnce[] = "FilesAtOnce";
 // The key that scrambles "Snapshot"; a setting rather than a constant in the program.
 inline constexpr char SnapshotKey[] = "SnapshotKey";
+// The main window's place and size (Qt's saveGeometry() in base64), written as it closes.
+inline constexpr char WindowGeometry[] = "WindowGeometry";
 } // namespace SettingKeys
 
 // The stored text, or defaultValue when the key is absent. Never fails for an absent key.

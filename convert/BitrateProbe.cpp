@@ -81,6 +81,7 @@ qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
                 outcome->bitrateText = reading.bitrateText;
                 outcome->durationUs = reading.durationUs;
                 outcome->recorded = reading.recorded;
+                outcome->audio = reading.audio;
             }
         });
         procedure.step(128, [&] { report->remove(); });

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/ErrorReport.h"
+#include "convert/SourceAudio.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -29,6 +31,8 @@ struct ProbeOutcome {
     std::optional<qint64> durationUs;
     // When the source was recorded, in UTC, as its own tags say; nothing when they do not.
     std::optional<QDateTime> recorded;
+    // The source's audio tracks in its order.
+    QList<SourceAudio> audio;
 };
 
 // The source's bitrate in kilobits per second, 0 when it cannot be read. The converter reads the

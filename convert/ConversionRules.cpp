@@ -41,16 +41,16 @@ QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> 
                         qint64 declaredBytes)
 {
     const bool durationsKnown = declaredUs && producedUs;
-    const auto seconds = [](qint64 us) { return QString::number(double(us) / 1e6, 'f', 1); };
+    // The window shows numbers as the user's locale writes them; the command line makes the
+    // default locale C, so its report lines read the same everywhere.
+    const QLocale locale;
+    const auto seconds = [&](qint64 us) { return locale.toString(double(us) / 1e6, 'f', 1); };
     if (declaredBytes > heldBytes) {
         if (!durationsKnown)
             return QCoreApplication::translate("ConversionReasons", "The file is cut short: it holds %1 of %2 bytes")
-                .arg(heldBytes)
-                .arg(declaredBytes);
+                .arg(locale.toString(heldBytes), locale.toString(declaredBytes));
         return QCoreApplication::translate("ConversionReasons", "%1 s of %2 s; the file is cut short: it holds %3 of %4 bytes")
-            .arg(seconds(*producedUs), seconds(*declaredUs))
-            .arg(heldBytes)
-            .arg(declaredBytes);
+            .arg(seconds(*producedUs), seconds(*declaredUs), locale.toString(heldBytes), locale.toString(declaredBytes));
     }
     if (!durationsKnown)
         return {};

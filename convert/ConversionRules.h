@@ -21,7 +21,8 @@ QString OutputPath(const QString& sourcePath, bool saveToFolder, bool saveBeside
 // counts too), then ".mp4".
 QString MP4Name(const QString& sourcePath);
 
-// Why an MP4 is not the whole source: "5.0 s of 10.0 s; the source is damaged" when it holds
+// Why an MP4 is not the whole source, its numbers in the default locale's form: "5.0 s of 10.0 s;
+// the source is damaged" when it holds
 // less than the source declares by more than 1 s or 2 %, whichever is larger (the last frames of
 // a stream are timed differently by each container); nothing for a shorter shortfall or an
 // unknown duration. A file cut short (its header declares more bytes than it holds) is never

@@ -2,6 +2,8 @@
 
 #include "convert/RecordingDate.h"
 
+#include <algorithm>
+
 namespace ConverterArguments {
 
 QString PathArgument(const QString& path)
@@ -28,7 +30,7 @@ QString PlayableVideoFilter()
 }
 
 QStringList Encode(const QString& converter, const QString& source, qint32 kilobitsPerSecond, const QString& output,
-                   const QString& progressFile, const QDateTime& creationTime)
+                   const QString& progressFile, const QDateTime& creationTime, const QList<SourceAudio>& sourceAudio)
 {
     // Every report line carries its level and no progress line is written, so a failure's reason
     // can be told from the rest of what the converter says.
@@ -45,6 +47,13 @@ QStringList Encode(const QString& converter, const QString& source, qint32 kilob
               << PlayableVideoFilter() << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-profile:v")
               << QStringLiteral("high") << QStringLiteral("-b:v") << QString::number(kilobitsPerSecond) + QLatin1Char('k')
               << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    // The video's target already counts the source's whole bitrate, sound included: sound encoded
+    // above what the source had would only make the MP4 larger. "-map 0:a?" keeps the tracks in
+    // the source's order, so output track i is the source's track i.
+    for (qsizetype track = 0; track < sourceAudio.size(); ++track) {
+        if (const qint32 kilobits = AudioKbps(sourceAudio[track]); kilobits > 0)
+            arguments << QStringLiteral("-b:a:%1").arg(track) << QString::number(kilobits) + QLatin1Char('k');
+    }
     // The converter drops the source's creation_time on its own; the value it is given here is
     // already UTC, so its own reading of a zone-less date as local time never applies. No date
     // is better than a wrong one, so a date the MP4 cannot hold is left out.
@@ -52,6 +61,17 @@ QStringList Encode(const QString& converter, const QString& source, qint32 kilob
         arguments << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + creationText;
     arguments << QStringLiteral("-f") << QStringLiteral("mp4") << PathArgument(output);
     return arguments;
+}
+
+qint32 AudioKbps(const SourceAudio& track)
+{
+    // The AAC encoder's own choice when given no bitrate: 69 kb/s for each single channel, 128
+    // for each pair and 16 for the low-frequency one, in its channel arrangement for that count.
+    static constexpr qint32 kDefaultByChannels[] = {69, 128, 197, 266, 325, 341, 410, 469};
+    if (track.kilobits <= 0)
+        return 0;
+    const qint32 converterDefault = track.channels >= 1 && track.channels <= 8 ? kDefaultByChannels[track.channels - 1] : 128;
+    return std::min(track.kilobits, converterDefault);
 }
 
 } // namespace ConverterArguments

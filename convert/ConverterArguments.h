@@ -1,6 +1,9 @@
 #pragma once
 
+#include "convert/SourceAudio.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +32,14 @@ QString PlayableVideoFilter();
 // With a valid creationTime the MP4 can hold (RecordingDate::CreationTimeText) the MP4 carries it
 // (any zone; it is written as UTC) as the creation time players and galleries read; without one
 // the converter leaves none.
+// sourceAudio holds the source's audio tracks in its order; each track's sound gets AudioKbps.
 QStringList Encode(const QString& converter, const QString& source, qint32 kilobitsPerSecond, const QString& output,
-                   const QString& progressFile = {}, const QDateTime& creationTime = {});
+                   const QString& progressFile = {}, const QDateTime& creationTime = {},
+                   const QList<SourceAudio>& sourceAudio = {});
+
+// The bitrate an audio track's AAC gets: no more than the source's own, nor more than the
+// converter gives by default for that many channels (128 kb/s for stereo, and for a track whose
+// channels are unknown). 0 when the source's bitrate is unknown: the converter's default applies.
+qint32 AudioKbps(const SourceAudio& track);
 
 } // namespace ConverterArguments

@@ -6,6 +6,8 @@
 #include "convert/RecordingDate.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -189,6 +191,50 @@ struct BitrateRule {
     }
 };
 
+// The number of channels a layout name stands for: "mono", "stereo", "6 channels", "5.1(side)"
+// (five and one); 0 for a name not known here.
+int channelsOf(const QString& layout)
+{
+    static const QRegularExpression counted(QStringLiteral("^(\\d+) channels"));
+    static const QRegularExpression dotted(QStringLiteral("^(\\d)\\.(\\d)(?:\\(|$)"));
+    static const QHash<QString, int> named{{QStringLiteral("mono"), 1},      {QStringLiteral("stereo"), 2},
+                                           {QStringLiteral("downmix"), 2},   {QStringLiteral("quad"), 4},
+                                           {QStringLiteral("hexagonal"), 6}, {QStringLiteral("octagonal"), 8}};
+    if (const auto it = named.find(layout.section(QLatin1Char('('), 0, 0)); it != named.end())
+        return *it;
+    if (const QRegularExpressionMatch m = counted.match(layout); m.hasMatch())
+        return m.captured(1).toInt();
+    if (const QRegularExpressionMatch m = dotted.match(layout); m.hasMatch())
+        return m.captured(1).toInt() + m.captured(2).toInt();
+    return 0;
+}
+
+// Every audio track's line adds a track: its bitrate is the first field after "Audio:" that is a
+// whole number of "kb/s", its layout the field after the sample rate. The codec's description
+// comes first, in brackets, but never holds such fields.
+struct AudioRule {
+    QList<SourceAudio> tracks;
+
+    void take(QByteArrayView line)
+    {
+        static const QRegularExpression track(QStringLiteral("^\\s*Stream #\\d+:\\d+\\S*: Audio: "));
+        static const QRegularExpression rate(QStringLiteral(", (\\d{1,9}) kb/s(?:,| |$)"));
+        static const QRegularExpression layout(QStringLiteral(", \\d+ Hz, ([^,]+)"));
+        if (!line.contains(QByteArrayView(": Audio: ")))
+            return;
+        const QString text = QString::fromUtf8(line);
+        const QRegularExpressionMatch start = track.match(text);
+        if (!start.hasMatch())
+            return;
+        SourceAudio audio;
+        if (const QRegularExpressionMatch m = rate.match(text, start.capturedEnd()); m.hasMatch())
+            audio.kilobits = m.captured(1).toInt();
+        if (const QRegularExpressionMatch m = layout.match(text, start.capturedEnd()); m.hasMatch())
+            audio.channels = channelsOf(m.captured(1).trimmed());
+        tracks.append(audio);
+    }
+};
+
 } // namespace
 
 void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView)>& onLine)
@@ -234,12 +280,21 @@ ProbeReading ReadProbe(int fd, const QString& name)
     BitrateRule bitrate;
     ConverterTimes::DurationRule duration;
     RecordingDate::TagRule date;
+    AudioRule audio;
     ForEachLine(fd, name, 0, [&](QByteArrayView line) {
         bitrate.take(line);
         duration.take(line);
         date.take(line);
+        audio.take(line);
     });
-    return {bitrate.extracted, duration.duration, date.recorded()};
+    return {bitrate.extracted, duration.duration, date.recorded(), audio.tracks};
+}
+
+QList<SourceAudio> AudioTracksOf(QByteArrayView report)
+{
+    AudioRule rule;
+    ForEachLineOf(report, [&](QByteArrayView line) { rule.take(line); });
+    return rule.tracks;
 }
 
 QString BitrateTextOf(QByteArrayView report)

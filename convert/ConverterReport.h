@@ -2,10 +2,12 @@
 
 #include "convert/ConverterExit.h"
 #include "convert/Mp4Check.h"
+#include "convert/SourceAudio.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -39,13 +41,21 @@ QString BitrateTextOf(int fd, const QString& name);
 // The same rule over a report in memory.
 QString BitrateTextOf(QByteArrayView report);
 
+// Each audio track in the source's order, from the probe's lines
+// "  Stream #0:1: Audio: pcm_s16le (...), 44100 Hz, stereo, s16, 1411 kb/s": its bitrate and its
+// number of channels ("mono", "stereo", "5.1(side)", "6 channels"), each 0 where the line gives
+// none. Empty for a silent source.
+QList<SourceAudio> AudioTracksOf(QByteArrayView report);
+
 // What a probe's report tells, read in one pass: the bitrate text as above, the source's
-// duration in microseconds (nothing when unknown) and the recording date its own tags give, in
-// UTC (RecordingDate::TagRule; nothing when it has none).
+// duration in microseconds (nothing when unknown), the recording date its own tags give, in
+// UTC (RecordingDate::TagRule; nothing when it has none), and its audio tracks as AudioTracksOf
+// reads them.
 struct ProbeReading {
     QString bitrateText;
     std::optional<qint64> durationUs;
     std::optional<QDateTime> recorded;
+    QList<SourceAudio> audio;
 };
 ProbeReading ReadProbe(int fd, const QString& name);
 

@@ -42,8 +42,9 @@ QString Mp4Encode::progressPath() const { return m_progress ? m_progress->path()
 Shell32::Command Mp4Encode::command(const OpenedSource& source)
 {
     Shell32::Command command;
-    command.arguments = ConverterArguments::Encode(m_converter, ChildProcess::InputPath(), m_kilobitsPerSecond,
-                                                   m_output ? ChildProcess::OutputPath() : QString(), progressPath(), m_recorded);
+    command.arguments =
+        ConverterArguments::Encode(m_converter, ChildProcess::InputPath(), m_kilobitsPerSecond,
+                                   m_output ? ChildProcess::OutputPath() : QString(), progressPath(), m_recorded, m_sourceAudio);
     command.stderrFd = m_report ? m_report->descriptor() : -1;
     command.inputFd = source.descriptor();
     command.outputFd = m_output ? m_output->descriptor() : -1;

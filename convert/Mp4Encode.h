@@ -4,8 +4,10 @@
 #include "convert/CommandRunner.h"
 #include "convert/ConverterExit.h"
 #include "convert/FileTimes.h"
+#include "convert/SourceAudio.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -31,6 +33,9 @@ public:
     // can hold, see RecordingDate::CreationTimeText), and gets the source's file times just before
     // it is published. Call before command().
     void keepDates(const QDateTime& recorded, const FileTimes& sourceTimes);
+    // The source's audio tracks, whose bitrates the MP4's sound keeps within
+    // (ConverterArguments::AudioKbps). Call before command().
+    void keepAudioWithin(QList<SourceAudio> sourceAudio) { m_sourceAudio = std::move(sourceAudio); }
 
     // Creates the temporary file in the output folder: in folder when it is open, else in the
     // folder the output path names. Fails (Failure) when the folder cannot be written; the
@@ -62,6 +67,7 @@ private:
     QString m_outputPath;
     qint32 m_kilobitsPerSecond;
     QDateTime m_recorded;
+    QList<SourceAudio> m_sourceAudio;
     std::optional<FileTimes> m_sourceTimes;
     std::unique_ptr<TemporaryOutput> m_output;
     std::unique_ptr<ReportFile> m_report;

@@ -53,6 +53,7 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
         m_targetBitrate = ConversionRules::TargetBitrate(probed, quality());
     });
     result.sourceDurationUs = probe.durationUs;
+    m_sourceAudio = probe.audio;
     keepRecordingDate(result, probe, source ? &*source : nullptr);
     // A probe the stop cut short read nothing that counts, and no encode follows it.
     if (stoppedBefore(result))
@@ -120,6 +121,7 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     }
     Mp4Encode job(m_setup.converter, outputPath, m_targetBitrate);
     job.keepDates(result.recorded, source.times());
+    job.keepAudioWithin(m_sourceAudio);
     // An output folder that cannot be written concerns this source only: it is listed with the
     // cause, without a dialog for every file.
     p.step(148, [&] {

@@ -2,8 +2,10 @@
 
 #include "common/ErrorReport.h"
 #include "common/UniqueFd.h"
+#include "convert/SourceAudio.h"
 #include "convert/SourceResult.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -67,4 +69,6 @@ private:
     // Kept from source to source: a failed scaling step leaves the previous value, as every
     // failed step of the run sets nothing.
     qint32 m_targetBitrate = 0;
+    // The probed source's audio tracks, whose bitrates its MP4's sound keeps within.
+    QList<SourceAudio> m_sourceAudio;
 };

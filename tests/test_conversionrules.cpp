@@ -21,6 +21,8 @@ private Q_SLOTS:
     void sameNamesGetTheirOwn();
     void pathArguments_data();
     void pathArguments();
+    void audioKeepsWithinTheSource_data();
+    void audioKeepsWithinTheSource();
     void finalMessage();
     void shortfallReason_data();
     void shortfallReason();
@@ -152,6 +154,37 @@ void TestConversionRules::pathArguments()
                           argument + QStringLiteral(".mp4")}));
 }
 
+void TestConversionRules::audioKeepsWithinTheSource_data()
+{
+    QTest::addColumn<QList<SourceAudio>>("tracks"); // kilobits, channels; 0: not known
+    QTest::addColumn<QStringList>("audioArguments");
+    const auto cap = [](int track, const char* kilobits) {
+        return QStringList{QStringLiteral("-b:a:%1").arg(track), QString::fromLatin1(kilobits)};
+    };
+    QTest::newRow("silent") << QList<SourceAudio>{} << QStringList{};
+    QTest::newRow("uncompressed stereo") << QList<SourceAudio>{{1411, 2}} << cap(0, "128k");
+    QTest::newRow("stereo below the default") << QList<SourceAudio>{{64, 2}} << cap(0, "64k");
+    QTest::newRow("uncompressed mono") << QList<SourceAudio>{{705, 1}} << cap(0, "69k");
+    QTest::newRow("mono below the default") << QList<SourceAudio>{{32, 1}} << cap(0, "32k");
+    QTest::newRow("five and one") << QList<SourceAudio>{{448, 6}} << cap(0, "341k");
+    QTest::newRow("channels unknown") << QList<SourceAudio>{{256, 0}} << cap(0, "128k");
+    QTest::newRow("bitrate unknown") << QList<SourceAudio>{{0, 2}} << QStringList{};
+    QTest::newRow("tracks each their own") << QList<SourceAudio>{{0, 2}, {32, 2}, {1411, 2}} << cap(1, "32k") + cap(2, "128k");
+}
+
+void TestConversionRules::audioKeepsWithinTheSource()
+{
+    QFETCH(QList<SourceAudio>, tracks);
+    QFETCH(QStringList, audioArguments);
+    const QStringList arguments = ConverterArguments::Encode(QStringLiteral("ffmpeg"), QStringLiteral("/a.avi"), 785,
+                                                             QStringLiteral("/a.mp4"), {}, {}, tracks);
+    QStringList seen;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (arguments[i].startsWith(QLatin1String("-b:a")))
+            seen << arguments[i] << arguments.value(i + 1);
+    QCOMPARE(seen, audioArguments);
+}
+
 void TestConversionRules::finalMessage()
 {
     using namespace ConversionRules;
@@ -174,18 +207,30 @@ void TestConversionRules::shortfallReason_data()
     QTest::addColumn<qint64>("heldBytes");
     QTest::addColumn<qint64>("declaredBytes");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QLocale>("locale"); // the default locale: the user's in the window, C on the command line
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
     const qint64 whole = 3'600'000;
     // Short by up to 1 s, or 2 % of a long source, is the container's timing.
-    QTest::newRow("1 s short") << qint64(10'000'000) << qint64(9'000'000) << whole << whole << QString();
+    QTest::newRow("1 s short") << qint64(10'000'000) << qint64(9'000'000) << whole << whole << QString() << c;
     QTest::newRow("more than 1 s short") << qint64(10'000'000) << qint64(8'900'000) << whole << whole
-                                         << QStringLiteral("8.9 s of 10.0 s; the source is damaged");
-    QTest::newRow("2 % of 100 s short") << qint64(100'000'000) << qint64(98'000'000) << whole << whole << QString();
-    QTest::newRow("length unknown") << qint64(-1) << qint64(1'000'000) << whole << whole << QString();
+                                         << QStringLiteral("8.9 s of 10.0 s; the source is damaged") << c;
+    QTest::newRow("2 % of 100 s short") << qint64(100'000'000) << qint64(98'000'000) << whole << whole << QString() << c;
+    QTest::newRow("length unknown") << qint64(-1) << qint64(1'000'000) << whole << whole << QString() << c;
     QTest::newRow("cut short, nearly as long")
         << qint64(2'200'000) << qint64(1'700'000) << qint64(2'000'000) << whole
-        << QStringLiteral("1.7 s of 2.2 s; the file is cut short: it holds 2000000 of 3600000 bytes");
+        << QStringLiteral("1.7 s of 2.2 s; the file is cut short: it holds 2000000 of 3600000 bytes") << c;
     QTest::newRow("cut short, length unknown") << qint64(-1) << qint64(1'700'000) << qint64(2'000'000) << whole
-                                               << QStringLiteral("The file is cut short: it holds 2000000 of 3600000 bytes");
+                                               << QStringLiteral("The file is cut short: it holds 2000000 of 3600000 bytes") << c;
+    QTest::newRow("German, short") << qint64(10'000'000) << qint64(4'400'000) << whole << whole
+                                   << QStringLiteral("4,4 s of 10,0 s; the source is damaged") << german;
+    QTest::newRow("German, cut short") << qint64(2'200'000) << qint64(1'700'000) << qint64(2'000'000) << whole
+                                       << QStringLiteral(
+                                              "1,7 s of 2,2 s; the file is cut short: it holds 2.000.000 of 3.600.000 bytes")
+                                       << german;
+    QTest::newRow("German, cut short, length unknown")
+        << qint64(-1) << qint64(1'700'000) << qint64(2'000'000) << whole
+        << QStringLiteral("The file is cut short: it holds 2.000.000 of 3.600.000 bytes") << german;
 }
 
 void TestConversionRules::shortfallReason()
@@ -195,8 +240,13 @@ void TestConversionRules::shortfallReason()
     QFETCH(qint64, heldBytes);
     QFETCH(qint64, declaredBytes);
     QFETCH(QString, reason);
+    QFETCH(QLocale, locale);
+    const QLocale before;
+    QLocale::setDefault(locale);
     const auto declared = declaredUs < 0 ? std::nullopt : std::optional<qint64>(declaredUs);
-    QCOMPARE(ConversionRules::ShortfallReason(declared, producedUs, heldBytes, declaredBytes), reason);
+    const QString given = ConversionRules::ShortfallReason(declared, producedUs, heldBytes, declaredBytes);
+    QLocale::setDefault(before);
+    QCOMPARE(given, reason);
 }
 
 QTEST_MAIN(TestConversionRules)

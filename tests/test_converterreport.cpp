@@ -43,6 +43,8 @@ private Q_SLOTS:
     void initTestCase();
     void bitrateTextAsTheProbeReadsIt_data();
     void bitrateTextAsTheProbeReadsIt();
+    void audioTracks_data();
+    void audioTracks();
     void hugeReports_data();
     void hugeReports();
     void reportFilesAreOwnAndRemoved();
@@ -102,6 +104,44 @@ void TestConverterReport::bitrateTextAsTheProbeReadsIt()
     writeFile(file, report);
     const UniqueFd fd(::open(Main::NativePath(file).constData(), O_RDONLY | O_CLOEXEC));
     QCOMPARE(ConverterReport::BitrateTextOf(fd.get(), file), expected);
+}
+
+void TestConverterReport::audioTracks_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QList<SourceAudio>>("tracks"); // kilobits, channels; 0: not given
+    const QString pcm =
+        QStringLiteral("  Stream #0:1: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz, 2 channels, s16, 1411 kb/s");
+    const auto audio = [](const char* rest) { return QStringLiteral("  Stream #0:1: Audio: ") + QString::fromLatin1(rest); };
+    QTest::newRow("uncompressed") << lines({kDuration1047, kStream, pcm}) << QList<SourceAudio>{{1411, 2}};
+    QTest::newRow("silent") << lines({kDuration1047, kStream}) << QList<SourceAudio>{};
+    QTest::newRow("tagged track, flags after the rate")
+        << lines({QStringLiteral("  Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 96 "
+                                 "kb/s (default)")})
+        << QList<SourceAudio>{{96, 2}};
+    QTest::newRow("mono camera sound") << lines({audio("adpcm_ima_wav ([17][0][0][0] / 0x0011), 11025 Hz, mono, s16p, 44 kb/s")})
+                                       << QList<SourceAudio>{{44, 1}};
+    QTest::newRow("five and one") << lines({audio("ac3 ([0] [0][0] / 0x2000), 48000 Hz, 5.1(side), fltp, 448 kb/s")})
+                                  << QList<SourceAudio>{{448, 6}};
+    QTest::newRow("no rate given") << lines({audio("vorbis, 44100 Hz, stereo, fltp")}) << QList<SourceAudio>{{0, 2}};
+    QTest::newRow("layout unknown") << lines({audio("pcm_s16le, 44100 Hz, 0 channels, 0 kb/s")}) << QList<SourceAudio>{{0, 0}};
+    QTest::newRow("two tracks, CR LF") << lines(
+        {pcm, QStringLiteral("  Stream #0:2: Audio: mp3 (U[0][0][0] / 0x0055), 22050 Hz, mono, fltp, 32 kb/s")}, "\r\n")
+                                       << QList<SourceAudio>{{1411, 2}, {32, 1}};
+    QTest::newRow("a title that looks like a track")
+        << lines({QStringLiteral("    title           : Stream #0:1: Audio: x, 8000 Hz, mono, 64 kb/s"), kDuration1047})
+        << QList<SourceAudio>{};
+}
+
+void TestConverterReport::audioTracks()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(QList<SourceAudio>, tracks);
+    QCOMPARE(ConverterReport::AudioTracksOf(report), tracks);
+    const QString file = path(QStringLiteral("audio-report.txt"));
+    writeFile(file, report);
+    const UniqueFd fd(::open(Main::NativePath(file).constData(), O_RDONLY | O_CLOEXEC));
+    QCOMPARE(ConverterReport::ReadProbe(fd.get(), file).audio, tracks);
 }
 
 void TestConverterReport::hugeReports_data()

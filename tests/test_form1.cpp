@@ -1,6 +1,7 @@
 #include "ErrorTexts.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
+#include "WindowControls.h"
 #include "app/Help.h"
 #include "app/ui/Form1.h"
 #include "common/MainPaths.h"
@@ -43,6 +44,9 @@ private Q_SLOTS:
     void helpOpensTheInstalledUserGuide();
     void helpSaysWhenTheUserGuideIsMissing();
     void closingEndsTheProgram();
+    void windowOpensAtItsDesignedSizeAndGrows();
+    void windowPlaceIsRememberedAcrossRuns();
+    void unreadableStoredPlaceKeepsTheOpeningSize();
 };
 
 void TestForm1::firstRunDefaultsAreShownAndStored()
@@ -293,6 +297,92 @@ void TestForm1::closingEndsTheProgram()
     form.show();
     form.close();
     QVERIFY(ended);
+}
+
+void TestForm1::windowOpensAtItsDesignedSizeAndGrows()
+{
+    WindowControls::DesktopLook restore;
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    // The twips at the design font and 96 DPI: 15 twips to the pixel.
+    QCOMPARE(form.logicalDpiX(), 96);
+    QCOMPARE(form.size(), QSize(536, 554));
+    QCOMPARE(form.minimumSize(), form.size());
+    QVERIFY(form.maximumWidth() > 2000 && form.maximumHeight() > 2000);
+
+    const QMap<QString, QWidget*> controls = WindowControls::controlsOf(form);
+    QMap<QString, QRect> opening;
+    for (auto it = controls.begin(); it != controls.end(); ++it)
+        opening[it.key()] = it.value()->geometry();
+    const QSize extra(140, 30);
+    form.resize(form.size() + extra);
+    QTRY_COMPARE(form.ListView1->size(), opening[QStringLiteral("ListView1")].size() + extra);
+
+    for (auto it = controls.begin(); it != controls.end(); ++it) {
+        const QRect now = it.value()->geometry();
+        QVERIFY2(now.height() == opening[it.key()].height() || it.key() == QLatin1String("ListView1"), qPrintable(it.key()));
+        QVERIFY2(now.width() >= opening[it.key()].width(), qPrintable(it.key()));
+    }
+    // What lies below the list moves down with it and keeps its distance to the window's bottom.
+    QCOMPARE(form.ProgressBar1->geometry().bottom(), opening[QStringLiteral("ProgressBar1")].bottom() + extra.height());
+    QCOMPARE(form.Frame1->y(), opening[QStringLiteral("Frame1")].y() + extra.height());
+    // The buttons side by side share the width and keep the gap between them.
+    QCOMPARE(form.PushButton3->x() - form.PushButton1->geometry().right(),
+             opening[QStringLiteral("PushButton3")].x() - opening[QStringLiteral("PushButton1")].right());
+    QCOMPARE(form.PushButton3->geometry().right(), form.ListView1->geometry().right());
+    // The slider's end labels stay at its ends, the folder button at the end of the folder box.
+    QCOMPARE(form.Label1->x() - form.Slider1->geometry().right(),
+             opening[QStringLiteral("Label1")].x() - opening[QStringLiteral("Slider1")].right());
+    QCOMPARE(form.PushButton5->x() - form.Text1->geometry().right(),
+             opening[QStringLiteral("PushButton5")].x() - opening[QStringLiteral("Text1")].right());
+
+    // It cannot become smaller than it opened.
+    form.resize(200, 200);
+    QCOMPARE(form.size(), form.minimumSize());
+    QTRY_COMPARE(form.ListView1->geometry(), opening[QStringLiteral("ListView1")]);
+}
+
+void TestForm1::windowPlaceIsRememberedAcrossRuns()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    QSize grown;
+    QSize listAtOpening;
+    {
+        Form1 form;
+        form.setEndProgram([] {});
+        form.Form_Load();
+        form.show();
+        listAtOpening = form.ListView1->size();
+        grown = form.size() + QSize(60, 20);
+        form.resize(grown);
+        QTRY_COMPARE(form.size(), grown);
+        form.close();
+    }
+    QVERIFY(!settings.stored(QStringLiteral("WindowGeometry")).toString().isEmpty());
+
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    QCOMPARE(form.size(), grown);
+    QTRY_COMPARE(form.ListView1->size(), listAtOpening + QSize(60, 20));
+    QCOMPARE(dialogs.shown.size(), 0);
+}
+
+void TestForm1::unreadableStoredPlaceKeepsTheOpeningSize()
+{
+    TempSettings settings;
+    settings.preset(QStringLiteral("WindowGeometry"), QStringLiteral("not a geometry"));
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    QCOMPARE(form.size(), form.minimumSize());
+    QCOMPARE(dialogs.shown.size(), 0);
 }
 
 QTEST_MAIN(TestForm1)

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void fullOutputFolder();
     void closedFolderIsNamed();
     void sameNamesGetTheirOwnMp4s();
+    void reportNumbersIgnoreTheLocale();
 };
 
 void TestHeadless::convertsOnSeveralJobs()
@@ -151,6 +152,33 @@ void TestHeadless::fullOutputFolder()
     QVERIFY2(result.lines[0].contains(QStringLiteral("No space left on device")), qPrintable(result.lines[0]));
     QCOMPARE(stray, QStringList{QStringLiteral("clip.mp4")}); // the older file, which is no MP4 of ours
     QCOMPARE(kept, QCryptographicHash::hash("an older result", QCryptographicHash::Sha256));
+}
+
+void TestHeadless::reportNumbersIgnoreTheLocale()
+{
+    // A source cut at half: its reason gives seconds and bytes, in a German user's session.
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("cut.avi"));
+    QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mpeg4"), false, 2));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 whole = file.size();
+    QVERIFY(file.resize(whole / 2));
+    file.close();
+    const QByteArray before = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    const Result result = convert({QStringLiteral("--output-folder"), folder.path(), source});
+    qputenv("LC_ALL", before);
+
+    QCOMPARE(result.lines.size(), 1);
+    const QString reason = result.lines[0].section(QLatin1Char('\t'), 3);
+    QVERIFY2(result.lines[0].startsWith(QStringLiteral("partial\t")), qPrintable(result.lines[0]));
+    QVERIFY2(
+        QRegularExpression(
+            QStringLiteral("^\\d+\\.\\d s of 2\\.0 s; the file is cut short: it holds %1 of %2 bytes$").arg(whole / 2).arg(whole))
+            .match(reason)
+            .hasMatch(),
+        qPrintable(reason));
 }
 
 void TestHeadless::closedFolderIsNamed()

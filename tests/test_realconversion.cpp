@@ -19,10 +19,17 @@ using WindowRun::Window;
 class TestRealConversion : public QObject, private WindowRun::Scene {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { prepare(); }
+    void initTestCase()
+    {
+        // The reasons compared here are written as the C locale writes numbers, whatever the
+        // locale of the machine running the tests.
+        QLocale::setDefault(QLocale::c());
+        prepare();
+    }
     void init() { reset(); }
     void sameNamedSourcesInTheWindow();
     void realConverterEndToEnd();
+    void soundKeepsWithinTheSource();
     void outputFolderTroubleIsListed_data();
     void outputFolderTroubleIsListed();
     void awkwardNamesConvert();
@@ -156,6 +163,34 @@ void TestRealConversion::outputFolderTroubleIsListed()
     QCOMPARE(messages.size(), 1);
     const QString prefix = QStringLiteral("Done.\r\n\r\nCould not convert files: \r\n\r\n") + noiseAvi() + QStringLiteral("\r\n");
     QVERIFY2(messages.first().startsWith(prefix) && messages.first().endsWith(reasonEnd), qPrintable(messages.first()));
+}
+
+void TestRealConversion::soundKeepsWithinTheSource()
+{
+    // The real converter behind a script that writes down each command line it is given.
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("calls.log"));
+    const QString logging = folder.filePath(QStringLiteral("logging-ffmpeg"));
+    QFile script(logging);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" + QFile::encodeName(log) + "'\nexec /usr/bin/ffmpeg \"$@\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    qputenv("CLIPWEND_FFMPEG", QFile::encodeName(logging));
+    // Uncompressed mono sound: 705 kb/s in the source, far above what the converter gives mono.
+    const QString source = folder.filePath(QStringLiteral("with sound.avi"));
+    QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mjpeg"), true));
+    Window window({source}, QString());
+    window.startConverting();
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QVERIFY(Mp4Check::IsCompleteMp4(folder.filePath(QStringLiteral("with sound.mp4"))));
+
+    QFile calls(log);
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    const QStringList arguments = QString::fromUtf8(calls.readAll()).split(QLatin1Char('\n'));
+    const qsizetype cap = arguments.indexOf(QStringLiteral("-b:a:0"));
+    QVERIFY(cap > 0);
+    QCOMPARE(arguments.value(cap + 1), QStringLiteral("69k")); // the converter's own rate for mono
 }
 
 void TestRealConversion::awkwardNamesConvert()

@@ -6,6 +6,7 @@
 #include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerRules.h"
 #include "app/ui/TwipLayout.h"
+#include "app/ui/WindowGeometry.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 #include "common/ui/ReadableColours.h"
@@ -118,26 +119,35 @@ void Form1::createControls()
 
 void Form1::placeControls()
 {
+    // The list takes the room the window has beyond its designed size; what lies below it moves
+    // down, and the controls across the window widen with it.
+    using Follow = TwipLayout::Follow;
+    constexpr Follow across{0, 0, 1, 0};
+    constexpr Follow atRightEnd{1, 0, 1, 0};
+    constexpr Follow inMiddle{0.5, 0, 0.5, 0};
+    constexpr Follow belowAcross{0, 1, 1, 1};
+    constexpr Follow belowLeftHalf{0, 1, 0.5, 1};
+    constexpr Follow belowRightHalf{0.5, 1, 1, 1};
     m_layout = std::make_unique<TwipLayout>(*this, 8040, 8310);
-    m_layout->place(PushButton4, 120, 120, 7800, 405);
-    m_layout->place(ListView1, 120, 630, 7800, 2535);
-    m_layout->place(PushButton1, 120, 3250, 3840, 405);
-    m_layout->place(PushButton3, 4080, 3250, 3840, 405);
-    m_layout->place(PushButton7, 120, 3760, 3840, 405);
-    m_layout->place(PushButton8, 4080, 3760, 3840, 405);
-    m_layout->place(Frame1, 120, 4230, 7800, 1050);
-    m_layout->place(Slider1, 120, 300, 7575, 330);
+    m_layout->place(PushButton4, 120, 120, 7800, 405, across);
+    m_layout->place(ListView1, 120, 630, 7800, 2535, {0, 0, 1, 1});
+    m_layout->place(PushButton1, 120, 3250, 3840, 405, belowLeftHalf);
+    m_layout->place(PushButton3, 4080, 3250, 3840, 405, belowRightHalf);
+    m_layout->place(PushButton7, 120, 3760, 3840, 405, belowLeftHalf);
+    m_layout->place(PushButton8, 4080, 3760, 3840, 405, belowRightHalf);
+    m_layout->place(Frame1, 120, 4230, 7800, 1050, belowAcross);
+    m_layout->place(Slider1, 120, 300, 7575, 330, across);
     m_layout->place(Label2, 120, 720, 495, 195);
-    m_layout->place(Label1, 7200, 675, 495, 195);
-    m_layout->place(Label3, 3300, 690, 1200, 225);
-    m_layout->place(Frame3, 120, 5340, 7800, 1815);
+    m_layout->place(Label1, 7200, 675, 495, 195, atRightEnd);
+    m_layout->place(Label3, 3300, 690, 1200, 225, inMiddle);
+    m_layout->place(Frame3, 120, 5340, 7800, 1815, belowAcross);
     m_layout->place(Option1, 240, 300, 3615, 255);
-    m_layout->place(Frame2, 480, 510, 6840, 810);
-    m_layout->place(Text1, 240, 300, 5670, 345);
-    m_layout->place(PushButton5, 6000, 300, 600, 345);
+    m_layout->place(Frame2, 480, 510, 6840, 810, across);
+    m_layout->place(Text1, 240, 300, 5670, 345, across);
+    m_layout->place(PushButton5, 6000, 300, 600, 345, atRightEnd);
     m_layout->place(Option2, 240, 1410, 3615, 255);
-    m_layout->place(PushButton2, 120, 7270, 7800, 405);
-    m_layout->place(ProgressBar1, 120, 7790, 7800, 405);
+    m_layout->place(PushButton2, 120, 7270, 7800, 405, belowAcross);
+    m_layout->place(ProgressBar1, 120, 7790, 7800, 405, belowAcross);
     m_layout->apply();
 }
 
@@ -278,6 +288,7 @@ void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
     KeptList::KeepAtClose(*m_fileList);
+    WindowGeometry::Save(*this);
     if (m_endProgram)
         m_endProgram();
 }

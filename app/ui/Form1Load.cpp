@@ -4,6 +4,7 @@
 
 #include "app/ui/AppIcon.h"
 #include "app/ui/TwipLayout.h"
+#include "app/ui/WindowGeometry.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
@@ -72,6 +73,7 @@ void Form1::Form_Load()
     else
         procedure.step(148, [this] { Frame2->setEnabled(false); });
     procedure.step(150, [this] { KeptList::Restore(*m_fileList, KeptList::FilePath()); });
+    procedure.step(152, [this] { WindowGeometry::Restore(*this); });
 }
 
 void Form1::applySkinIfPresent()

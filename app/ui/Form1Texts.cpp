@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,5 +81,5 @@ void Form1::showRunButton()
 void Form1::showQuality(int value)
 {
     //: The quality slider's value in percent
-    Label3->setText(tr("%1%").arg(value));
+    Label3->setText(tr("%1%").arg(QLocale().toString(value)));
 }

@@ -3,11 +3,13 @@
 #include "app/ui/Twips.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,9 +51,14 @@ void growToCaptionHeight(QWidget& widget)
 
 } // namespace
 
-void TwipLayout::place(QWidget* widget, int left, int top, int width, int height)
+TwipLayout::TwipLayout(QWidget& window, int width, int height) : m_window(window), m_size(width, height)
 {
-    m_placements.push_back({widget, QRect(left, top, width, height)});
+    m_window.installEventFilter(this);
+}
+
+void TwipLayout::place(QWidget* widget, int left, int top, int width, int height, Follow follow)
+{
+    m_placements.push_back({widget, QRect(left, top, width, height), follow});
 }
 
 int TwipLayout::toPixels(int twips) const { return Twips::ToPixels(twips, &m_window, m_scale); }
@@ -74,11 +81,34 @@ double TwipLayout::scaleForCaptions() const
 void TwipLayout::apply()
 {
     m_scale = std::max({1.0, scaleForFont(), scaleForCaptions()});
-    m_window.setFixedSize(toPixels(m_size.width()), toPixels(m_size.height()));
+    const QSize designed(toPixels(m_size.width()), toPixels(m_size.height()));
+    const QSize extra = m_designed.isEmpty() ? QSize(0, 0) : (m_window.size() - m_designed).expandedTo(QSize(0, 0));
+    m_designed = designed;
+    m_window.setMinimumSize(designed);
+    // A maximised or full-screen window keeps the size the desktop gave it.
+    if (!(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        m_window.resize(designed + extra);
+    fit();
+}
+
+void TwipLayout::fit()
+{
+    const QSize extra = (m_window.size() - m_designed).expandedTo(QSize(0, 0));
+    const auto share = [](double part, int room) { return int(std::lround(part * room)); };
     for (const Placement& p : m_placements) {
         if (!p.widget)
             continue;
-        Twips::Place(p.widget, p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height(), m_scale);
+        QRect box = Twips::ToPixels(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height(), p.widget, m_scale);
+        box.adjust(share(p.follow.left, extra.width()), share(p.follow.top, extra.height()), share(p.follow.right, extra.width()),
+                   share(p.follow.bottom, extra.height()));
+        p.widget->setGeometry(box);
         growToCaptionHeight(*p.widget);
     }
+}
+
+bool TwipLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_window && event->type() == QEvent::Resize && !m_designed.isEmpty())
+        fit();
+    return false;
 }

@@ -17,9 +17,4 @@ QRect ToPixels(int left, int top, int width, int height, const QWidget* widget, 
             ToPixels(height, widget, scale)};
 }
 
-void Place(QWidget* widget, int left, int top, int width, int height, double scale)
-{
-    widget->setGeometry(ToPixels(left, top, width, height, widget, scale));
-}
-
 } // namespace Twips

@@ -10,7 +10,5 @@ namespace Twips {
 
 int ToPixels(int twips, const QWidget* widget, double scale = 1.0);
 QRect ToPixels(int left, int top, int width, int height, const QWidget* widget, double scale = 1.0);
-// Places widget inside its parent at a position given in twips.
-void Place(QWidget* widget, int left, int top, int width, int height, double scale = 1.0);
 
 } // namespace Twips
