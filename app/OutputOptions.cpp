@@ -2,7 +2,7 @@
 
 #include "common/ErrorReport.h"
 #include "common/Settings.h"
-#include "common/TextNumbers.h"
+#include "common/StoredChoices.h"
 #include "filelist/FolderPicker.h"
 
 #include <QCoreApplication>
@@ -11,13 +11,13 @@ namespace OutputOptions {
 
 void SaveOptionStates(bool option1Chosen, bool option2Chosen)
 {
-    SaveSetting(SettingKeys::Option1, TextNumbers::BoolText(option1Chosen));
-    SaveSetting(SettingKeys::Option2, TextNumbers::BoolText(option2Chosen));
+    StoredChoices::SaveToFolder.store(option1Chosen);
+    StoredChoices::SaveBesideSource.store(option2Chosen);
 }
 
-void SaveOutputFolderText(const QString& text) { SaveSetting(SettingKeys::Text1, text); }
+void SaveOutputFolderText(const QString& text) { StoredChoices::OutputFolder.store(text); }
 
-void SaveQuality(int percent) { SaveSetting(SettingKeys::Slider1, QString::number(percent)); }
+void SaveQuality(int percent) { StoredChoices::Quality.store(percent); }
 
 void BrowseForOutputFolder(const std::function<void(const QString&)>& setFolderText)
 {

@@ -34,6 +34,8 @@ constexpr ProcedureWords kProcedureWords[] = {
     {"Form1", "Option2_Click", QT_TRANSLATE_NOOP("ErrorReport", "choosing where results go")},
     {"Form1", "Text1_Change", QT_TRANSLATE_NOOP("ErrorReport", "typing the output folder")},
     {"Form1", "Slider1_Change", QT_TRANSLATE_NOOP("ErrorReport", "moving the quality slider")},
+    {"Form1", "CheckBox1_Click", QT_TRANSLATE_NOOP("ErrorReport", "Skip files already converted")},
+    {"Form1", "SpinBox1_Change", QT_TRANSLATE_NOOP("ErrorReport", "choosing how many files are converted at once")},
     {"AddFolder", "GetSubDirectories2016", QT_TRANSLATE_NOOP("ErrorReport", "looking through the subfolders of a folder")},
     {"Video", "GetBitrateOfAVI", QT_TRANSLATE_NOOP("ErrorReport", "reading the bitrate of a file")},
     {"Main", "Convert", QT_TRANSLATE_NOOP("ErrorReport", "converting from the command line")},

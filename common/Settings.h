@@ -14,6 +14,7 @@ inline constexpr char LastFolderDot[] = "LastFolderDot";
 inline constexpr char Extension[] = "Extension";
 inline constexpr char Snapshot[] = "Snapshot";
 inline constexpr char FilesAtOnce[] = "FilesAtOnce";
+inline constexpr char SkipConverted[] = "SkipConverted";
 // The key that scrambles "Snapshot"; a setting rather than a constant in the program.
 inline constexpr char SnapshotKey[] = "SnapshotKey";
 // The main window's place and size (Qt's saveGeometry() in base64), written as it closes.

@@ -4,16 +4,19 @@
 
 #include <QString>
 
-// One stored choice of the window: its key, the text an absent key stands for, and how a stored
-// text is read (a text it cannot read fails with Type mismatch or Overflow).
+// One stored choice of the window: its key, the text an absent key stands for, how a stored text
+// is read (a text it cannot read fails with Type mismatch or Overflow) and how a value is written.
 template <typename T>
 struct StoredChoice {
     const char* key;
     QString (*defaultText)();
     T (*read)(const QString& text);
+    QString (*write)(T value);
 
     QString storedText() const { return GetSetting(QString::fromLatin1(key), defaultText()); }
     T value() const { return read(storedText()); }
+    // Fails as SaveSetting does when the store cannot be written.
+    void store(T value) const { SaveSetting(QString::fromLatin1(key), write(value)); }
 };
 
 // The window's choices as start-up restores them and as the command line takes them for the
@@ -25,4 +28,5 @@ extern const StoredChoice<bool> SaveBesideSource; // "Option2": "0"
 // "Text1": the first existing of the Desktop, Videos and home folders (Main::GetDefaultOutputFolder).
 extern const StoredChoice<QString> OutputFolder;
 extern const StoredChoice<qint32> FilesAtOnce; // "FilesAtOnce": 1 to 64, the processor cores by default
+extern const StoredChoice<bool> SkipConverted; // "SkipConverted": "0"
 } // namespace StoredChoices

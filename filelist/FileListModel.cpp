@@ -128,6 +128,12 @@ void FileListModel::clearStates()
         Q_EMIT dataChanged(index(0, 0), index(m_announced - 1, ColumnCount - 1));
 }
 
+bool FileListModel::everyRowIs(RowState::Kind kind) const
+{
+    return !m_states.empty()
+        && std::all_of(m_states.begin(), m_states.end(), [&](const RowState& state) { return state.kind == kind; });
+}
+
 void FileListModel::announceCell(int row, int column, const QList<int>& roles)
 {
     const QModelIndex cell = index(row, column);

@@ -47,6 +47,8 @@ public:
     // text names the state.
     void setRowState(int position, const RowState& state);
     RowState rowState(int position) const;
+    // True when the list has rows and every one is in state kind.
+    bool everyRowIs(RowState::Kind kind) const;
     // Every row back to no state, as before any run.
     void clearStates();
 

@@ -1,12 +1,12 @@
 #include "ErrorTexts.h"
 #include "SmallTmpfs.h"
 #include "WindowRun.h"
-#include "common/Settings.h"
 #include "convert/ConverterArguments.h"
 #include "convert/Mp4Check.h"
 #include "convert/WorkFolder.h"
 
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -240,7 +240,7 @@ void TestConversion::windowDuringARun()
     QTemporaryDir out;
     Window window({first, second}, out.path(), 80);
     // One file after the other, so that the second starts after the quality changed.
-    SaveSetting(QString::fromLatin1(SettingKeys::FilesAtOnce), QStringLiteral("1"));
+    window.form.SpinBox1->setValue(1);
 
     QStringList barTexts;
     QList<double> barValues;
@@ -318,7 +318,7 @@ void TestConversion::severalAtOnceListedInListOrder()
     WriteInstructions(quick, {report(1000), QStringLiteral("encode-exit=1")});
     QTemporaryDir out;
     Window window({held, quick}, out.path());
-    SaveSetting(QString::fromLatin1(SettingKeys::FilesAtOnce), QStringLiteral("2"));
+    window.form.SpinBox1->setValue(2);
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         if (FakeCalls(m_log).size() == 4)

@@ -3,6 +3,7 @@
 #include "common/NativeNames.h"
 #include "convert/Mp4Check.h"
 
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void init() { reset(); }
     void sameNamedSourcesInTheWindow();
     void realConverterEndToEnd();
+    void startAgainFinishesWhatIsLeft();
     void soundKeepsWithinTheSource();
     void outputFolderTroubleIsListed_data();
     void outputFolderTroubleIsListed();
@@ -39,6 +41,35 @@ private Q_SLOTS:
     void wholeSourcesAreConverted_data();
     void wholeSourcesAreConverted();
 };
+
+void TestRealConversion::startAgainFinishesWhatIsLeft()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const QString clip = folder.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(QFile::copy(noiseAvi(), clip));
+    Window window({clip}, QString());
+    window.startConverting();
+    QCOMPARE(window.form.fileList().rowState(1).kind, RowState::Kind::Converted);
+    const QString mp4 = folder.filePath(QStringLiteral("clip.mp4"));
+    const QDateTime made = QFileInfo(mp4).lastModified();
+
+    // All converted and nothing to skip by: Start asks first, and No converts nothing.
+    window.startConverting();
+    QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question),
+             QStringList{QStringLiteral("Every file in the list is converted already. Convert them all again?")});
+    QCOMPARE(window.dialogs.messages().size(), 1);
+
+    // With the box ticked, the file's own whole MP4 is proof enough: it is left as it is.
+    window.form.CheckBox1->click();
+    window.startConverting();
+    QCOMPARE(window.dialogs.summaries.last(),
+             QStringLiteral("Converted: 0. In part: 0. Not converted: 0. Skipped as converted before: 1. The MP4 files are in ")
+                 + folder.path() + QStringLiteral("/|") + folder.path() + QLatin1Char('/'));
+    QCOMPARE(window.form.fileList().rowState(1).kind, RowState::Kind::Skipped);
+    QCOMPARE(QFileInfo(mp4).lastModified(), made);
+    QCOMPARE(window.settings.stored(QStringLiteral("SkipConverted")).toString(), QStringLiteral("True"));
+}
 
 void TestRealConversion::sameNamedSourcesInTheWindow()
 {

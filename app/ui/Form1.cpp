@@ -9,6 +9,7 @@
 #include "app/ui/WindowGeometry.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
+#include "common/StoredChoices.h"
 #include "common/ui/ReadableColours.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptList.h"
@@ -18,6 +19,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -29,6 +31,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QSpinBox>
 #include <cmath>
 
 namespace {
@@ -104,6 +107,11 @@ void Form1::createControls()
     Text1 = new QLineEdit(Frame2);
     PushButton5 = new QPushButton(Frame2);
     Option2 = new QRadioButton(Frame3);
+    CheckBox1 = new QCheckBox(Frame3);
+    Label4 = new QLabel(Frame3);
+    SpinBox1 = new QSpinBox(Frame3);
+    SpinBox1->setRange(1, 64);
+    Label4->setBuddy(SpinBox1);
     m_saveOptions = new QButtonGroup(this);
     m_saveOptions->addButton(Option1);
     m_saveOptions->addButton(Option2);
@@ -146,6 +154,9 @@ void Form1::placeControls()
     m_layout->place(Text1, 240, 300, 5670, 345, across);
     m_layout->place(PushButton5, 6000, 300, 600, 345, atRightEnd);
     m_layout->place(Option2, 240, 1410, 3615, 255);
+    m_layout->place(CheckBox1, 4080, 300, 3600, 255, atRightEnd);
+    m_layout->place(Label4, 4080, 1410, 2400, 255, atRightEnd);
+    m_layout->place(SpinBox1, 6600, 1365, 1080, 345, atRightEnd);
     m_layout->place(PushButton2, 120, 7270, 7800, 405, belowAcross);
     m_layout->place(ProgressBar1, 120, 7790, 7800, 405, belowAcross);
     m_layout->apply();
@@ -164,6 +175,10 @@ void Form1::connectEvents()
     connect(Slider1, &QSlider::valueChanged, this,
             [this] { RunUnguarded(form1Location("Slider1_Change"), [this] { Slider1_Change(); }); });
     connect(Slider1, &QSlider::valueChanged, this, &Form1::showQuality);
+    connect(CheckBox1, &QCheckBox::clicked, this,
+            [this] { RunUnguarded(form1Location("CheckBox1_Click"), [this] { CheckBox1_Click(); }); });
+    connect(SpinBox1, &QSpinBox::valueChanged, this,
+            [this] { RunUnguarded(form1Location("SpinBox1_Change"), [this] { SpinBox1_Change(); }); });
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connectFileListEvents();
@@ -246,6 +261,10 @@ void Form1::saveOptionsAndEnableFolder()
 void Form1::Text1_Change() { OutputOptions::SaveOutputFolderText(Text1->text()); }
 
 void Form1::Slider1_Change() { OutputOptions::SaveQuality(Slider1->value()); }
+
+void Form1::CheckBox1_Click() { StoredChoices::SkipConverted.store(CheckBox1->isChecked()); }
+
+void Form1::SpinBox1_Change() { StoredChoices::FilesAtOnce.store(SpinBox1->value()); }
 
 void Form1::PushButton4_Click() { Help::OpenHelpPage(); }
 

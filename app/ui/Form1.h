@@ -16,6 +16,7 @@ class FileListModel;
 class FileListView;
 class PointerRules;
 class QButtonGroup;
+class QCheckBox;
 class QDragMoveEvent;
 class QDropEvent;
 class QGroupBox;
@@ -25,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QSpinBox;
 class TwipLayout;
 
 // The main window. It owns the controls under their numbered names and the event procedures
@@ -72,6 +74,9 @@ public:
     QLabel* Label3; // the quality number, visible while the slider moves
     QRadioButton* Option1;
     QRadioButton* Option2;
+    QCheckBox* CheckBox1; // "Skip files already converted"
+    QLabel* Label4;       // "Files at once:"
+    QSpinBox* SpinBox1;   // how many files a run converts at once
     QLineEdit* Text1;
     QProgressBar* ProgressBar1;
 
@@ -80,6 +85,8 @@ public:
     void Option2_Click();
     void Text1_Change();
     void Slider1_Change();
+    void CheckBox1_Click();
+    void SpinBox1_Change();
     void PushButton4_Click();
     void PushButton5_Click();
 
@@ -105,8 +112,7 @@ public:
     // the run, as "Stop Converting", asks whether to stop it (Escape asks too).
     void PushButton2_Click();
     bool conversionRunning() const { return m_conversionRunning; }
-    // How many files a run converts at once, as stored.
-    int filesAtOnce() const;
+
     // What keeps the system awake during a run and tells of its end; the desktop's D-Bus services
     // unless replaced (the caller keeps ownership; nullptr restores them).
     void setDesktopSession(DesktopSession* session);

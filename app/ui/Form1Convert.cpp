@@ -3,19 +3,19 @@
 
 #include "app/ui/DesktopSession.h"
 #include "common/Dialogs.h"
-#include "common/Failure.h"
-#include "common/StoredChoices.h"
 
 #include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowState.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -35,7 +35,8 @@ public:
     bool saveBesideSourceChosen() const override { return m_form.Option2->isChecked(); }
     QString outputFolderText() const override { return m_form.Text1->text(); }
     int quality() const override { return m_quality; }
-    int filesAtOnce() const override { return m_form.filesAtOnce(); }
+    int filesAtOnce() const override { return m_form.SpinBox1->value(); }
+    bool skipConverted() const override { return m_form.CheckBox1->isChecked(); }
 
 private:
     const Form1& m_form;
@@ -65,16 +66,6 @@ RowState rowStateOf(const SourceResult& result)
 
 void Form1::connectConvertEvents() { connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click); }
 
-int Form1::filesAtOnce() const
-{
-    // A stored text that is no number is not worth an error dialog at every Start.
-    try {
-        return StoredChoices::FilesAtOnce.value();
-    } catch (const Failure&) {
-        return StoredChoices::FilesAtOnce.read(StoredChoices::FilesAtOnce.defaultText());
-    }
-}
-
 void Form1::setDesktopSession(DesktopSession* session) { m_desktopSession = session ? session : m_ownDesktopSession.get(); }
 
 void Form1::PushButton2_Click()
@@ -83,6 +74,10 @@ void Form1::PushButton2_Click()
         askToStop();
         return;
     }
+    // Start again on a list that is all done would convert everything again: asked once.
+    if (!CheckBox1->isChecked() && m_fileList->everyRowIs(RowState::Kind::Converted)
+        && !Dialogs::current().askYesNo(tr("Every file in the list is converted already. Convert them all again?")))
+        return;
     Form1Choices choices(*this);
     std::unique_ptr<DesktopSession::AwakeLock> awake;
     // The rows as the run took them: a state goes to its row only while the row still holds

@@ -16,6 +16,7 @@
 #include "filelist/ui/FileListView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 
 namespace {
 
@@ -74,6 +76,14 @@ void Form1::Form_Load()
         procedure.step(148, [this] { Frame2->setEnabled(false); });
     procedure.step(150, [this] { KeptList::Restore(*m_fileList, KeptList::FilePath()); });
     procedure.step(152, [this] { WindowGeometry::Restore(*this); });
+    procedure.step(154, [this] {
+        const QSignalBlocker quiet(CheckBox1);
+        CheckBox1->setChecked(StoredChoices::SkipConverted.value());
+    });
+    procedure.step(156, [this] {
+        const QSignalBlocker quiet(SpinBox1);
+        SpinBox1->setValue(StoredChoices::FilesAtOnce.value());
+    });
 }
 
 void Form1::applySkinIfPresent()

@@ -4,6 +4,7 @@
 
 #include "filelist/ui/FileListView.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 
 namespace {
 
@@ -60,6 +62,11 @@ void Form1::retranslateUi()
     PushButton5->setAccessibleName(tr("Choose output folder"));
     PushButton5->setToolTip(tr("Choose output folder"));
     Option2->setText(tr("Save results in folder of original file"));
+    CheckBox1->setText(tr("Skip files already converted"));
+    describe(CheckBox1, tr("Leaves alone a file whose own complete MP4 is there from an earlier run"));
+    Label4->setText(tr("Files at once:"));
+    SpinBox1->setAccessibleName(tr("Files at once"));
+    describe(SpinBox1, tr("How many files are converted at the same time; 1 converts them one after the other"));
 
     showRunButton();
     ProgressBar1->setAccessibleName(tr("Conversion progress"));

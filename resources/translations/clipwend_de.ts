@@ -278,6 +278,14 @@
         <source>What to do: press OK, and Clipwend goes on with its next step. Should this happen again, Ctrl+C copies this message for a report of the problem; Help (F1) opens the user guide.</source>
         <translation>Was tun: Drücken Sie OK, dann macht Clipwend mit dem nächsten Schritt weiter. Tritt dies wieder auf, kopiert Strg+C diese Meldung für einen Fehlerbericht; Hilfe (F1) öffnet das Benutzerhandbuch.</translation>
     </message>
+    <message>
+        <source>Skip files already converted</source>
+        <translation>Bereits umgewandelte Dateien überspringen</translation>
+    </message>
+    <message>
+        <source>choosing how many files are converted at once</source>
+        <translation>Wahl, wie viele Dateien gleichzeitig umgewandelt werden</translation>
+    </message>
 </context>
 <context>
     <name>Failure</name>
@@ -481,6 +489,30 @@
     <message>
         <source>Converted: %1. In part: %2. Not converted: %3.</source>
         <translation>Umgewandelt: %1. Teilweise: %2. Nicht umgewandelt: %3.</translation>
+    </message>
+    <message>
+        <source>Every file in the list is converted already. Convert them all again?</source>
+        <translation>Alle Dateien der Liste sind bereits umgewandelt. Alle erneut umwandeln?</translation>
+    </message>
+    <message>
+        <source>Skip files already converted</source>
+        <translation>Bereits umgewandelte Dateien überspringen</translation>
+    </message>
+    <message>
+        <source>Leaves alone a file whose own complete MP4 is there from an earlier run</source>
+        <translation>Lässt eine Datei aus, deren eigene vollständige MP4-Datei von einem früheren Lauf vorhanden ist</translation>
+    </message>
+    <message>
+        <source>Files at once:</source>
+        <translation>Dateien gleichzeitig:</translation>
+    </message>
+    <message>
+        <source>Files at once</source>
+        <translation>Dateien gleichzeitig</translation>
+    </message>
+    <message>
+        <source>How many files are converted at the same time; 1 converts them one after the other</source>
+        <translation>Wie viele Dateien gleichzeitig umgewandelt werden; 1 wandelt sie nacheinander um</translation>
     </message>
 </context>
 <context>
