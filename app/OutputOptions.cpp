@@ -1,7 +1,6 @@
 #include "app/OutputOptions.h"
 
 #include "common/ErrorReport.h"
-#include "common/Settings.h"
 #include "common/StoredChoices.h"
 #include "filelist/FolderPicker.h"
 
@@ -24,12 +23,12 @@ void BrowseForOutputFolder(const std::function<void(const QString&)>& setFolderT
     ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton5_Click")));
     QString chosen;
     procedure.step(100, [&] {
-        const QString remembered = GetSetting(SettingKeys::LastFolderDot, QString());
+        const QString remembered = StoredChoices::LastFolderDot.value();
         chosen = AddFolder::BrowseForFolder(QCoreApplication::translate("AddFolder", "Please select folder:"), remembered);
     });
     if (procedure.condition(102, [&] { return chosen.isEmpty(); }))
         return;
-    procedure.step(104, [&] { SaveSetting(SettingKeys::LastFolderDot, chosen); });
+    procedure.step(104, [&] { StoredChoices::LastFolderDot.store(chosen); });
     // The root already ends in "/"; any other folder gets one.
     if (procedure.condition(104, [&] { return !chosen.endsWith(QLatin1Char('/')); }))
         procedure.step(106, [&] { setFolderText(chosen + QLatin1Char('/')); });

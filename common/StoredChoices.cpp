@@ -10,6 +10,8 @@ namespace {
 
 QString asIs(const QString& text) { return text; }
 QString numberText(qint32 value) { return QString::number(value); }
+QString textAsIs(QString text) { return text; }
+QString noText() { return {}; }
 
 } // namespace
 
@@ -19,13 +21,20 @@ const StoredChoice<bool> SaveToFolder{SettingKeys::Option1, [] { return QStringL
                                       TextNumbers::BoolText};
 const StoredChoice<bool> SaveBesideSource{SettingKeys::Option2, [] { return QStringLiteral("0"); }, TextNumbers::ToBool,
                                           TextNumbers::BoolText};
-const StoredChoice<QString> OutputFolder{SettingKeys::Text1, Main::GetDefaultOutputFolder, asIs,
-                                         [](QString text) { return text; }};
+const StoredChoice<QString> OutputFolder{SettingKeys::Text1, Main::GetDefaultOutputFolder, asIs, textAsIs};
 // As many as `clipwend --convert` converts by default: one per processor core.
 const StoredChoice<qint32> FilesAtOnce{SettingKeys::FilesAtOnce,
                                        [] { return QString::number(qMax(1, QThread::idealThreadCount())); },
                                        [](const QString& text) { return qBound(1, TextNumbers::ToInt32(text), 64); }, numberText};
 const StoredChoice<bool> SkipConverted{SettingKeys::SkipConverted, [] { return QStringLiteral("0"); }, TextNumbers::ToBool,
                                        TextNumbers::BoolText};
+
+const StoredChoice<QString> LastFolder{SettingKeys::LastFolder, noText, asIs, textAsIs};
+const StoredChoice<QString> LastFolderDot{SettingKeys::LastFolderDot, noText, asIs, textAsIs};
+const StoredChoice<QString> Extension{SettingKeys::Extension, noText, asIs, textAsIs};
+// Empty until the samples were recorded; an empty list unscrambles to no file.
+const StoredChoice<QString> Snapshot{SettingKeys::Snapshot, noText, asIs, textAsIs};
+const StoredChoice<QString> SnapshotKey{SettingKeys::SnapshotKey, [] { return QStringLiteral("marigold"); }, asIs, textAsIs};
+const StoredChoice<QString> WindowGeometry{SettingKeys::WindowGeometry, noText, asIs, textAsIs};
 
 } // namespace StoredChoices

@@ -19,14 +19,20 @@ struct StoredChoice {
     void store(T value) const { SaveSetting(QString::fromLatin1(key), write(value)); }
 };
 
-// The window's choices as start-up restores them and as the command line takes them for the
-// options it is not given: one table, so the two never disagree about a default.
+// Every stored choice, as the window, the command line and the samples read and write it: one
+// table, so no two places disagree about a default or a way of writing.
 namespace StoredChoices {
 extern const StoredChoice<qint32> Quality;        // "Slider1": percent, "100"
 extern const StoredChoice<bool> SaveToFolder;     // "Option1": "1"
 extern const StoredChoice<bool> SaveBesideSource; // "Option2": "0"
 // "Text1": the first existing of the Desktop, Videos and home folders (Main::GetDefaultOutputFolder).
 extern const StoredChoice<QString> OutputFolder;
-extern const StoredChoice<qint32> FilesAtOnce; // "FilesAtOnce": 1 to 64, the processor cores by default
-extern const StoredChoice<bool> SkipConverted; // "SkipConverted": "0"
+extern const StoredChoice<qint32> FilesAtOnce;     // "FilesAtOnce": 1 to 64, the processor cores by default
+extern const StoredChoice<bool> SkipConverted;     // "SkipConverted": "0"
+extern const StoredChoice<QString> LastFolder;     // "LastFolder": the folder last added whole, ""
+extern const StoredChoice<QString> LastFolderDot;  // "LastFolderDot": the output folder last browsed to, ""
+extern const StoredChoice<QString> Extension;      // "Extension": the pattern of the last folder add, ""
+extern const StoredChoice<QString> Snapshot;       // "Snapshot": the sample files' paths, scrambled, ""
+extern const StoredChoice<QString> SnapshotKey;    // "SnapshotKey": what scrambles them, "marigold"
+extern const StoredChoice<QString> WindowGeometry; // "WindowGeometry": the window's size and place, base64, ""
 } // namespace StoredChoices

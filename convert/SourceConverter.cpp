@@ -47,13 +47,14 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
     // The source is opened once: the probe and the encode read the very same file.
     std::optional<OpenedSource> source;
     Video::ProbeOutcome probe;
+    // Nothing of one source's target carries into the next: a failed step leaves none.
+    qint32 targetBitrate = 0;
     p.step(142, [&] {
         source.emplace(sourcePath);
         const qint32 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_wait, &*source, &probe, m_probeSink);
-        m_targetBitrate = ConversionRules::TargetBitrate(probed, quality());
+        targetBitrate = ConversionRules::TargetBitrate(probed, quality());
     });
     result.sourceDurationUs = probe.durationUs;
-    m_sourceAudio = probe.audio;
     keepRecordingDate(result, probe, source ? &*source : nullptr);
     // A probe the stop cut short read nothing that counts, and no encode follows it.
     if (stoppedBefore(result))
@@ -63,8 +64,8 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
         result.reason = probe.reportFailure.isEmpty() ? probe.converterFailure : probe.reportFailure;
         return result;
     }
-    if (p.condition(144, [&] { return m_targetBitrate >= 1; }) && source)
-        return encode(outputPath, *source, std::move(result));
+    if (p.condition(144, [&] { return targetBitrate >= 1; }) && source)
+        return encode(outputPath, *source, targetBitrate, probe.audio, std::move(result));
     result.status = SourceResult::Status::Unreadable;
     p.step(154, [&] { result.reason = unreadableReason(source ? &*source : nullptr, probe.bitrateText); });
     return result;
@@ -92,7 +93,8 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
         .arg(bitrateText.trimmed());
 }
 
-SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSource& source, SourceResult result)
+SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSource& source, qint32 targetBitrate,
+                                     const QList<SourceAudio>& audio, SourceResult result)
 {
     ReportingProcedure& p = m_procedure;
     const QString& sourcePath = result.source;
@@ -116,12 +118,12 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
         }
         result.status = SourceResult::Status::Planned;
         result.output = outputPath;
-        result.kilobitsPerSecond = m_targetBitrate;
+        result.kilobitsPerSecond = targetBitrate;
         return result;
     }
-    Mp4Encode job(m_setup.converter, outputPath, m_targetBitrate);
+    Mp4Encode job(m_setup.converter, outputPath, targetBitrate);
     job.keepDates(result.recorded, source.times());
-    job.keepAudioWithin(m_sourceAudio);
+    job.keepAudioWithin(audio);
     // An output folder that cannot be written concerns this source only: it is listed with the
     // cause, without a dialog for every file.
     p.step(148, [&] {
@@ -168,7 +170,7 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     if (!result.reason.isEmpty())
         return result;
     result.output = outputPath;
-    result.kilobitsPerSecond = m_targetBitrate;
+    result.kilobitsPerSecond = targetBitrate;
     // A damaged source makes the converter stop early or skip what it cannot decode, and still
     // exit 0: the MP4 is kept, since it is the most the source gives, but it is no whole copy. The
     // AVI's headers tell what the source was written as; the probe's reading stands in without

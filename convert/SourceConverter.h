@@ -52,8 +52,10 @@ public:
     SourceResult convert(const QString& sourcePath, const QString& outputPath, const std::function<qint32()>& quality);
 
 private:
-    // result holds what the probe found; the encode adds the rest.
-    SourceResult encode(const QString& outputPath, const OpenedSource& source, SourceResult result);
+    // result holds what the probe found; the encode adds the rest, at the target bitrate and with
+    // the sound kept within the source's own.
+    SourceResult encode(const QString& outputPath, const OpenedSource& source, qint32 targetBitrate,
+                        const QList<SourceAudio>& audio, SourceResult result);
     QString unreadableReason(const OpenedSource* source, const QString& bitrateText) const;
     // True, with result made Stopped, once the run has asked for a stop.
     bool stoppedBefore(SourceResult& result) const;
@@ -66,9 +68,4 @@ private:
     OutputPreparing m_outputPreparing;
     OutputChecking m_outputChecking;
     bool m_planOnly = false;
-    // Kept from source to source: a failed scaling step leaves the previous value, as every
-    // failed step of the run sets nothing.
-    qint32 m_targetBitrate = 0;
-    // The probed source's audio tracks, whose bitrates its MP4's sound keeps within.
-    QList<SourceAudio> m_sourceAudio;
 };

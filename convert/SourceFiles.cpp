@@ -1,9 +1,11 @@
 #include "convert/SourceFiles.h"
 
 #include "common/MainPaths.h"
+#include "common/NativeNames.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -17,16 +19,31 @@ bool identityOf(const QString& path, std::pair<quint64, quint64>* identity)
     return true;
 }
 
+// The path the system resolves name to, links and all, in the program's spelling of names;
+// nothing when it does not exist.
+std::optional<QString> realPath(const QString& name)
+{
+    char* const real = ::realpath(Main::NativePath(name).constData(), nullptr);
+    if (!real)
+        return std::nullopt;
+    const QString resolved = NativeNames::Decode(QByteArrayView(real));
+    ::free(real);
+    return resolved;
+}
+
 } // namespace
 
 QString SourceFiles::ResolvedPath(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString folder = info.absoluteDir().canonicalPath();
-    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName());
+    const QString absolute = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    if (const std::optional<QString> real = realPath(absolute))
+        return *real;
+    // A file not made yet: its folder resolved, its name as given.
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash > 0 ? absolute.left(slash) : QStringLiteral("/");
+    if (const std::optional<QString> real = realPath(folder))
+        return QDir::cleanPath(*real + QLatin1Char('/') + absolute.mid(slash + 1));
+    return absolute;
 }
 
 void SourceFiles::add(const QString& path)

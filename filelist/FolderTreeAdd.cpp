@@ -3,7 +3,7 @@
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
-#include "common/Settings.h"
+#include "common/StoredChoices.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderPicker.h"
@@ -46,14 +46,14 @@ void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
     QString extension;
     QString chosen;
     procedure.step(100, [&] { extension = QStringLiteral("avi"); });
-    procedure.step(104, [&] { SaveSetting(SettingKeys::Extension, extension); });
+    procedure.step(104, [&] { StoredChoices::Extension.store(extension); });
     procedure.step(106, [&] {
-        const QString lastFolder = GetSetting(SettingKeys::LastFolder, QString());
+        const QString lastFolder = StoredChoices::LastFolder.value();
         chosen = BrowseForFolder(QCoreApplication::translate("AddFolder", "Please select folder:"), lastFolder);
     });
     if (procedure.condition(108, [&] { return chosen.isEmpty(); }))
         return;
-    procedure.step(334, [&] { SaveSetting(SettingKeys::LastFolder, chosen); });
+    procedure.step(334, [&] { StoredChoices::LastFolder.store(chosen); });
     // A conversion run may be under way, with its hourglass up: the add must not end the busy
     // state the run relies on to keep the list from being cleared under it.
     const bool runWasBusy = window.isBusy();

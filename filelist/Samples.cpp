@@ -4,8 +4,7 @@
 #include "common/Dialogs.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
-#include "common/Settings.h"
-#include "common/TextNumbers.h"
+#include "common/StoredChoices.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/Scrambler.h"
@@ -22,7 +21,7 @@ QString samplesFolder(const QString& installFolder) { return installFolder + QSt
 
 } // namespace
 
-QString ScramblingKey() { return GetSetting(SettingKeys::SnapshotKey, QStringLiteral("marigold")); }
+QString ScramblingKey() { return StoredChoices::SnapshotKey.value(); }
 
 void RecordSampleFiles() { RecordSampleFilesFrom(AppInfo::InstallFolder()); }
 
@@ -32,14 +31,12 @@ void RecordSampleFilesFrom(const QString& installFolder)
     QStringList paths;
     for (const QString& name : AddFolder::GetFilesInFolder(folder, QStringLiteral("*.*")))
         paths.append(folder + name);
-    SaveSetting(SettingKeys::Snapshot, ScrambleText(paths.join(kSeparator), ScramblingKey()));
+    StoredChoices::Snapshot.store(ScrambleText(paths.join(kSeparator), ScramblingKey()));
 }
 
 void LoadSampleFiles(FileRows& rows)
 {
-    // An absent list reads as the text of false, which unscrambles to a path that does not exist.
-    const QString stored = GetSetting(SettingKeys::Snapshot, TextNumbers::BoolText(false));
-    const QString list = UnscrambleText(stored, ScramblingKey());
+    const QString list = UnscrambleText(StoredChoices::Snapshot.value(), ScramblingKey());
     if (!list.isEmpty()) {
         for (const QString& path : list.split(kSeparator)) {
             if (Main::FileExists(path) && !rows.ListContains(path))

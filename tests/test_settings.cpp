@@ -1,9 +1,11 @@
 #include "TempSettings.h"
 #include "common/Failure.h"
 #include "common/Settings.h"
+#include "common/StoredChoices.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
 class TestSettings : public QObject {
@@ -12,7 +14,51 @@ private Q_SLOTS:
     void absentKeyGivesDefault();
     void writesAreOnDiskAtOnce();
     void unwritableFolderFails();
+    void choicesAsStored_data();
+    void choicesAsStored();
 };
+
+void TestSettings::choicesAsStored_data()
+{
+    // What each stored choice reads when absent, and the text it writes as the settings file keeps it.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("absent");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quality") << "Slider1" << QVariant(100) << QVariant(35) << "35";
+    QTest::newRow("save to folder") << "Option1" << QVariant(true) << QVariant(false) << "False";
+    QTest::newRow("save beside source") << "Option2" << QVariant(false) << QVariant(true) << "True";
+    QTest::newRow("skip converted") << "SkipConverted" << QVariant(false) << QVariant(true) << "True";
+    QTest::newRow("files at once") << "FilesAtOnce" << QVariant(qMax(1, QThread::idealThreadCount())) << QVariant(3) << "3";
+    QTest::newRow("scrambling key") << "SnapshotKey" << QVariant(QStringLiteral("marigold")) << QVariant(QStringLiteral("k"))
+                                    << "k";
+    QTest::newRow("samples, unrecorded") << "Snapshot" << QVariant(QString()) << QVariant(QStringLiteral("x|y")) << "x|y";
+}
+
+void TestSettings::choicesAsStored()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, absent);
+    QFETCH(QVariant, written);
+    QFETCH(QString, text);
+    TempSettings settings;
+    // Each kind of value goes through its own table row, found here by its key.
+    const auto check = [&](const auto& choice) {
+        using Value = std::decay_t<decltype(choice.value())>;
+        if (QLatin1String(choice.key) != key)
+            return;
+        QCOMPARE(QVariant::fromValue(choice.value()), absent);
+        choice.store(written.value<Value>());
+        QCOMPARE(settings.stored(key).toString(), text);
+        QCOMPARE(QVariant::fromValue(choice.value()), written);
+    };
+    for (const auto* choice : {&StoredChoices::Quality, &StoredChoices::FilesAtOnce})
+        check(*choice);
+    for (const auto* choice : {&StoredChoices::SaveToFolder, &StoredChoices::SaveBesideSource, &StoredChoices::SkipConverted})
+        check(*choice);
+    for (const auto* choice : {&StoredChoices::SnapshotKey, &StoredChoices::Snapshot})
+        check(*choice);
+}
 
 void TestSettings::absentKeyGivesDefault()
 {

@@ -8,9 +8,7 @@
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 #include "common/MainPaths.h"
-#include "common/Settings.h"
 #include "common/StoredChoices.h"
-#include "common/TextNumbers.h"
 #include "filelist/KeptList.h"
 #include "filelist/Samples.h"
 #include "filelist/ui/FileListView.h"
@@ -28,7 +26,7 @@
 
 namespace {
 
-bool snapshotIsEmpty() { return GetSetting(SettingKeys::Snapshot, QString()).isEmpty(); }
+bool snapshotIsEmpty() { return StoredChoices::Snapshot.value().isEmpty(); }
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "app/ui/WindowGeometry.h"
 
 #include "common/Failure.h"
-#include "common/Settings.h"
+#include "common/StoredChoices.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -11,13 +11,13 @@ namespace WindowGeometry {
 void Save(const QWidget& window)
 {
     try {
-        SaveSetting(QString::fromLatin1(SettingKeys::WindowGeometry), QString::fromLatin1(window.saveGeometry().toBase64()));
+        StoredChoices::WindowGeometry.store(QString::fromLatin1(window.saveGeometry().toBase64()));
     } catch (const Failure&) {}
 }
 
 void Restore(QWidget& window)
 {
-    const QString stored = GetSetting(QString::fromLatin1(SettingKeys::WindowGeometry), QString());
+    const QString stored = StoredChoices::WindowGeometry.value();
     if (!stored.isEmpty())
         window.restoreGeometry(QByteArray::fromBase64(stored.toLatin1()));
 }
