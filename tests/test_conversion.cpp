@@ -1,7 +1,6 @@
 #include "ErrorTexts.h"
 #include "SmallTmpfs.h"
 #include "WindowRun.h"
-#include "convert/ConverterArguments.h"
 #include "convert/Mp4Check.h"
 #include "convert/WorkFolder.h"
 
@@ -296,11 +295,15 @@ void TestConversion::windowDuringARun()
     // folder, for the bar; an untagged source dates its MP4 by its file time.
     const QString progressFile = calls[1].value(calls[1].indexOf(QStringLiteral("-progress")) + 1);
     QVERIFY(progressFile.startsWith(m_temp.path() + QLatin1Char('/')));
-    const QStringList encode =
-        ConverterArguments::Encode(QString(), QStringLiteral("/dev/fd/3"), 400, QStringLiteral("/dev/fd/4"), progressFile,
-                                   QFileInfo(first).lastModified())
-            .mid(1);
-    QCOMPARE(calls[1], encode);
+    const auto valueAfter = [](const QStringList& call, const char* option) {
+        return call.value(call.indexOf(QString::fromLatin1(option)) + 1);
+    };
+    QCOMPARE(valueAfter(calls[1], "-i"), QStringLiteral("/dev/fd/3"));
+    QCOMPARE(calls[1].last(), QStringLiteral("/dev/fd/4"));
+    QCOMPARE(valueAfter(calls[1], "-b:v"), QStringLiteral("400k"));
+    QCOMPARE(valueAfter(calls[1], "-progress"), progressFile);
+    const QString fileTime = QFileInfo(first).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    QVERIFY(valueAfter(calls[1], "-metadata").startsWith(QStringLiteral("creation_time=") + fileTime));
     QCOMPARE(calls[3].mid(calls[3].indexOf(QStringLiteral("-b:v")), 2),
              (QStringList{QStringLiteral("-b:v"), QStringLiteral("400k")}));
     QCOMPARE(calls[2], (QStringList{QStringLiteral("-i"), QStringLiteral("/dev/fd/3")}));

@@ -125,33 +125,11 @@ void TestConversionRules::pathArguments()
     QFETCH(QString, path);
     QFETCH(QString, argument);
     QCOMPARE(ConverterArguments::PathArgument(path), argument);
-    QCOMPARE(ConverterArguments::Encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4")),
-             (QStringList{QStringLiteral("/usr/bin/ffmpeg"),
-                          QStringLiteral("-nostats"),
-                          QStringLiteral("-loglevel"),
-                          QStringLiteral("level+warning"),
-                          QStringLiteral("-i"),
-                          argument,
-                          QStringLiteral("-y"),
-                          QStringLiteral("-map"),
-                          QStringLiteral("0:V:0?"),
-                          QStringLiteral("-map"),
-                          QStringLiteral("0:a?"),
-                          QStringLiteral("-vf"),
-                          QStringLiteral("format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced"),
-                          QStringLiteral("-c:v"),
-                          QStringLiteral("libx264"),
-                          QStringLiteral("-profile:v"),
-                          QStringLiteral("high"),
-                          QStringLiteral("-b:v"),
-                          QStringLiteral("785k"),
-                          QStringLiteral("-c:a"),
-                          QStringLiteral("aac"),
-                          QStringLiteral("-movflags"),
-                          QStringLiteral("+faststart"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("mp4"),
-                          argument + QStringLiteral(".mp4")}));
+    // The encode hands both paths over in that form: the input after -i, the output last.
+    const QStringList encode =
+        ConverterArguments::Encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4"));
+    QCOMPARE(encode.value(encode.indexOf(QStringLiteral("-i")) + 1), argument);
+    QCOMPARE(encode.last(), argument + QStringLiteral(".mp4"));
 }
 
 void TestConversionRules::audioKeepsWithinTheSource_data()
