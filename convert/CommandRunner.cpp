@@ -3,7 +3,7 @@
 #include "convert/ChildProcess.h"
 #include "convert/ConverterWait.h"
 
-namespace Shell32 {
+namespace ConverterProcess {
 
 int RunToEnd(const Command& command, RunningConverters* running)
 {
@@ -25,4 +25,4 @@ int RunToEnd(const Command& command, RunningConverters* running)
     return child.exitCode();
 }
 
-} // namespace Shell32
+} // namespace ConverterProcess

@@ -9,7 +9,7 @@ class RunningConverters;
 
 // Starts a converter and blocks the calling thread until it has ended: a run waits on worker
 // threads, never on the window's.
-namespace Shell32 {
+namespace ConverterProcess {
 
 // The child's argument vector (program first), where its error stream goes (-1: nowhere), an
 // open input it reads as ChildProcess::InputPath() and an open output it writes as
@@ -27,4 +27,4 @@ struct Command {
 // is listed in running (when given), so that a stop of the run ends it.
 int RunToEnd(const Command& command, RunningConverters* running = nullptr);
 
-} // namespace Shell32
+} // namespace ConverterProcess

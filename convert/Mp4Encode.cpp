@@ -39,9 +39,9 @@ void Mp4Encode::prepareProgress(const QString& workFolder)
 
 QString Mp4Encode::progressPath() const { return m_progress ? m_progress->path() : QString(); }
 
-Shell32::Command Mp4Encode::command(const OpenedSource& source)
+ConverterProcess::Command Mp4Encode::command(const OpenedSource& source)
 {
-    Shell32::Command command;
+    ConverterProcess::Command command;
     command.arguments =
         ConverterArguments::Encode(m_converter, ChildProcess::InputPath(), m_kilobitsPerSecond,
                                    m_output ? ChildProcess::OutputPath() : QString(), progressPath(), m_recorded, m_sourceAudio);

@@ -53,7 +53,7 @@ public:
     // What to run: the converter reads the open source and writes the open temporary file; no
     // argument names a file in the output folder. The runner tells how it ended through the
     // command.
-    Shell32::Command command(const OpenedSource& source);
+    ConverterProcess::Command command(const OpenedSource& source);
 
     // After the run: publishes the MP4 and returns an empty text, or returns why there is none.
     // sourcePath and the output path stand in for the converter's names of the open files in its

@@ -164,6 +164,4 @@ bool WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, 
     return walk.run(folders, recurse);
 }
 
-void GetSubDirectories2016(QStringList& folders, bool recurse) { WalkFolderTree(folders, recurse, QString(), {}); }
-
 } // namespace AddFolder

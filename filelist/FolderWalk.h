@@ -14,16 +14,6 @@ class FolderReading;
 // has appended its own).
 bool IsRootFolder(const QString& entry);
 
-// Extends the folder list (entries end with "/") with every qualifying subfolder of its folders,
-// level by level: first the folders of the list itself, then the first level below them, then
-// the next. Subfolders are taken in NTFS name order, whatever characters or bytes their names
-// hold, however deep the tree goes. A folder whose subfolders
-// cannot be listed because it is closed to us is removed from the list, and a subfolder that is
-// gone by the time it is looked at is left out, without a message. Symbolic links to folders are
-// followed, but each folder is walked once per call: a second path to a folder already on the
-// walk (a link loop, a link to a sibling) is left out too. Yields to the event loop as it goes.
-void GetSubDirectories2016(QStringList& folders, bool recurse);
-
 // Called for each folder of the walk's result, in the result's order, while the folder is open.
 using FolderVisit = std::function<void(const QString& entry, const FolderReading& reading)>;
 
@@ -38,9 +28,17 @@ struct WalkControl {
     std::function<void(const QString& folder, const QString& reason)> unreadableFolder;
 };
 
-// GetSubDirectories2016 that also makes each folder's directory search for the pattern from the
-// same reading and hands it to visit: the tree's files in the order of the folder list, with
-// every folder read only once. False when the walk was stopped before its end.
+// Extends the folder list (entries end with "/") with every qualifying subfolder of its folders,
+// level by level: first the folders of the list itself, then the first level below them, then
+// the next. Subfolders are taken in NTFS name order, whatever characters or bytes their names
+// hold, however deep the tree goes. A folder whose subfolders
+// cannot be listed because it is closed to us is removed from the list, and a subfolder that is
+// gone by the time it is looked at is left out, without a message. Symbolic links to folders are
+// followed, but each folder is walked once per call: a second path to a folder already on the
+// walk (a link loop, a link to a sibling) is left out too. Yields to the event loop as it goes.
+// With visit, each folder's directory search for the pattern is made from the same reading and
+// handed to it: the tree's files in the order of the folder list, with every folder read only
+// once. False when the walk was stopped before its end.
 bool WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit,
                     const WalkControl& control = {});
 

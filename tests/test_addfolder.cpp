@@ -53,7 +53,7 @@ void TestAddFolder::walkGoesLevelByLevel()
     TempTree tree;
     tree.make({"A/a1.avi", "A/a2.avi", "A/B/b1.avi", "A/C/c1.avi", "A/B/D/d1.avi", "A/B/D/E/e1.avi", "A/note.txt"});
     QStringList folders{tree.path("A/")};
-    AddFolder::GetSubDirectories2016(folders, true);
+    AddFolder::WalkFolderTree(folders, true, QString(), {});
     QCOMPARE(relativeRows(tree, folders), (QStringList{"A/", "A/B/", "A/C/", "A/B/D/", "A/B/D/E/"}));
 
     RecordingRows rows;
@@ -110,7 +110,7 @@ void TestAddFolder::rootJoinsCollapse()
     TempTree tree;
     tree.make({"a.avi", "sub/b.avi"});
     QStringList folders{tree.root() + "//"};
-    AddFolder::GetSubDirectories2016(folders, true);
+    AddFolder::WalkFolderTree(folders, true, QString(), {});
     QCOMPARE(folders, (QStringList{tree.root() + "//", tree.root() + "//sub/"}));
     RecordingRows rows;
     addTree(tree, tree.root() + "/", "*.avi", rows);

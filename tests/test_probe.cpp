@@ -238,13 +238,13 @@ namespace {
 class StopAsTheProbeEnds final : public ConverterWait {
 public:
     explicit StopAsTheProbeEnds(ConversionSetup& setup) : m_setup(setup) {}
-    int probe(const Shell32::Command& command) override
+    int probe(const ConverterProcess::Command& command) override
     {
-        const int code = Shell32::RunToEnd(command);
+        const int code = ConverterProcess::RunToEnd(command);
         m_setup.requestStop();
         return code;
     }
-    int encode(const Shell32::Command& command) override { return Shell32::RunToEnd(command); }
+    int encode(const ConverterProcess::Command& command) override { return ConverterProcess::RunToEnd(command); }
 
 private:
     ConversionSetup& m_setup;

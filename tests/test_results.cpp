@@ -246,7 +246,7 @@ void TestResults::converterWritesOnlyThroughItsDescriptor()
     Mp4Encode encode(QStringLiteral("/usr/bin/ffmpeg"), finalPath, 200);
     encode.prepareOutput();
     encode.prepareReport(m_work.path());
-    const Shell32::Command command = encode.command(source);
+    const ConverterProcess::Command command = encode.command(source);
     for (const QString& argument : command.arguments)
         QVERIFY2(!argument.contains(folder.path()), qPrintable(argument));
     QCOMPARE(command.arguments.last(), ChildProcess::OutputPath());
@@ -258,7 +258,7 @@ void TestResults::converterWritesOnlyThroughItsDescriptor()
         QVERIFY(QFile::remove(temporary));
         QVERIFY(QFile::link(victim, temporary));
     }
-    QCOMPARE(Shell32::RunToEnd(command), 0);
+    QCOMPARE(ConverterProcess::RunToEnd(command), 0);
     const QString reason = encode.finish(path(QStringLiteral("clip.avi")));
 
     QCOMPARE(readFile(victim), QByteArray("a file of the user's outside the output folder\n"));

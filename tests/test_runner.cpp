@@ -45,7 +45,7 @@ void TestRunner::startFailureReturnsAtOnce()
     VideoFixtures::WriteInstructions(path(QStringLiteral("plain.txt")), {QStringLiteral("report=x")});
 
     ConverterExit exit;
-    QCOMPARE(Shell32::RunToEnd({{program}, -1, -1, -1, &exit}), -2147221504 + error);
+    QCOMPARE(ConverterProcess::RunToEnd({{program}, -1, -1, -1, &exit}), -2147221504 + error);
     QCOMPARE(exit.kind, ConverterExit::NotStarted);
     QCOMPARE(exit.code, error);
 }
@@ -65,7 +65,7 @@ void TestRunner::exitCodeIsReturned()
     QFETCH(int, exitCode);
     const QString source = path(QStringLiteral("source"));
     VideoFixtures::WriteInstructions(source, instructions);
-    QCOMPARE(Shell32::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}), exitCode);
+    QCOMPARE(ConverterProcess::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}), exitCode);
 }
 
 void TestRunner::childSeesNullInputAndOutput()
@@ -75,7 +75,7 @@ void TestRunner::childSeesNullInputAndOutput()
     VideoFixtures::WriteInstructions(source, {QStringLiteral("describe-fds=1")});
     const int fd = ::open(report.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     QVERIFY(fd >= 0);
-    Shell32::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}, fd});
+    ConverterProcess::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}, fd});
     ::close(fd);
     QFile file(report);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -93,8 +93,8 @@ void TestRunner::stopReachesOnlyItsOwnRunsConverters()
     RunningConverters other;
     std::atomic<int> stoppedCode{-1};
     std::atomic<int> otherCode{-1};
-    std::unique_ptr<QThread> first(QThread::create([&] { stoppedCode = Shell32::RunToEnd({arguments}, &stopped); }));
-    std::unique_ptr<QThread> second(QThread::create([&] { otherCode = Shell32::RunToEnd({arguments}, &other); }));
+    std::unique_ptr<QThread> first(QThread::create([&] { stoppedCode = ConverterProcess::RunToEnd({arguments}, &stopped); }));
+    std::unique_ptr<QThread> second(QThread::create([&] { otherCode = ConverterProcess::RunToEnd({arguments}, &other); }));
     first->start();
     second->start();
     QTest::qWait(300);
@@ -103,7 +103,7 @@ void TestRunner::stopReachesOnlyItsOwnRunsConverters()
     QCOMPARE(int(stoppedCode), 128 + SIGTERM);
     QVERIFY(!second->isFinished());
     // A converter its run starts after the stop is ended too, before it does any work.
-    QCOMPARE(Shell32::RunToEnd({arguments}, &stopped), 128 + SIGTERM);
+    QCOMPARE(ConverterProcess::RunToEnd({arguments}, &stopped), 128 + SIGTERM);
 
     QFile(release).open(QIODevice::WriteOnly);
     QVERIFY(second->wait(20000));
