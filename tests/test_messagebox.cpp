@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "common/ui/QtDialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ class TestMessageBox : public QObject {
 private Q_SLOTS:
     void fitsTheScreen_data();
     void fitsTheScreen();
+    void summaryOffersItsFolder();
 };
 
 namespace {
@@ -35,6 +37,8 @@ struct SeenBox {
     bool okDefault = false;
     bool okWithinBox = false;
     bool okClosedIt = false;
+    bool focusOnOk = false;
+    bool openedFolder = false; // an "Open Folder" button was there and was clicked
 };
 
 SeenBox Inspect(QWidget& box)
@@ -54,6 +58,13 @@ SeenBox Inspect(QWidget& box)
         seen.okVisible = ok->isVisible();
         seen.okDefault = ok->isDefault();
         seen.okWithinBox = box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size()));
+        seen.focusOnOk = box.focusWidget() == ok;
+    }
+    for (QPushButton* button : box.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Open Folder")) {
+            button->click();
+            seen.openedFolder = true;
+        }
     }
     return seen;
 }
@@ -118,6 +129,27 @@ void TestMessageBox::fitsTheScreen()
     QVERIFY(box.okDefault);
     QVERIFY(box.okWithinBox);
     QVERIFY(box.okClosedIt);
+}
+
+void TestMessageBox::summaryOffersItsFolder()
+{
+    QtDialogs dialogs;
+    // The button hands the folder to the desktop through the dialogs in force: here a recorder.
+    ScriptedDialogs recorder;
+    const SeenBox box = ShowAndAnswer([&] {
+        dialogs.showSummary(QStringLiteral("Done."), QStringLiteral("Converted: 2. In part: 0. Not converted: 0."),
+                            QStringLiteral("/home/user/Videos/"));
+    });
+    QCOMPARE(box.text, QStringLiteral("Done.\n\nConverted: 2. In part: 0. Not converted: 0."));
+    QVERIFY(box.openedFolder);
+    QCOMPARE(recorder.texts(ScriptedDialogs::Shown::Url), QStringList{QStringLiteral("file:///home/user/Videos/")});
+    // The keyboard starts on a button a screen reader can name, not on the scrolling area.
+    QVERIFY(box.focusOnOk);
+    QVERIFY(box.okClosedIt);
+
+    const SeenBox plain =
+        ShowAndAnswer([&] { dialogs.showSummary(QStringLiteral("Done."), QStringLiteral("Converted: 0."), {}); });
+    QVERIFY(!plain.openedFolder);
 }
 
 QTEST_MAIN(TestMessageBox)
