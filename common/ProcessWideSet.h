@@ -9,4 +9,5 @@ template <typename T>
 struct ProcessWideSet {
     QMutex lock;
     QSet<T> items;
+    bool ended = false; // the program's last moments have begun: nothing more is listed
 };

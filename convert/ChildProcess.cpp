@@ -44,6 +44,9 @@ ProcessWideSet<pid_t>& runningConverters()
     return *converters;
 }
 QMutex& g_runningLock = runningConverters().lock;
+// Set, under the lock, once the program has begun its last moments: no converter starts after
+// that, so none can outlive the stop that ends the others.
+bool g_ending = false;
 QSet<pid_t>& running() { return runningConverters().items; }
 
 // Collects every listed converter that has ended; true when none is left.
@@ -123,6 +126,10 @@ void ChildProcess::StopAllAndWait(int graceMs)
     // A converter that does not end on SIGTERM within the grace is killed; one that does not even
     // die then (stuck in the kernel) is given up on, since it can no longer write anything new.
     constexpr int kAfterKillMs = 5000;
+    {
+        const QMutexLocker locker(&g_runningLock);
+        g_ending = true;
+    }
     SignalAll(SIGTERM);
     QElapsedTimer clock;
     clock.start();
@@ -209,17 +216,23 @@ int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd,
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int result = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    int result = ECANCELED;
+    {
+        // Started and listed under one lock: a stop of them all either finds it listed or keeps it
+        // from starting.
+        const QMutexLocker locker(&g_runningLock);
+        if (!g_ending) {
+            result = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+            if (result == 0)
+                running().insert(pid);
+        }
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0)
         return result;
 
     m_pid = pid;
-    {
-        const QMutexLocker locker(&g_runningLock);
-        running().insert(pid);
-    }
     m_pidFd.reset(openPidFd(pid));
     return 0;
 }

@@ -30,7 +30,8 @@ public:
     // Stops every converter that runs now and waits until they have ended: SIGTERM first, SIGKILL
     // for those still running after graceMs. For the program's last moments, so that no converter
     // writes on after the program's unfinished files are removed: their ends are collected here,
-    // and their owners see them as ended without a status. Not from a signal handler.
+    // and their owners see them as ended without a status. No converter starts afterwards (start()
+    // fails with ECANCELED). Not from a signal handler.
     static void StopAllAndWait(int graceMs);
     // Sends the signal to one child by its handle (a pidfd, which names it even once collected) or,
     // without one, by its pid while that has not been collected. Safe from any thread.

@@ -134,6 +134,12 @@ bool firstLookThrough(const QByteArray& folderPath, int folderFd)
 void Add(const QByteArray& path)
 {
     const QMutexLocker locker(&listed().lock);
+    // A worker that made its file as the program was ending removes it at once: nothing after
+    // RemoveAll would.
+    if (listed().ended) {
+        ::unlink(path.constData());
+        return;
+    }
     listed().items.insert(path);
 }
 
@@ -149,6 +155,7 @@ void RemoveAll()
     for (const QByteArray& path : std::as_const(listed().items))
         ::unlink(path.constData());
     listed().items.clear();
+    listed().ended = true;
 }
 
 QByteArray OwnerTag() { return hostPart() + '-' + QByteArray::number(qint64(::getpid())); }

@@ -23,7 +23,8 @@ namespace UnfinishedFiles {
 // Native paths; safe to call from any thread.
 void Add(const QByteArray& path);
 void Forget(const QByteArray& path);
-// Removes every listed file. For the last moments of the program.
+// Removes every listed file, and from then on every file as it is listed. For the last moments of
+// the program.
 void RemoveAll();
 
 // "<host>-<pid>" of this process, the host name kept to letters, digits and "-": the maker's part

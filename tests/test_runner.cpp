@@ -2,6 +2,7 @@
 #include "convert/ChildProcess.h"
 #include "convert/CommandRunner.h"
 #include "convert/ConverterWait.h"
+#include "convert/UnfinishedFiles.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void childSeesNullInputAndOutput();
     void stopReachesOnlyItsOwnRunsConverters();
     void abandonedProcessKeepsRunning();
+    // Last: it begins the program's last moments, after which nothing starts.
+    void nothingOutlivesTheLastMoments();
 
 private:
     QTemporaryDir m_dir;
@@ -124,6 +127,19 @@ void TestRunner::abandonedProcessKeepsRunning()
     }
     QFile(release).open(QIODevice::WriteOnly);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 20000);
+}
+
+void TestRunner::nothingOutlivesTheLastMoments()
+{
+    // A worker that reaches its converter or its file just as the program ends gets neither.
+    ChildProcess::StopAllAndWait(1000);
+    ChildProcess late;
+    QCOMPARE(late.start({VideoFixtures::FakeConverter(), QStringLiteral("-i"), path(QStringLiteral("x"))}), int(ECANCELED));
+    UnfinishedFiles::RemoveAll();
+    const QString file = path(QStringLiteral("made-too-late.mp4.part"));
+    QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+    UnfinishedFiles::Add(QFile::encodeName(file));
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_GUILESS_MAIN(TestRunner)
