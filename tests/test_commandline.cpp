@@ -1,5 +1,6 @@
 #include "CommandLineChoices.h"
 #include "cli/CommandLine.h"
+#include "cli/CommandLineOptions.h"
 #include "cli/ConvertReport.h"
 #include "common/MainPaths.h"
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void listsAreReadBeforeTheRun();
     void binaryAnswersWithoutDisplay_data();
     void binaryAnswersWithoutDisplay();
+    void manPageAndCompletionNameEveryOption();
 };
 
 void TestCommandLine::arguments_data()
@@ -386,6 +388,65 @@ void TestCommandLine::binaryAnswersWithoutDisplay()
     QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(out));
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
     QVERIFY2(QDir(config.path()).isEmpty(), "the command line wrote a setting");
+}
+
+namespace {
+
+QString sourceFile(const char* path)
+{
+    QFile file(QString::fromUtf8(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Where a reader of the man page looks for an option: the synopsis, and the head of each item
+// (the line after ".TP").
+QStringList manPageHeads(const QString& page)
+{
+    QStringList heads;
+    const QStringList lines = page.split(QLatin1Char('\n'));
+    bool synopsis = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String(".SH")))
+            synopsis = lines[i] == QLatin1String(".SH SYNOPSIS");
+        if (synopsis || (i > 0 && lines[i - 1] == QLatin1String(".TP")))
+            heads.append(lines[i]);
+    }
+    return heads;
+}
+
+} // namespace
+
+void TestCommandLine::manPageAndCompletionNameEveryOption()
+{
+    const QString page = sourceFile(CLIPWEND_MAN_PAGE);
+    const QString completion = sourceFile(CLIPWEND_COMPLETION);
+    QVERIFY(!page.isEmpty());
+    QVERIFY(!completion.isEmpty());
+    const QString heads = manPageHeads(page).join(QLatin1Char('\n'));
+    // The words completed after "-", and those the completion skips as an option's value.
+    const QString wordList = completion.section(QStringLiteral("compgen -W '"), 1).section(QLatin1Char('\''), 0, 0);
+    const QStringList offered = wordList.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QString skipping = completion.section(QStringLiteral(") ((i++))"), 0, 0).section(QLatin1Char('\n'), -1);
+    QStringList valueTaking;
+    for (const QString& word : skipping.split(QLatin1Char('|')))
+        valueTaking.append(word.trimmed());
+    QVERIFY(!offered.isEmpty());
+    QVERIFY(!valueTaking.isEmpty());
+
+    for (const CommandLine::Option& option : CommandLine::Options()) {
+        QStringList spellings{QString::fromLatin1(option.name)};
+        if (option.letter != 0)
+            spellings.append(QStringLiteral("-") + QLatin1Char(option.letter));
+        for (const QString& spelling : spellings) {
+            // roff writes a hyphen as "\-"; "\-\-files" is no mention of "\-\-files\-from".
+            const QString roff = QString(spelling).replace(QLatin1Char('-'), QStringLiteral("\\-"));
+            const QRegularExpression named(QRegularExpression::escape(roff) + QStringLiteral("(?![A-Za-z0-9]|\\\\-)"));
+            QVERIFY2(named.match(heads).hasMatch(), qPrintable(spelling + QStringLiteral(" is missing in the man page")));
+            QVERIFY2(offered.contains(spelling), qPrintable(spelling + QStringLiteral(" is not completed")));
+            QVERIFY2(valueTaking.contains(spelling) == option.takesValue(),
+                     qPrintable(spelling + QStringLiteral(": the completion mistakes whether it takes a value")));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
