@@ -1,4 +1,5 @@
 #include "CommandLineChoices.h"
+#include "TempSettings.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineOptions.h"
 #include "cli/ConvertReport.h"
@@ -7,6 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 using CommandLine::Mode;
 using CommandLine::SaveChoice;
@@ -15,8 +19,9 @@ using CommandLineChoices::usage;
 using Outcome = SourceResult::Status;
 
 // The command line's arguments: every option in its long and short forms, the archive options,
-// names whose bytes are not UTF-8, lists of names; and the built program answering without a
-// display.
+// names whose bytes are not UTF-8, lists of names; the answers that need no window, in this
+// process and from the built program without a display; and the man page and the completion
+// naming every option.
 class TestCommandLine : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -32,6 +37,8 @@ private Q_SLOTS:
     void listedPaths();
     void listsAreReadBeforeTheRun_data();
     void listsAreReadBeforeTheRun();
+    void answersWithoutWindow_data();
+    void answersWithoutWindow();
     void binaryAnswersWithoutDisplay_data();
     void binaryAnswersWithoutDisplay();
     void manPageAndCompletionNameEveryOption();
@@ -342,7 +349,12 @@ void TestCommandLine::listsAreReadBeforeTheRun()
         QCOMPARE(parsed.paths, QStringList{"op.avi"} + paths);
 }
 
-void TestCommandLine::binaryAnswersWithoutDisplay_data()
+namespace {
+
+// What the program answers without converting, by its arguments: the exit status, the start of
+// standard output and the whole of standard error. The built program is asked only the first
+// rows; the rest are answered in this process.
+void addAnswerRows(bool everyRow)
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
@@ -350,6 +362,11 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
     QTest::addColumn<QString>("err"); // the whole of standard error
 
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: clipwend [FILE_OR_FOLDER...]\n" << QString();
+    QTest::newRow("bad quality")
+        << QStringList{"--convert", "--quality", "abc", "a.avi"} << 2 << QString()
+        << "clipwend: --quality must be a whole number from 1 to 100, not \"abc\". Try 'clipwend --help'.\n";
+    if (!everyRow)
+        return;
     QTest::newRow("--version") << QStringList{"--version"} << 0
                                << "clipwend 1.0.0\n"
                                   "Copyright (C) 2026 Veltrane\n"
@@ -357,9 +374,6 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
                                   "This is free software: you are free to change and redistribute it.\n"
                                   "There is NO WARRANTY, to the extent permitted by law.\n"
                                << QString();
-    QTest::newRow("bad quality")
-        << QStringList{"--convert", "--quality", "abc", "a.avi"} << 2 << QString()
-        << "clipwend: --quality must be a whole number from 1 to 100, not \"abc\". Try 'clipwend --help'.\n";
     QTest::newRow("a list that cannot be read")
         << QStringList{"--convert", "--beside-source", "--files-from", "/no/such/list"} << 2 << QString()
         << "clipwend: the list \"/no/such/list\" cannot be read: No such file or directory. Try 'clipwend --help'.\n";
@@ -367,6 +381,59 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
         "--convert", "--output-folder", "/no/such/folder",
         "a.avi"} << 2 << QString() << "clipwend: the output folder \"/no/such/folder\" does not exist. Try 'clipwend --help'.\n";
 }
+
+// A stdio stream into memory, for what the program would print.
+class MemoryStream {
+public:
+    MemoryStream() : m_file(::open_memstream(&m_data, &m_size)) {}
+    ~MemoryStream()
+    {
+        if (m_file)
+            std::fclose(m_file);
+        std::free(m_data);
+    }
+    std::FILE* file() const { return m_file; }
+    QString text() const
+    {
+        std::fflush(m_file);
+        return QString::fromLocal8Bit(m_data, qsizetype(m_size));
+    }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    std::FILE* m_file;
+};
+
+} // namespace
+
+void TestCommandLine::answersWithoutWindow_data() { addAnswerRows(true); }
+
+void TestCommandLine::answersWithoutWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const TempSettings settings;
+    std::vector<QByteArray> bytes{"clipwend"};
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<const char*> argv;
+    for (const QByteArray& argument : bytes)
+        argv.push_back(argument.constData());
+    argv.push_back(nullptr);
+    const MemoryStream output;
+    const MemoryStream errors;
+    QVERIFY(output.file() && errors.file());
+
+    const CommandLine::Parsed parsed = CommandLine::FromProcess(int(bytes.size()), argv.data());
+    QTEST(CommandLine::AnswerWithoutWindow(parsed, output.file(), errors.file()), "status");
+    QVERIFY2(output.text().startsWith(out), qPrintable(output.text()));
+    QCOMPARE(errors.text(), err);
+    QVERIFY2(QDir(settings.folder()).isEmpty(), "the command line wrote a setting");
+}
+
+void TestCommandLine::binaryAnswersWithoutDisplay_data() { addAnswerRows(false); }
 
 void TestCommandLine::binaryAnswersWithoutDisplay()
 {
