@@ -203,12 +203,12 @@ bool print(std::FILE* stream, const QString& text)
 
 } // namespace
 
-int AnswerWithoutWindow(const Parsed& parsed)
+int AnswerWithoutWindow(const Parsed& parsed, std::FILE* output, std::FILE* errors)
 {
     switch (parsed.mode) {
-    case Mode::Help: return print(stdout, HelpText()) ? ExitAllConverted : ExitSomeNotConverted;
-    case Mode::Version: return print(stdout, VersionText() + QLatin1Char('\n')) ? ExitAllConverted : ExitSomeNotConverted;
-    case Mode::UsageError: print(stderr, UsageErrorLine(parsed.error) + QLatin1Char('\n')); return ExitUsageError;
+    case Mode::Help: return print(output, HelpText()) ? ExitAllConverted : ExitSomeNotConverted;
+    case Mode::Version: return print(output, VersionText() + QLatin1Char('\n')) ? ExitAllConverted : ExitSomeNotConverted;
+    case Mode::UsageError: print(errors, UsageErrorLine(parsed.error) + QLatin1Char('\n')); return ExitUsageError;
     // Converting and the window are main()'s to start, never answered here.
     case Mode::Convert:
     case Mode::Window:

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 
 // The command line. `clipwend [FILE_OR_FOLDER...]` opens the window; `clipwend --convert
 // [OPTIONS] FILE_OR_FOLDER...` converts without one; `--help` and `--version` print and end.
@@ -105,7 +106,7 @@ QString VersionText(); // "clipwend 1.0.0", then the copyright and license lines
 QString UsageErrorLine(const QString& error);
 
 // Answers help, version and usage errors on the right stream and returns the exit status.
-// Needs no QCoreApplication, so it works without a display.
-int AnswerWithoutWindow(const Parsed& parsed);
+// Needs no QCoreApplication, so it works without a display. Tests pass streams of their own.
+int AnswerWithoutWindow(const Parsed& parsed, std::FILE* output = stdout, std::FILE* errors = stderr);
 
 } // namespace CommandLine

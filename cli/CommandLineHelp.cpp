@@ -1,8 +1,37 @@
-// The text of `clipwend --help`, kept apart so the parser stays short. The options and the report
-// format here are what scripts rely on; change them together with the parser and the report.
+// The text of `clipwend --help`, kept apart so the parser stays short. The options come from their
+// table; the report format here is what scripts rely on: change it together with the report.
 #include "cli/CommandLine.h"
+#include "cli/CommandLineOptions.h"
 
 namespace CommandLine {
+
+namespace {
+
+// The column where an option's description begins, as GNU tools line them up.
+constexpr qsizetype kDescriptionColumn = 27;
+
+// "  -o, --output-folder DIR  write the MP4 files into DIR, which must exist", one line for each
+// line of the description.
+QString optionLines(OptionGroup group)
+{
+    QString text;
+    for (const Option& option : Options()) {
+        if (option.group != group)
+            continue;
+        QString head = option.letter != 0 ? QStringLiteral("  -") + QLatin1Char(option.letter) + QStringLiteral(", ")
+                                          : QStringLiteral("      ");
+        head += QLatin1String(option.name);
+        if (option.takesValue())
+            head += QLatin1Char(' ') + QLatin1String(option.valueName);
+        head = (head + QStringLiteral("  ")).leftJustified(kDescriptionColumn);
+        const QString indent(kDescriptionColumn, QLatin1Char(' '));
+        text += head + QString::fromUtf8(option.description).replace(QLatin1Char('\n'), QLatin1Char('\n') + indent)
+            + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
 
 QString HelpText()
 {
@@ -29,52 +58,31 @@ QString HelpText()
                           "A summary line goes to standard error at the end, and on a terminal a status\n"
                           "line shows the progress.\n"
                           "\n"
-                          "Options for --convert (the defaults are the window's last choices):\n"
-                          "      --quality PERCENT    the share of the source bitrate the MP4 gets,\n"
-                          "                           a whole number from 1 to 100\n"
-                          "  -o, --output-folder DIR  write the MP4 files into DIR, which must exist\n"
-                          "      --beside-source      write each MP4 file into its source's folder\n"
-                          "      --keep-folders       below the output folder, put each MP4 into the\n"
-                          "                           folders its source has below the named folder,\n"
-                          "                           that folder's own name first, as cp -r would\n"
-                          "                           (files named by themselves go into DIR itself)\n"
-                          "      --skip-existing      leave a source alone whose own whole MP4 is there\n"
-                          "                           (its time and length taken from the source):\n"
-                          "                           running the same command again finishes what is left\n"
-                          "  -n, --dry-run            probe each source and print the line it would get\n"
-                          "                           (planned, its MP4 and target), writing nothing\n"
-                          "      --files-from LIST    convert the paths in the file LIST too, one a line\n"
-                          "                           (\"-\": standard input); empty lines are left out;\n"
-                          "                           several lists are read in order\n"
-                          "  -0, --null               the paths in LIST end with NUL bytes, as find -print0\n"
-                          "                           writes them, instead of line ends\n"
-                          "  -j, --jobs N             convert N sources at once\n"
-                          "                           (default: the number of processor cores)\n"
-                          "  -q, --quiet              show no status line\n"
-                          "      --                   end of the options: later arguments are files or\n"
-                          "                           folders even when they begin with \"-\"\n"
-                          "Short options may be bundled (-qn) and take their value attached (-j4, -oDIR);\n"
-                          "a long option may take it after \"=\" (--jobs=4).\n"
-                          "The command line never changes the window's choices.\n"
-                          "\n"
-                          "Other options:\n"
-                          "  -h, --help               show this help and exit\n"
-                          "      --version            show the version and exit\n"
-                          "\n"
-                          "Exit status:\n"
-                          "  0    every source was converted (or skipped, or planned by a dry run)\n"
-                          "  1    at least one source was not converted\n"
-                          "  2    usage error: nothing was converted\n"
-                          "  130  interrupted by Ctrl+C or SIGTERM: finished MP4 files are kept,\n"
-                          "       unfinished ones removed, and every other source is stopped\n"
-                          "  141  standard output was closed (its reader went away): stopped the same way\n"
-                          "\n"
-                          "Examples:\n"
-                          "  clipwend ~/Videos/holiday.avi\n"
-                          "  clipwend --convert -o ~/MP4 --quality 80 ~/Videos\n"
-                          "  clipwend --convert -o ~/MP4 --keep-folders --skip-existing ~/Videos\n"
-                          "  find ~/Videos -iname '*.avi' -print0 | clipwend --convert -o ~/MP4 -0 --files-from -\n"
-                          "  clipwend --convert --beside-source -j2 -- -odd-name.avi\n");
+                          "Options for --convert (the defaults are the window's last choices):\n")
+        + optionLines(OptionGroup::Convert)
+        + QStringLiteral("      --                   end of the options: later arguments are files or\n"
+                         "                           folders even when they begin with \"-\"\n"
+                         "Short options may be bundled (-qn) and take their value attached (-j4, -oDIR);\n"
+                         "a long option may take it after \"=\" (--jobs=4).\n"
+                         "The command line never changes the window's choices.\n"
+                         "\n"
+                         "Other options:\n")
+        + optionLines(OptionGroup::Answer)
+        + QStringLiteral("\n"
+                         "Exit status:\n"
+                         "  0    every source was converted (or skipped, or planned by a dry run)\n"
+                         "  1    at least one source was not converted\n"
+                         "  2    usage error: nothing was converted\n"
+                         "  130  interrupted by Ctrl+C or SIGTERM: finished MP4 files are kept,\n"
+                         "       unfinished ones removed, and every other source is stopped\n"
+                         "  141  standard output was closed (its reader went away): stopped the same way\n"
+                         "\n"
+                         "Examples:\n"
+                         "  clipwend ~/Videos/holiday.avi\n"
+                         "  clipwend --convert -o ~/MP4 --quality 80 ~/Videos\n"
+                         "  clipwend --convert -o ~/MP4 --keep-folders --skip-existing ~/Videos\n"
+                         "  find ~/Videos -iname '*.avi' -print0 | clipwend --convert -o ~/MP4 -0 --files-from -\n"
+                         "  clipwend --convert --beside-source -j2 -- -odd-name.avi\n");
 }
 
 } // namespace CommandLine

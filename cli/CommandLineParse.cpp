@@ -1,36 +1,19 @@
 // Reading the arguments: what the options say, then the stored choices where they say nothing.
 #include "cli/CommandLine.h"
+#include "cli/CommandLineOptions.h"
 
 #include "common/Failure.h"
 #include "common/NativeNames.h"
 
-#include <array>
-#include <limits>
 #include <optional>
 
 namespace CommandLine {
 
 namespace {
 
-struct OptionSpec {
-    QLatin1String name; // the long name, "--jobs"
-    char letter;        // the short name's letter, or 0
-    bool takesValue;
-};
-
-const std::array kOptions{
-    OptionSpec{QLatin1String("--help"), 'h', false},         OptionSpec{QLatin1String("--version"), 0, false},
-    OptionSpec{QLatin1String("--convert"), 0, false},        OptionSpec{QLatin1String("--quality"), 0, true},
-    OptionSpec{QLatin1String("--output-folder"), 'o', true}, OptionSpec{QLatin1String("--beside-source"), 0, false},
-    OptionSpec{QLatin1String("--jobs"), 'j', true},          OptionSpec{QLatin1String("--quiet"), 'q', false},
-    OptionSpec{QLatin1String("--dry-run"), 'n', false},      OptionSpec{QLatin1String("--skip-existing"), 0, false},
-    OptionSpec{QLatin1String("--keep-folders"), 0, false},   OptionSpec{QLatin1String("--files-from"), 0, true},
-    OptionSpec{QLatin1String("--null"), '0', false},
-};
-
 // One option as written: "--jobs=4", "-j4" and "-j" (its value in the next argument) alike.
 struct OptionUse {
-    const OptionSpec* spec = nullptr;
+    const Option* option = nullptr;
     QString spelled;                 // as the user wrote it, for messages: "-j" or "--jobs"
     std::optional<QString> attached; // a value in the same argument, with its exact bytes
 };
@@ -44,10 +27,10 @@ std::optional<OptionUse> longOption(const QByteArray& argument, QString& error)
     // The value keeps its exact bytes, as it does in the next argument.
     if (equals >= 0)
         use.attached = NativeNames::Decode(argument.mid(equals + 1));
-    for (const OptionSpec& spec : kOptions)
-        if (use.spelled == spec.name)
-            use.spec = &spec;
-    if (!use.spec) {
+    for (const Option& option : Options())
+        if (use.spelled == QLatin1String(option.name))
+            use.option = &option;
+    if (!use.option) {
         error = QStringLiteral("unknown option ") + Quoted(use.spelled);
         return std::nullopt;
     }
@@ -62,53 +45,22 @@ QList<OptionUse> shortOptions(const QByteArray& argument, QString& error)
     for (qsizetype at = 1; at < argument.size(); ++at) {
         OptionUse use;
         use.spelled = QLatin1Char('-') + QString::fromLocal8Bit(argument.mid(at, 1));
-        for (const OptionSpec& spec : kOptions)
-            if (spec.letter != 0 && spec.letter == argument.at(at))
-                use.spec = &spec;
-        if (!use.spec) {
+        for (const Option& option : Options())
+            if (option.letter != 0 && option.letter == argument.at(at))
+                use.option = &option;
+        if (!use.option) {
             error = QStringLiteral("unknown option ") + Quoted(use.spelled);
             return {};
         }
-        const bool takesRest = use.spec->takesValue && at + 1 < argument.size();
+        const bool takesRest = use.option->takesValue() && at + 1 < argument.size();
         if (takesRest)
             use.attached = NativeNames::Decode(argument.mid(at + 1));
         uses.append(use);
-        if (use.spec->takesValue)
+        if (use.option->takesValue())
             break;
     }
     return uses;
 }
-
-// Only plain digits count: a sign, blanks or a fraction in a count are a slip, not a request.
-std::optional<int> wholeNumber(const QString& text, int minimum, int maximum)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < minimum || value > maximum)
-        return std::nullopt;
-    return value;
-}
-
-// What the command line says, before the stored choices fill the gaps.
-struct Given {
-    bool convert = false;
-    std::optional<int> quality;
-    std::optional<QString> outputFolder;
-    bool besideSource = false;
-    std::optional<int> jobs;
-    bool quiet = false;
-    bool skipExisting = false;
-    bool keepFolders = false;
-    bool dryRun = false;
-    QStringList filesFrom;      // every list, read one after the other as tar -T reads them
-    QString nullSpelled;        // "-0" or "--null" when given
-    QString firstConvertOption; // named in the error when --convert is missing
-};
 
 // The window's save choice from its stored texts, read as the window reads them at start-up:
 // "Option2" chosen wins, else "Option1"; the window may also end up with neither.
@@ -202,53 +154,6 @@ Parsed resolve(const Given& given, Parsed parsed, const Defaults& defaults)
     return parsed;
 }
 
-// Takes in one option whose value, if it takes one, is known; an error text when it is wrong.
-std::optional<QString> take(const OptionUse& use, const QString& value, Given& given)
-{
-    const QString name = use.spec->name;
-    if (name != QLatin1String("--convert") && given.firstConvertOption.isEmpty())
-        given.firstConvertOption = use.spelled;
-    if (name == QLatin1String("--convert")) {
-        given.convert = true;
-    } else if (name == QLatin1String("--quality")) {
-        given.quality = wholeNumber(value, 1, 100);
-        if (!given.quality)
-            return use.spelled + QStringLiteral(" must be a whole number from 1 to 100, not ") + Quoted(value);
-    } else if (name == QLatin1String("--output-folder")) {
-        if (value.isEmpty())
-            return use.spelled + QStringLiteral(" needs a folder, not an empty name");
-        given.outputFolder = value;
-    } else if (name == QLatin1String("--jobs")) {
-        given.jobs = wholeNumber(value, 1, std::numeric_limits<int>::max());
-        if (!given.jobs)
-            return use.spelled + QStringLiteral(" must be a whole number of at least 1, not ") + Quoted(value);
-    } else if (name == QLatin1String("--files-from")) {
-        if (value.isEmpty())
-            return use.spelled + QStringLiteral(" needs a file, not an empty name");
-        given.filesFrom.append(value);
-    } else if (name == QLatin1String("--null")) {
-        given.nullSpelled = use.spelled;
-    } else {
-        given.besideSource |= name == QLatin1String("--beside-source");
-        given.quiet |= name == QLatin1String("--quiet");
-        given.dryRun |= name == QLatin1String("--dry-run");
-        given.skipExisting |= name == QLatin1String("--skip-existing");
-        given.keepFolders |= name == QLatin1String("--keep-folders");
-    }
-    return std::nullopt;
-}
-
-QString wantedValue(const QString& name)
-{
-    if (name == QLatin1String("--quality"))
-        return QStringLiteral("a percentage");
-    if (name == QLatin1String("--output-folder"))
-        return QStringLiteral("a folder");
-    if (name == QLatin1String("--jobs"))
-        return QStringLiteral("a number");
-    return QStringLiteral("a file");
-}
-
 } // namespace
 
 Parsed UsageError(const QString& error)
@@ -287,22 +192,25 @@ Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
             return UsageError(error);
 
         for (const OptionUse& use : uses) {
+            const Option& option = *use.option;
             QString value;
-            if (!use.spec->takesValue && use.attached)
+            if (!option.takesValue() && use.attached)
                 return UsageError(use.spelled + QStringLiteral(" takes no value"));
             // The option's value: the text after "=" or the letter, else the next argument,
             // whatever it looks like.
-            if (use.spec->takesValue) {
+            if (option.takesValue()) {
                 if (!use.attached && i + 1 >= arguments.size())
-                    return UsageError(use.spelled + QStringLiteral(" needs ") + wantedValue(use.spec->name));
+                    return UsageError(use.spelled + QStringLiteral(" needs ") + QLatin1String(option.wanted));
                 value = use.attached ? *use.attached : NativeNames::Decode(arguments[++i]);
             }
-            if (use.spec->name == QLatin1String("--help") || use.spec->name == QLatin1String("--version")) {
-                parsed.mode = use.spec->name == QLatin1String("--help") ? Mode::Help : Mode::Version;
+            if (option.group == OptionGroup::Convert && given.firstConvertOption.isEmpty())
+                given.firstConvertOption = use.spelled;
+            if (const auto problem = option.take(given, value, use.spelled))
+                return UsageError(*problem);
+            if (given.answer) {
+                parsed.mode = *given.answer;
                 return parsed;
             }
-            if (const auto problem = take(use, value, given))
-                return UsageError(*problem);
         }
     }
     return resolve(given, parsed, defaults);

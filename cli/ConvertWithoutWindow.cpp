@@ -2,50 +2,38 @@
 
 #include "cli/BatchConversion.h"
 #include "cli/TerminalOutput.h"
-#include "common/UniqueFd.h"
+#include "common/StopSignals.h"
 #include "convert/UnfinishedFiles.h"
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QSocketNotifier>
 #include <csignal>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& command)
 {
     (void)argc;
-    // Ctrl+C, SIGTERM, a closed terminal (SIGHUP) and SIGQUIT are taken from a descriptor in the event loop rather than in a
-    // handler, so stopping can do real work: stop the converters, let their temporary files go, print the summary. Blocked before
-    // any thread starts, so every thread inherits the mask; converters start with a clean mask of their own.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    sigaddset(&stopSignals, SIGQUIT);
-    ::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A reader that goes away (`| head`) must not kill us before the converters are stopped and
     // their temporary files removed; a failed write says it instead.
     std::signal(SIGPIPE, SIG_IGN);
-    const UniqueFd signals(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
 
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);
     // Scripts read the report lines: their numbers ("4.4 s of 10.0 s") take one form whatever the
     // user's locale, as their words stay English.
     QLocale::setDefault(QLocale::c());
+    // Ctrl+C, SIGTERM, a closed terminal (SIGHUP) and SIGQUIT reach the event loop, so stopping can
+    // do real work: stop the converters, let their temporary files go, print the summary.
+    BatchConversion* running = nullptr;
+    const StopSignals stopSignals([&](int) {
+        if (running)
+            running->interrupt();
+    });
     TerminalOutput output(!command.convert.quiet);
     // The walk asks between folders whether a stop signal waits, without taking it: the event loop
-    // below takes it and stops the batch before it starts.
+    // takes it once the batch runs, which a stop during the walk has interrupted before it starts.
     int closedFolders = 0;
     AddFolder::WalkControl walk;
-    walk.stopRequested = [&] {
-        pollfd pending{signals.get(), POLLIN, 0};
-        return ::poll(&pending, 1, 0) > 0;
-    };
+    walk.stopRequested = [&] { return stopSignals.pending(); };
     walk.unreadableFolder = [&](const QString& folder, const QString& reason) {
         ++closedFolders;
         output.message(folder + QStringLiteral(": ") + reason);
@@ -53,17 +41,12 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     const ExpandedSources sources = ExpandSources(
         command.paths, [&](const QString& description) { output.message(description); }, walk);
     BatchConversion batch(command.convert, sources, output);
+    running = &batch;
     if (sources.stopped)
         batch.interrupt();
     bool reportClosed = false;
     output.setOnReportClosed([&] {
         reportClosed = true;
-        batch.interrupt();
-    });
-    QSocketNotifier stopRequests(signals.get(), QSocketNotifier::Read);
-    QObject::connect(&stopRequests, &QSocketNotifier::activated, &application, [&] {
-        signalfd_siginfo info{};
-        while (::read(signals.get(), &info, sizeof info) == ssize_t(sizeof info)) {}
         batch.interrupt();
     });
     const ConvertReport::Totals totals = batch.run();

@@ -51,10 +51,12 @@ QByteArray TerminalOutput::ShownOnATerminal(const QByteArray& text)
     return shown;
 }
 
-TerminalOutput::TerminalOutput(bool wantStatus)
-    : m_showStatus(wantStatus && ::isatty(STDERR_FILENO)),
-      m_reportOnTerminal(::isatty(STDOUT_FILENO)),
-      m_messagesOnTerminal(::isatty(STDERR_FILENO))
+TerminalOutput::TerminalOutput(bool wantStatus, int reportFd, int messageFd)
+    : m_reportFd(reportFd),
+      m_messageFd(messageFd),
+      m_showStatus(wantStatus && ::isatty(messageFd)),
+      m_reportOnTerminal(::isatty(reportFd)),
+      m_messagesOnTerminal(::isatty(messageFd))
 {}
 
 TerminalOutput::~TerminalOutput() { endStatus(); }
@@ -62,7 +64,7 @@ TerminalOutput::~TerminalOutput() { endStatus(); }
 int TerminalOutput::statusWidth() const
 {
     winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
+    if (::ioctl(m_messageFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
         return size.ws_col - 1; // never the last column: some terminals wrap there
     return 79;
 }
@@ -71,7 +73,7 @@ void TerminalOutput::reportLine(const QByteArray& line)
 {
     QMutexLocker locker(&m_lock);
     clearStatusLocked();
-    const bool written = writeAll(STDOUT_FILENO, m_reportOnTerminal ? ShownOnATerminal(line) : line);
+    const bool written = writeAll(m_reportFd, m_reportOnTerminal ? ShownOnATerminal(line) : line);
     drawStatusLocked();
     if (!written && m_onReportClosed) {
         const auto onClosed = std::exchange(m_onReportClosed, nullptr);
@@ -86,7 +88,7 @@ void TerminalOutput::message(const QString& text)
     clearStatusLocked();
     // Names in a message keep their exact bytes (NativePath), as in the report.
     const QByteArray line = "clipwend: " + Main::NativePath(text) + '\n';
-    writeAll(STDERR_FILENO, m_messagesOnTerminal ? ShownOnATerminal(line) : line);
+    writeAll(m_messageFd, m_messagesOnTerminal ? ShownOnATerminal(line) : line);
     drawStatusLocked();
 }
 
@@ -94,7 +96,7 @@ void TerminalOutput::plainMessage(const QString& text)
 {
     const QMutexLocker locker(&m_lock);
     clearStatusLocked();
-    writeAll(STDERR_FILENO, text.toUtf8() + '\n');
+    writeAll(m_messageFd, text.toUtf8() + '\n');
     drawStatusLocked();
 }
 
@@ -118,7 +120,7 @@ void TerminalOutput::endStatus()
 void TerminalOutput::clearStatusLocked()
 {
     if (m_statusDrawn)
-        writeAll(STDERR_FILENO, kClearLine);
+        writeAll(m_messageFd, kClearLine);
     m_statusDrawn = false;
 }
 
@@ -126,6 +128,6 @@ void TerminalOutput::drawStatusLocked()
 {
     if (!m_showStatus || m_status.isEmpty() || m_statusDrawn)
         return;
-    writeAll(STDERR_FILENO, kClearLine + m_status.toUtf8());
+    writeAll(m_messageFd, kClearLine + m_status.toUtf8());
     m_statusDrawn = true;
 }

@@ -4,14 +4,17 @@
 #include <QMutex>
 #include <QString>
 #include <functional>
+#include <unistd.h>
 
 // Where converting without a window writes: report lines on standard output, messages and the
-// live status line on standard error. One lock orders them all, so a line never cuts through the
-// status line, and the status line comes back below it. Safe from any thread.
+// live status line on standard error (tests give descriptors of their own). One lock orders them
+// all, so a line never cuts through the status line, and the status line comes back below it.
+// Safe from any thread.
 class TerminalOutput {
 public:
-    // The status line is drawn only when asked for and standard error is a terminal.
-    explicit TerminalOutput(bool wantStatus);
+    // The status line is drawn only when asked for and the messages go to a terminal. The report
+    // goes to reportFd, messages and the status line to messageFd; neither is closed here.
+    explicit TerminalOutput(bool wantStatus, int reportFd = STDOUT_FILENO, int messageFd = STDERR_FILENO);
     ~TerminalOutput();
 
     bool showsStatus() const { return m_showStatus; }
@@ -41,6 +44,8 @@ private:
     void drawStatusLocked();
 
     QMutex m_lock;
+    int m_reportFd;
+    int m_messageFd;
     bool m_showStatus = false;
     bool m_reportOnTerminal = false;
     bool m_messagesOnTerminal = false;

@@ -1,11 +1,16 @@
 #include "CommandLineChoices.h"
+#include "TempSettings.h"
 #include "cli/CommandLine.h"
+#include "cli/CommandLineOptions.h"
 #include "cli/ConvertReport.h"
 #include "common/MainPaths.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 using CommandLine::Mode;
 using CommandLine::SaveChoice;
@@ -14,8 +19,9 @@ using CommandLineChoices::usage;
 using Outcome = SourceResult::Status;
 
 // The command line's arguments: every option in its long and short forms, the archive options,
-// names whose bytes are not UTF-8, lists of names; and the built program answering without a
-// display.
+// names whose bytes are not UTF-8, lists of names; the answers that need no window, in this
+// process and from the built program without a display; and the man page and the completion
+// naming every option.
 class TestCommandLine : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -31,8 +37,11 @@ private Q_SLOTS:
     void listedPaths();
     void listsAreReadBeforeTheRun_data();
     void listsAreReadBeforeTheRun();
+    void answersWithoutWindow_data();
+    void answersWithoutWindow();
     void binaryAnswersWithoutDisplay_data();
     void binaryAnswersWithoutDisplay();
+    void manPageAndCompletionNameEveryOption();
 };
 
 void TestCommandLine::arguments_data()
@@ -340,7 +349,12 @@ void TestCommandLine::listsAreReadBeforeTheRun()
         QCOMPARE(parsed.paths, QStringList{"op.avi"} + paths);
 }
 
-void TestCommandLine::binaryAnswersWithoutDisplay_data()
+namespace {
+
+// What the program answers without converting, by its arguments: the exit status, the start of
+// standard output and the whole of standard error. The built program is asked only the first
+// rows; the rest are answered in this process.
+void addAnswerRows(bool everyRow)
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
@@ -348,6 +362,11 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
     QTest::addColumn<QString>("err"); // the whole of standard error
 
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: clipwend [FILE_OR_FOLDER...]\n" << QString();
+    QTest::newRow("bad quality")
+        << QStringList{"--convert", "--quality", "abc", "a.avi"} << 2 << QString()
+        << "clipwend: --quality must be a whole number from 1 to 100, not \"abc\". Try 'clipwend --help'.\n";
+    if (!everyRow)
+        return;
     QTest::newRow("--version") << QStringList{"--version"} << 0
                                << "clipwend 1.0.0\n"
                                   "Copyright (C) 2026 Veltrane\n"
@@ -355,9 +374,6 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
                                   "This is free software: you are free to change and redistribute it.\n"
                                   "There is NO WARRANTY, to the extent permitted by law.\n"
                                << QString();
-    QTest::newRow("bad quality")
-        << QStringList{"--convert", "--quality", "abc", "a.avi"} << 2 << QString()
-        << "clipwend: --quality must be a whole number from 1 to 100, not \"abc\". Try 'clipwend --help'.\n";
     QTest::newRow("a list that cannot be read")
         << QStringList{"--convert", "--beside-source", "--files-from", "/no/such/list"} << 2 << QString()
         << "clipwend: the list \"/no/such/list\" cannot be read: No such file or directory. Try 'clipwend --help'.\n";
@@ -365,6 +381,59 @@ void TestCommandLine::binaryAnswersWithoutDisplay_data()
         "--convert", "--output-folder", "/no/such/folder",
         "a.avi"} << 2 << QString() << "clipwend: the output folder \"/no/such/folder\" does not exist. Try 'clipwend --help'.\n";
 }
+
+// A stdio stream into memory, for what the program would print.
+class MemoryStream {
+public:
+    MemoryStream() : m_file(::open_memstream(&m_data, &m_size)) {}
+    ~MemoryStream()
+    {
+        if (m_file)
+            std::fclose(m_file);
+        std::free(m_data);
+    }
+    std::FILE* file() const { return m_file; }
+    QString text() const
+    {
+        std::fflush(m_file);
+        return QString::fromLocal8Bit(m_data, qsizetype(m_size));
+    }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    std::FILE* m_file;
+};
+
+} // namespace
+
+void TestCommandLine::answersWithoutWindow_data() { addAnswerRows(true); }
+
+void TestCommandLine::answersWithoutWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const TempSettings settings;
+    std::vector<QByteArray> bytes{"clipwend"};
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<const char*> argv;
+    for (const QByteArray& argument : bytes)
+        argv.push_back(argument.constData());
+    argv.push_back(nullptr);
+    const MemoryStream output;
+    const MemoryStream errors;
+    QVERIFY(output.file() && errors.file());
+
+    const CommandLine::Parsed parsed = CommandLine::FromProcess(int(bytes.size()), argv.data());
+    QTEST(CommandLine::AnswerWithoutWindow(parsed, output.file(), errors.file()), "status");
+    QVERIFY2(output.text().startsWith(out), qPrintable(output.text()));
+    QCOMPARE(errors.text(), err);
+    QVERIFY2(QDir(settings.folder()).isEmpty(), "the command line wrote a setting");
+}
+
+void TestCommandLine::binaryAnswersWithoutDisplay_data() { addAnswerRows(false); }
 
 void TestCommandLine::binaryAnswersWithoutDisplay()
 {
@@ -386,6 +455,65 @@ void TestCommandLine::binaryAnswersWithoutDisplay()
     QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(out));
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
     QVERIFY2(QDir(config.path()).isEmpty(), "the command line wrote a setting");
+}
+
+namespace {
+
+QString sourceFile(const char* path)
+{
+    QFile file(QString::fromUtf8(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Where a reader of the man page looks for an option: the synopsis, and the head of each item
+// (the line after ".TP").
+QStringList manPageHeads(const QString& page)
+{
+    QStringList heads;
+    const QStringList lines = page.split(QLatin1Char('\n'));
+    bool synopsis = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String(".SH")))
+            synopsis = lines[i] == QLatin1String(".SH SYNOPSIS");
+        if (synopsis || (i > 0 && lines[i - 1] == QLatin1String(".TP")))
+            heads.append(lines[i]);
+    }
+    return heads;
+}
+
+} // namespace
+
+void TestCommandLine::manPageAndCompletionNameEveryOption()
+{
+    const QString page = sourceFile(CLIPWEND_MAN_PAGE);
+    const QString completion = sourceFile(CLIPWEND_COMPLETION);
+    QVERIFY(!page.isEmpty());
+    QVERIFY(!completion.isEmpty());
+    const QString heads = manPageHeads(page).join(QLatin1Char('\n'));
+    // The words completed after "-", and those the completion skips as an option's value.
+    const QString wordList = completion.section(QStringLiteral("compgen -W '"), 1).section(QLatin1Char('\''), 0, 0);
+    const QStringList offered = wordList.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QString skipping = completion.section(QStringLiteral(") ((i++))"), 0, 0).section(QLatin1Char('\n'), -1);
+    QStringList valueTaking;
+    for (const QString& word : skipping.split(QLatin1Char('|')))
+        valueTaking.append(word.trimmed());
+    QVERIFY(!offered.isEmpty());
+    QVERIFY(!valueTaking.isEmpty());
+
+    for (const CommandLine::Option& option : CommandLine::Options()) {
+        QStringList spellings{QString::fromLatin1(option.name)};
+        if (option.letter != 0)
+            spellings.append(QStringLiteral("-") + QLatin1Char(option.letter));
+        for (const QString& spelling : spellings) {
+            // roff writes a hyphen as "\-"; "\-\-files" is no mention of "\-\-files\-from".
+            const QString roff = QString(spelling).replace(QLatin1Char('-'), QStringLiteral("\\-"));
+            const QRegularExpression named(QRegularExpression::escape(roff) + QStringLiteral("(?![A-Za-z0-9]|\\\\-)"));
+            QVERIFY2(named.match(heads).hasMatch(), qPrintable(spelling + QStringLiteral(" is missing in the man page")));
+            QVERIFY2(offered.contains(spelling), qPrintable(spelling + QStringLiteral(" is not completed")));
+            QVERIFY2(valueTaking.contains(spelling) == option.takesValue(),
+                     qPrintable(spelling + QStringLiteral(": the completion mistakes whether it takes a value")));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -166,12 +166,7 @@ void TestHeadlessTerminal::statusLineOnATerminalOnly()
     const QByteArray seen = terminal.readAllStandardOutput();
     QVERIFY2(seen.contains("\r\x1b[K0/1 done | "), seen.constData());
     QVERIFY(seen.contains("clipwend: 1 converted, 0 unreadable, 0 failed in "));
-
-    // With --quiet, or when standard error is not a terminal, there is none.
-    terminal.start(QStringLiteral("script"),
-                   {QStringLiteral("-qefc"), command + QStringLiteral(" --quiet"), QStringLiteral("/dev/null")});
-    QVERIFY(terminal.waitForFinished(120000));
-    QVERIFY(!terminal.readAllStandardOutput().contains("done |"));
+    // That --quiet, or standard error that is no terminal, draws none is test_runreport's, in process.
 }
 
 void TestHeadlessTerminal::readerThatGoesAwayStopsTheRun()

@@ -5,8 +5,15 @@
 #include "convert/ConverterProgress.h"
 #include "convert/ConverterReport.h"
 
+#include "common/UniqueFd.h"
+
 #include <QFile>
 #include <QtTest>
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(StatusLine::Snapshot)
 Q_DECLARE_METATYPE(ConvertReport::Totals)
@@ -15,7 +22,8 @@ using Outcome = SourceResult::Status;
 
 // What `clipwend --convert` tells while and after it runs: a report line for each source, the
 // converter's progress and the source's duration behind the status line, the status line at any
-// width, the summary, and control characters made harmless on a terminal.
+// width, the summary, control characters made harmless on a terminal, and the streams they go
+// to, a terminal or a pipe, written in this process.
 class TestRunReport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -31,6 +39,9 @@ private Q_SLOTS:
     void summaryLine();
     void controlCharactersOnATerminal_data();
     void controlCharactersOnATerminal();
+    void streams_data();
+    void streams();
+    void closedReportIsSaidOnce();
 };
 
 void TestRunReport::reportLine_data()
@@ -244,6 +255,115 @@ void TestRunReport::controlCharactersOnATerminal()
 {
     QFETCH(QByteArray, line);
     QTEST(TerminalOutput::ShownOnATerminal(line), "shown");
+}
+
+namespace {
+
+// A stream the output writes to and the test reads back: a pipe, or a terminal that passes bytes
+// as they are (raw, so a line end stays one byte).
+class Stream {
+public:
+    explicit Stream(bool terminal)
+    {
+        int readEnd = -1;
+        int writeEnd = -1;
+        if (terminal) {
+            termios raw{};
+            ::cfmakeraw(&raw);
+            m_ok = ::openpty(&readEnd, &writeEnd, nullptr, &raw, nullptr) == 0;
+        } else {
+            int ends[2];
+            m_ok = ::pipe2(ends, O_CLOEXEC) == 0;
+            readEnd = ends[0];
+            writeEnd = ends[1];
+        }
+        m_read.reset(readEnd);
+        m_write.reset(writeEnd);
+    }
+    bool ok() const { return m_ok; }
+    int fd() const { return m_write.get(); }
+    // What was written, once the writer is done.
+    QByteArray written()
+    {
+        m_write.reset();
+        QByteArray bytes;
+        char buffer[4096];
+        ssize_t got = 0;
+        ::fcntl(m_read.get(), F_SETFL, O_NONBLOCK);
+        while ((got = ::read(m_read.get(), buffer, sizeof buffer)) > 0) // a terminal's end says EIO
+            bytes.append(buffer, got);
+        return bytes;
+    }
+    void closeReader() { m_read.reset(); }
+
+private:
+    UniqueFd m_read;
+    UniqueFd m_write;
+    bool m_ok = false;
+};
+
+} // namespace
+
+void TestRunReport::streams_data()
+{
+    QTest::addColumn<bool>("reportOnTerminal");
+    QTest::addColumn<bool>("messagesOnTerminal");
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QByteArray>("messages");
+
+    const QByteArray line = "converted\t/v/\x1b]0;x\x07.avi\t/o/a.mp4\t785\n";
+    const QByteArray clear = "\r\x1b[K";
+    QTest::newRow("pipes: no status line, bytes as they are")
+        << false << false << false << line << QByteArray("clipwend: a note\nsummary\n");
+    QTest::newRow("a terminal: the status line makes way for each line") << false << true << false << line
+                                                                         << clear + "1/2 done" + clear + clear + "1/2 done"
+            + clear + "clipwend: a note\n" + clear + "1/2 done" + clear + "2/2 done" + clear + "summary\n";
+    QTest::newRow("--quiet on a terminal: no status line")
+        << false << true << true << line << QByteArray("clipwend: a note\nsummary\n");
+    QTest::newRow("the report on a terminal: its control characters shown")
+        << true << false << false << QByteArray("converted\t/v/\\x1b]0;x\\x07.avi\t/o/a.mp4\t785\n")
+        << QByteArray("clipwend: a note\nsummary\n");
+}
+
+void TestRunReport::streams()
+{
+    QFETCH(bool, reportOnTerminal);
+    QFETCH(bool, messagesOnTerminal);
+    QFETCH(bool, quiet);
+    Stream report(reportOnTerminal);
+    Stream messages(messagesOnTerminal);
+    QVERIFY(report.ok() && messages.ok());
+    {
+        TerminalOutput output(!quiet, report.fd(), messages.fd());
+        QCOMPARE(output.showsStatus(), messagesOnTerminal && !quiet);
+        // A run's course: the status line, a source's line, a message, the line again, the summary.
+        output.status(QStringLiteral("1/2 done"));
+        output.reportLine("converted\t/v/\x1b]0;x\x07.avi\t/o/a.mp4\t785\n");
+        output.message(QStringLiteral("a note"));
+        output.status(QStringLiteral("2/2 done"));
+        output.endStatus();
+        output.plainMessage(QStringLiteral("summary"));
+    }
+    QTEST(report.written(), "report");
+    QTEST(messages.written(), "messages");
+}
+
+void TestRunReport::closedReportIsSaidOnce()
+{
+    // `| head -1`: the reader goes away; the run hears it once, however many lines follow.
+    const auto wasPipeHandled = ::signal(SIGPIPE, SIG_IGN);
+    Stream report(false);
+    Stream messages(false);
+    QVERIFY(report.ok() && messages.ok());
+    report.closeReader();
+    int closed = 0;
+    TerminalOutput output(false, report.fd(), messages.fd());
+    output.setOnReportClosed([&] { ++closed; });
+    output.reportLine("converted\ta\tb\t1\n");
+    output.reportLine("converted\tc\td\t1\n");
+    ::signal(SIGPIPE, wasPipeHandled);
+    QCOMPARE(closed, 1);
 }
 
 QTEST_GUILESS_MAIN(TestRunReport)

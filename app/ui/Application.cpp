@@ -1,8 +1,8 @@
 #include "app/ui/Application.h"
 
-#include "app/StopSignals.h"
 #include "app/ui/Form1.h"
 #include "cli/CommandLine.h"
+#include "common/StopSignals.h"
 #include "common/Translations.h"
 #include "common/ui/QtDialogs.h"
 #include "convert/ChildProcess.h"

@@ -628,4 +628,11 @@
         <translation>Die Einstellung „%1“ konnte nicht in %2 geschrieben werden</translation>
     </message>
 </context>
+<context>
+    <name>StopSignals</name>
+    <message>
+        <source>%1 cannot be caught (%2); stopped that way, Clipwend leaves its converters running and their unfinished files behind.</source>
+        <translation>Abfangen von %1 nicht möglich (%2); so beendet, lässt Clipwend seine Konverter weiterlaufen und ihre unfertigen Dateien zurück.</translation>
+    </message>
+</context>
 </TS>
