@@ -39,7 +39,7 @@ function(clipwend_check_include src folder kind line)
   set(path "${CMAKE_MATCH_2}")
   get_filename_component(dir "${src}" DIRECTORY)
   if(path MATCHES "^/" OR path MATCHES "(^|/)\\.\\.?(/|$)" OR (quote STREQUAL "\"" AND EXISTS "${dir}/${path}"))
-    message(FATAL_ERROR "${src} includes ${path} by a path relative to itself; "
+    message(FATAL_ERROR "${src} includes ${path} past the include roots, by a relative or absolute path; "
                         "include the headers of Clipwend from the repository root, as \"folder/File.h\"")
   endif()
   if(kind STREQUAL "core" AND path MATCHES "${CLIPWEND_WIDGET_INCLUDE}")
