@@ -1,0 +1,2 @@
+// Widget code in the core: common/ may not include common/ui/.
+#include "common/ui/QtDialogs.h"
