@@ -5,6 +5,7 @@
 #include "common/UniqueFd.h"
 #include "convert/TemporaryOutput.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -25,9 +26,15 @@ QString ownName(const QString& namedFolder)
     return parts.last();
 }
 
-QString cannotMake(const QString& folder) { return QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be made"); }
+QString cannotMake(const QString& folder)
+{
+    return QCoreApplication::translate("OutputLayout", "The folder %1 cannot be made").arg(folder);
+}
 
-QString cannotOpen(const QString& folder) { return QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be opened"); }
+QString cannotOpen(const QString& folder)
+{
+    return QCoreApplication::translate("OutputLayout", "The folder %1 cannot be opened").arg(folder);
+}
 
 // The output folder is the user's own choice, links and all; below it nothing is followed, so a
 // link someone else planted in a shared folder cannot lead the results elsewhere.
@@ -35,7 +42,8 @@ UniqueFd openOutputFolder(const QString& folder)
 {
     UniqueFd opened(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.isOpen())
-        throw Failure::fromErrno(errno, QStringLiteral("The output folder ") + folder + QStringLiteral(" cannot be opened"));
+        throw Failure::fromErrno(
+            errno, QCoreApplication::translate("OutputLayout", "The output folder %1 cannot be opened").arg(folder));
     return opened;
 }
 
@@ -49,8 +57,9 @@ UniqueFd openBelow(int parent, const QByteArray& name, const QString& reached)
         return next;
     struct stat entry {};
     if (::fstatat(parent, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
-        throw Failure(Failure::PathNotFound,
-                      QStringLiteral("The folder ") + reached + QStringLiteral(" is a symbolic link, which is not followed."));
+        throw Failure(
+            Failure::PathNotFound,
+            QCoreApplication::translate("OutputLayout", "The folder %1 is a symbolic link, which is not followed.").arg(reached));
     throw Failure::fromErrno(error, cannotOpen(reached));
 }
 

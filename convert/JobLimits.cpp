@@ -1,5 +1,6 @@
 #include "convert/JobLimits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
 #include <sys/resource.h>
@@ -37,7 +38,8 @@ Fit JobsThatFit(int wanted, qint64 openLimit, int openNow)
 
 QString CutMessage(int wanted, const Fit& fit)
 {
-    return QStringLiteral("Only %1 of the %2 jobs fit in the limit of %3 open files (ulimit -n); converting with %1.")
+    return QCoreApplication::translate(
+               "JobLimits", "Only %1 of the %2 jobs fit in the limit of %3 open files (ulimit -n); converting with %1.")
         .arg(fit.jobs)
         .arg(wanted)
         .arg(fit.openLimit);
@@ -45,12 +47,14 @@ QString CutMessage(int wanted, const Fit& fit)
 
 QString NoJobReason(const Fit& fit)
 {
-    return QStringLiteral("The limit of %1 open files (ulimit -n) leaves no room to convert it.").arg(fit.openLimit);
+    return QCoreApplication::translate("JobLimits", "The limit of %1 open files (ulimit -n) leaves no room to convert it.")
+        .arg(fit.openLimit);
 }
 
 QString NoThreadReason()
 {
-    return QStringLiteral("No thread could be started to convert it (the limit of processes or memory is reached).");
+    return QCoreApplication::translate("JobLimits",
+                                       "No thread could be started to convert it (the limit of processes or memory is reached).");
 }
 
 } // namespace JobLimits

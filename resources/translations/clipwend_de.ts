@@ -523,6 +523,21 @@
     </message>
 </context>
 <context>
+    <name>JobLimits</name>
+    <message>
+        <source>Only %1 of the %2 jobs fit in the limit of %3 open files (ulimit -n); converting with %1.</source>
+        <translation>Nur %1 der %2 Aufträge passen in die Grenze von %3 offenen Dateien (ulimit -n); es wird mit %1 umgewandelt.</translation>
+    </message>
+    <message>
+        <source>The limit of %1 open files (ulimit -n) leaves no room to convert it.</source>
+        <translation>Die Grenze von %1 offenen Dateien (ulimit -n) lässt keinen Platz, um sie umzuwandeln.</translation>
+    </message>
+    <message>
+        <source>No thread could be started to convert it (the limit of processes or memory is reached).</source>
+        <translation>Es konnte kein Thread gestartet werden, um sie umzuwandeln (die Grenze für Prozesse oder Speicher ist erreicht).</translation>
+    </message>
+</context>
+<context>
     <name>KeptList</name>
     <message>
         <source>Could not create the folder of %1</source>
@@ -535,6 +550,25 @@
     <message>
         <source>The file list could not be kept: %1</source>
         <translation>Die Dateiliste konnte nicht aufbewahrt werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>OutputLayout</name>
+    <message>
+        <source>The folder %1 cannot be made</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be opened</source>
+        <translation>Der Ordner %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The output folder %1 cannot be opened</source>
+        <translation>Der Ausgabeordner %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The folder %1 is a symbolic link, which is not followed.</source>
+        <translation>Der Ordner %1 ist ein symbolischer Link, dem nicht gefolgt wird.</translation>
     </message>
 </context>
 <context>
