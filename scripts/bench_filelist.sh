@@ -94,9 +94,10 @@ printf '  first paint after them        %8.1f ms  goal < 20   %s\n' "$paint_ms" 
 printf '  10,000 kept rows restored     %8.1f ms  goal < 200  %s\n' "$restore_ms" "$(verdict "$restore_ms" 200)"
 printf '  start-up, 10,000 kept rows    %8.1f ms  (none kept: %s ms)  goal < 1000  %s\n' \
   "$startup_kept_ms" "$startup_none_ms" "$(verdict "$startup_kept_ms" 999.9)"
-printf '  a click during a run          %8.1f ms  worst (median %s ms, %s clicks)  goal < 100  %s\n' \
+printf '  a click during a run          %8.1f ms  worst (median %s ms, 95 %% within %s ms, %s clicks)  goal < 100  %s\n' \
   "$(field click_worst_ms <<<"$clicks_out")" "$(field click_median_ms <<<"$clicks_out")" \
-  "$(field clicks <<<"$clicks_out" | cut -d. -f1)" "$(verdict "$(field click_worst_ms <<<"$clicks_out")" 99.9)"
+  "$(field click_p95_ms <<<"$clicks_out")" "$(field clicks <<<"$clicks_out" | cut -d. -f1)" \
+  "$(verdict "$(field click_worst_ms <<<"$clicks_out")" 99.9)"
 printf '    while the run converted %s rows a second, %s rows in %s s\n' "$(field rows_converted_per_s <<<"$clicks_out")" \
   "$(field rows_converted <<<"$clicks_out" | cut -d. -f1)" "$click_seconds"
 [ "${rows%.*}" = "$found" ] || { echo "Add All listed ${rows%.*} rows, find $found files" >&2; exit 1; }
