@@ -2,6 +2,9 @@
 //   bench_filelist addall TREE   "Add All" on TREE from the click to the last row shown in the view
 //   bench_filelist rows          100,000 AddFileRow appends, then the list's first paint
 //   bench_filelist restore       10,000 kept rows (half of them gone) back in the shown list
+//   bench_filelist running [S]   clicks on the list during a run over 10,000 rows, for S seconds
+//                                (default 10), each timed from its arrival in the event queue to
+//                                the list's next paint; the converter is CLIPWEND_FFMPEG's
 // Each prints "name value unit" lines for scripts/bench_filelist.sh.
 #include "PeakMemory.h"
 #include "ScriptedDialogs.h"
@@ -12,12 +15,23 @@
 #include "filelist/ui/FileListView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <stop_token>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,11 +129,135 @@ int restoreRows()
     return 0;
 }
 
+// Clicks on the list's rows as a user's clicks arrive: from outside the window's thread, whatever
+// that thread is busy with, queued behind what the run has queued for the window. Each is timed
+// from its sending to the end of the list's next paint after the press, the paint that shows it.
+class ClickTimer final : public QObject {
+public:
+    explicit ClickTimer(FileListView& list) : m_viewport(*list.viewport())
+    {
+        const int visible = std::max(1, m_viewport.height() / std::max(1, list.sizeHintForRow(0)));
+        for (int row = 0; row < std::min(visible, list.model()->rowCount()); ++row)
+            m_points.append(list.visualRect(list.model()->index(row, 0)).center());
+        m_viewport.installEventFilter(this);
+    }
+    ~ClickTimer() override { stop(); }
+
+    // One click every interval unless the last one is still unanswered.
+    void start(std::chrono::milliseconds interval)
+    {
+        m_sender = std::jthread([this, interval](const std::stop_token& stop) {
+            for (int click = 0; !stop.stop_requested(); std::this_thread::sleep_for(interval)) {
+                if (m_sentAt.load() >= 0)
+                    continue;
+                const QPointF point(m_points.at((click++ * 7) % m_points.size()));
+                const QPointF global = point; // the list reads only the local position
+                m_sentAt = now();
+                QCoreApplication::postEvent(
+                    &m_viewport,
+                    new QMouseEvent(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(
+                    &m_viewport,
+                    new QMouseEvent(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            }
+        });
+    }
+    void stop()
+    {
+        m_sender.request_stop();
+        if (m_sender.joinable())
+            m_sender.join();
+    }
+    const std::vector<double>& latenciesMs() const { return m_latenciesMs; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && m_sentAt.load() >= 0) {
+            m_pressedAt = m_sentAt.load();
+        } else if (event->type() == QEvent::Paint && m_pressedAt >= 0) {
+            const qint64 sentAt = std::exchange(m_pressedAt, -1);
+            QTimer::singleShot(0, this, [this, sentAt] {
+                m_latenciesMs.push_back(double(now() - sentAt) / 1e6);
+                m_sentAt = -1; // the next click may go
+            });
+        }
+        return false;
+    }
+
+private:
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    QWidget& m_viewport;
+    QList<QPoint> m_points;
+    std::atomic<qint64> m_sentAt = -1; // while a click is on its way or unanswered
+    qint64 m_pressedAt = -1;           // from its press to the paint after it
+    std::vector<double> m_latenciesMs;
+    std::jthread m_sender;
+};
+
+int clicksDuringRun(int seconds)
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    QTemporaryDir folder;
+    QDir(folder.path()).mkdir(QStringLiteral("MP4"));
+    Form1 form;
+    form.Form_Load();
+    form.Option1->setChecked(true);
+    form.Text1->setText(folder.filePath(QStringLiteral("MP4")) + u'/');
+    // What the fake converter is to do with each source: tell a bitrate, then write a small MP4.
+    for (int i = 0; i < 10000; ++i) {
+        const QString path = folder.filePath(QStringLiteral("clip%1.avi").arg(i, 5, 10, QLatin1Char('0')));
+        QFile source(path);
+        source.open(QIODevice::WriteOnly);
+        source.write("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s\n"
+                     "encode-write=1\nprogress-us=1000000\n");
+        form.fileList().AddFileRow(path);
+    }
+    form.fileList().announcePendingRows();
+    form.show();
+    settle();
+
+    ClickTimer clicks(*form.ListView1);
+    clicks.start(std::chrono::milliseconds(150));
+    // The stop, answered Yes, ends the run; the run's final message is only recorded.
+    dialogs.yesNoAnswers.enqueue(true);
+    QTimer::singleShot(seconds * 1000, &form, [&form, &clicks] {
+        clicks.stop();
+        form.PushButton2->click();
+    });
+    form.PushButton2->click();
+    settle();
+
+    std::vector<double> latencies = clicks.latenciesMs();
+    if (latencies.empty()) {
+        std::fprintf(stderr, "no click was answered\n");
+        return 1;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    int finished = 0;
+    for (int position = 1; position <= form.fileList().rowCount(); ++position)
+        finished += form.fileList().rowState(position).kind == RowState::Kind::Converted ? 1 : 0;
+    print("clicks", double(latencies.size()), "clicks");
+    print("click_median_ms", latencies[latencies.size() / 2], "ms");
+    print("click_p95_ms", latencies[latencies.size() * 95 / 100], "ms");
+    print("click_worst_ms", latencies.back(), "ms");
+    print("rows_converted", finished, "rows");
+    print("rows_converted_per_s", finished / double(seconds), "rows/s");
+    return dialogs.errors().isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is named: the clicks are also measured under a real X server.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QStringList args = application.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("addall"))
@@ -128,6 +266,8 @@ int main(int argc, char* argv[])
         return appendRows();
     if (args.size() == 2 && args[1] == QLatin1String("restore"))
         return restoreRows();
-    std::fprintf(stderr, "usage: bench_filelist addall TREE | bench_filelist rows | bench_filelist restore\n");
+    if (args.size() >= 2 && args.size() <= 3 && args[1] == QLatin1String("running"))
+        return clicksDuringRun(args.size() == 3 ? std::max(1, args[2].toInt()) : 10);
+    std::fprintf(stderr, "usage: bench_filelist addall TREE | rows | restore | running [SECONDS]\n");
     return 2;
 }

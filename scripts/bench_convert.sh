@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # The conversion run as a user meets it: the built `clipwend` in a real X server (Xvfb), started
-# with the sources as "Open With Clipwend" starts it, "Start Converting" clicked with the pointer,
-# timed from the click to the final message. Against it, the loop of the README's two commands
-# (`ffmpeg -i` for the bitrate, then the encode) that a user would type into a shell, and, for
-# reference, `clipwend --convert --jobs 1` over the same sources.
-# Prints the window-to-loop ratio for 20 sources of 2 s (goal at most 1.05) and for 3 sources of
-# 20 s (goal at most 1.01), each the median of ROUNDS paired rounds; the three sides take turns at
-# going first. BENCH_VERBOSE=1 prints every round. Run it on a quiet machine: the load average is
-# printed before and after.
-# Usage: scripts/bench_convert.sh [BUILD_DIR] [ROUNDS] [short|long]
+# with the sources as "Open With Clipwend" starts it, with its own choice of files at once (as
+# many as the processor has cores), "Start Converting" clicked with the pointer, timed from the
+# click to the final message. Against it, the loop of the README's two commands (`ffmpeg -i` for
+# the bitrates, then the encode) that a user would type into a shell, one source after the other,
+# and `clipwend --convert` over the same sources with its own choice of jobs.
+# Prints, each the median of ROUNDS paired rounds in which the three sides take turns at going
+# first:
+#   20 two-second 320x240 sources: window / loop (goal at most 0.72) and window / clipwend
+#     --convert (goal at most 1.05);
+#   six twelve-second 640x480 MJPEG sources with stereo PCM sound, as cameras write them: window /
+#     loop (goal at most 0.75), window / clipwend --convert beside it for reference.
+# BENCH_VERBOSE=1 prints every round. Run it on a quiet machine: the load average is printed
+# before and after.
+# Usage: scripts/bench_convert.sh [BUILD_DIR] [ROUNDS] [short|long]   (short: only the 20 sources,
+#   long: only the six)
 set -euo pipefail
-cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
+cd "$(dirname "$0")/.."
 rounds=${2:-5}
 only=${3:-}
 cmake -S . -B "$build" >/dev/null
@@ -44,23 +50,43 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config TEMP=$work
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
 
-make_sources() { # FOLDER COUNT SECONDS
-  mkdir -p "$1"
-  ffmpeg -v error -y -f lavfi -i "testsrc2=s=320x240:r=25:d=$3" -f lavfi -i "sine=d=$3" \
-    -c:v mpeg4 -b:v 800k -c:a mp3 -shortest "$1/clip 01.avi"
-  for i in $(seq -w 2 "$2"); do cp "$1/clip 01.avi" "$1/clip $i.avi"; done
+make_sources() { # small|mjpeg FOLDER COUNT
+  mkdir -p "$2"
+  case $1 in
+    small)
+      ffmpeg -v error -y -f lavfi -i "testsrc2=s=320x240:r=25:d=2" -f lavfi -i "sine=d=2" \
+        -c:v mpeg4 -b:v 800k -c:a mp3 -shortest "$2/clip 01.avi"
+      ;;
+    mjpeg)
+      ffmpeg -v error -y -f lavfi -i "testsrc2=s=640x480:r=30:d=12" \
+        -f lavfi -i "sine=f=440:sample_rate=48000:d=12" -c:v mjpeg -q:v 3 -pix_fmt yuvj422p \
+        -c:a pcm_s16le -ac 2 -shortest "$2/clip 01.avi"
+      ;;
+  esac
+  for i in $(seq -w 2 "$3"); do cp "$2/clip 01.avi" "$2/clip $i.avi"; done
 }
 
-# The README's commands, one source after the other; at quality 100 the target is the bitrate
-# that `ffmpeg -i` shows.
+# The README's commands, one source after the other; at quality 100 the video's target is the
+# bitrate that `ffmpeg -i` shows on its Duration line, and each audio track gets the smaller of
+# its own bitrate and the AAC encoder's default (69 kb/s mono, 128 kb/s stereo: the sources here
+# have no other layouts).
 cat >"$work/loop.sh" <<'LOOP'
 set -e
 for source in "$1"/*.avi; do
-  b=$(ffmpeg -i "$source" 2>&1 | sed -n 's/.*bitrate: \([0-9]*\) kb\/s.*/\1/p' | tail -n 1)
+  info=$(ffmpeg -i "$source" 2>&1 || true)
+  b=$(sed -n 's/.*bitrate: \([0-9]*\) kb\/s.*/\1/p' <<<"$info" | tail -n 1)
+  audio=()
+  track=0
+  while read -r line; do
+    kb=$(sed -n 's/.* \([0-9][0-9]*\) kb\/s.*/\1/p' <<<"$line")
+    case $line in *" mono,"*) cap=69 ;; *) cap=128 ;; esac
+    [ -n "$kb" ] && audio+=("-b:a:$track" "$((kb < cap ? kb : cap))k")
+    track=$((track + 1))
+  done < <(grep 'Stream #.*: Audio:' <<<"$info" || true)
   name=$(basename "$source" .avi)
   ffmpeg -nostats -loglevel level+warning -i "$source" -y -map '0:V:0?' -map '0:a?' \
     -vf 'format=yuv420p,crop=floor(iw/2)*2:floor(ih/2)*2:0:0,yadif=deint=interlaced' \
-    -c:v libx264 -profile:v high -b:v "${b}k" -c:a aac -movflags +faststart -f mp4 "$2/$name.mp4" </dev/null
+    -c:v libx264 -profile:v high -b:v "${b}k" -c:a aac -movflags +faststart "${audio[@]}" -f mp4 "$2/$name.mp4" </dev/null
 done
 LOOP
 
@@ -80,7 +106,7 @@ time_command_line() { # SOURCES OUT
   fresh_folder "$2"
   local start
   start=$(now)
-  "$clipwend" --convert --quiet --jobs 1 --quality 100 --output-folder "$2" "$1" >/dev/null 2>&1
+  "$clipwend" --convert --quiet --quality 100 --output-folder "$2" "$1" >/dev/null 2>&1
   seconds_since "$start"
 }
 
@@ -120,6 +146,8 @@ next_clipwend_mapped() { # FD_OF_XEV_OUTPUT
 
 time_window() { # SOURCES OUT
   fresh_folder "$2"
+  # No list kept from the last round, and no files-at-once stored: the window's default counts.
+  rm -f "$work/config/Veltrane/Clipwend.filelist"
   cat >"$work/config/Veltrane/Clipwend.conf" <<CONF
 [General]
 Option1=True
@@ -149,10 +177,13 @@ CONF
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-compare() { # LABEL COUNT SECONDS GOAL
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
+verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "ok" : "OVER") }'; }
+
+compare() { # LABEL KIND COUNT LOOP_GOAL [COMMAND_LINE_GOAL]
   local sources=$work/$2x$3 out=$work/out
-  make_sources "$sources" "$2" "$3"
-  local ratios=() references=() windows=() loops=() round side window loop cli
+  make_sources "$2" "$sources" "$3"
+  local by_loop=() by_cli=() cli_by_loop=() windows=() loops=() clis=() round side window loop cli
   for round in $(seq "$rounds"); do
     for side in $(seq 0 2 | awk -v r="$round" '{ print ($1 + r) % 3 }'); do
       case $side in
@@ -160,20 +191,33 @@ compare() { # LABEL COUNT SECONDS GOAL
         1) window=$(time_window "$sources" "$out") ;;
         2) cli=$(time_command_line "$sources" "$out") ;;
       esac
-      [ "$(count_mp4 "$out")" -eq "$2" ] || { echo "a run made $(count_mp4 "$out") of $2 MP4 files" >&2; exit 1; }
+      [ "$(count_mp4 "$out")" -eq "$3" ] || { echo "a run made $(count_mp4 "$out") of $3 MP4 files" >&2; exit 1; }
     done
-    [ -n "${BENCH_VERBOSE:-}" ] && echo "  round $round: window $window s, loop $loop s, --convert --jobs 1 $cli s"
-    ratios+=("$(awk -v a="$window" -v b="$loop" 'BEGIN { print a / b }')")
-    references+=("$(awk -v a="$cli" -v b="$loop" 'BEGIN { print a / b }')")
+    [ -n "${BENCH_VERBOSE:-}" ] && echo "  round $round: window $window s, clipwend --convert $cli s, loop $loop s"
+    by_loop+=("$(ratio "$window" "$loop")")
+    by_cli+=("$(ratio "$window" "$cli")")
+    cli_by_loop+=("$(ratio "$cli" "$loop")")
     windows+=("$window")
     loops+=("$loop")
+    clis+=("$cli")
   done
-  printf '%s: window / loop %.3f (goal at most %s); clipwend --convert --jobs 1 / loop %.3f; median times: window %.2f s, loop %.2f s\n' \
-    "$1" "$(printf '%s\n' "${ratios[@]}" | median)" "$4" "$(printf '%s\n' "${references[@]}" | median)" \
-    "$(printf '%s\n' "${windows[@]}" | median)" "$(printf '%s\n' "${loops[@]}" | median)"
+  local m_loop m_cli
+  m_loop=$(printf '%s\n' "${by_loop[@]}" | median)
+  m_cli=$(printf '%s\n' "${by_cli[@]}" | median)
+  echo "$1:"
+  printf '  window / loop               %.3f  goal at most %s  %s\n' "$m_loop" "$4" "$(verdict "$m_loop" "$4")"
+  if [ -n "${5:-}" ]; then
+    printf '  window / clipwend --convert %.3f  goal at most %s  %s\n' "$m_cli" "$5" "$(verdict "$m_cli" "$5")"
+  else
+    printf '  window / clipwend --convert %.3f\n' "$m_cli"
+  fi
+  printf '  clipwend --convert / loop   %.3f\n' "$(printf '%s\n' "${cli_by_loop[@]}" | median)"
+  printf '  median times: window %.2f s, clipwend --convert %.2f s, loop %.2f s\n' \
+    "$(printf '%s\n' "${windows[@]}" | median)" "$(printf '%s\n' "${clis[@]}" | median)" \
+    "$(printf '%s\n' "${loops[@]}" | median)"
 }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
-[ "$only" = long ] || compare "20 sources of 2 s" 20 2 1.05
-[ "$only" = short ] || compare "3 sources of 20 s" 3 20 1.01
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores), $rounds round(s)"
+[ "$only" = long ] || compare "20 sources of 2 s, 320x240" small 20 0.72 1.05
+[ "$only" = short ] || compare "6 sources of 12 s, 640x480 MJPEG with stereo PCM sound" mjpeg 6 0.75
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -2,13 +2,21 @@
 # File-list benchmarks: "Add All" on a generated tree of 10,000 folders and 100,000 files (30,000
 # of them *.avi in mixed letter case) against `find TREE -iname '*.avi' -type f` on the same warm
 # tree, its peak memory above the idle window, 100,000 AddFileRow appends with the first paint, and
-# 10,000 kept rows restored into the shown list.
-# Usage: scripts/bench_filelist.sh [BUILD_DIR] [RUNS]   (defaults: build, 5; best run of each counts)
+# 10,000 kept rows restored into the shown list. Then, in a real X server (Xvfb): the program's
+# start-up, launch to first paint, with a kept list of 10,000 rows (half of them gone) against the
+# same start-up with none, and clicks on the list during a run over 10,000 rows, each timed from
+# its arrival to the list's next paint, with the tests' fake converter, which finishes a source in
+# milliseconds, so that the rows' states change as fast as they ever can.
+# Usage: scripts/bench_filelist.sh [BUILD_DIR] [RUNS] [SECONDS]
+#   (defaults: build, 5, 10; the best run of each counts, start-up times are medians of RUNS, and
+#   the clicks go on for SECONDS of the run)
 set -euo pipefail
+build=$(realpath "${1:-build}")
+cd "$(dirname "$0")/.."
 
-build=${1:-build}
 runs=${2:-5}
-cmake --build "$build" --target bench_filelist make_bench_tree -j 2 >/dev/null
+click_seconds=${3:-10}
+cmake --build "$build" --target bench_filelist make_bench_tree bench_startup_clipwend fake_ffmpeg -j 2 >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/clipwend-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -44,6 +52,35 @@ append_ms=$(field append_100k_ms <<<"$rows_out")
 paint_ms=$(field first_paint_ms <<<"$rows_out")
 restore_ms=$(field restore_10k_ms <<<"$("$build/bench_filelist" restore 2>/dev/null)")
 
+# Start-up: a config folder of its own, with or without the kept list beside the settings file.
+kept=$work/kept
+mkdir -p "$kept/clips" "$kept/with/Veltrane" "$kept/without/Veltrane"
+{
+  printf 'clipwend file list 1\0'
+  for i in $(seq -w 1 10000); do
+    path=$kept/clips/clip$i.avi
+    [ $((10#$i % 2)) -eq 0 ] && : >"$path"
+    printf '%s\0' "$path"
+  done
+} >"$kept/with/Veltrane/Clipwend.filelist"
+cat >"$work/startup.sh" <<'STARTUP'
+# PROGRAM CONFIG_HOME RUNS: launch-to-first-paint milliseconds of each run, one a line.
+program=$1; config=$2; runs=$3
+XDG_CONFIG_HOME=$config HOME=$config "$program" >/dev/null 2>&1 # the first start records the samples
+for _ in $(seq "$runs"); do
+  start=$(date +%s%N)
+  XDG_CONFIG_HOME=$config HOME=$config "$program" >/dev/null 2>&1
+  echo $((($(date +%s%N) - start) / 1000000))
+done
+STARTUP
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+in_x() { QT_QPA_PLATFORM=xcb scripts/with_xvfb.sh "$@"; }
+startup_kept_ms=$(in_x bash "$work/startup.sh" "$build/bench_startup_clipwend" "$kept/with" "$runs" | median)
+startup_none_ms=$(in_x bash "$work/startup.sh" "$build/bench_startup_clipwend" "$kept/without" "$runs" | median)
+[ -s "$kept/with/Veltrane/Clipwend.filelist" ] || { echo "the start-up lost the kept list" >&2; exit 1; }
+
+clicks_out=$(CLIPWEND_FFMPEG=$build/fakes/fake_ffmpeg in_x "$build/bench_filelist" running "$click_seconds" 2>/dev/null)
+
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "ok" : "OVER") }'; }
 ratio=$(awk -v a="$best_add" -v b="$best_find" 'BEGIN { printf "%.2f", a / b }')
 echo "Best of $runs runs:"
@@ -55,4 +92,12 @@ printf '  Add All peak memory above idle %7.1f MB  (idle window %s MB)  goal <= 
 printf '  100,000 AddFileRow appends    %8.1f ms  goal < 100  %s\n' "$append_ms" "$(verdict "$append_ms" 100)"
 printf '  first paint after them        %8.1f ms  goal < 20   %s\n' "$paint_ms" "$(verdict "$paint_ms" 20)"
 printf '  10,000 kept rows restored     %8.1f ms  goal < 200  %s\n' "$restore_ms" "$(verdict "$restore_ms" 200)"
+printf '  start-up, 10,000 kept rows    %8.1f ms  (none kept: %s ms)  goal < 1000  %s\n' \
+  "$startup_kept_ms" "$startup_none_ms" "$(verdict "$startup_kept_ms" 999.9)"
+printf '  a click during a run          %8.1f ms  worst (median %s ms, 95 %% within %s ms, %s clicks)  goal < 100  %s\n' \
+  "$(field click_worst_ms <<<"$clicks_out")" "$(field click_median_ms <<<"$clicks_out")" \
+  "$(field click_p95_ms <<<"$clicks_out")" "$(field clicks <<<"$clicks_out" | cut -d. -f1)" \
+  "$(verdict "$(field click_worst_ms <<<"$clicks_out")" 99.9)"
+printf '    while the run converted %s rows a second, %s rows in %s s\n' "$(field rows_converted_per_s <<<"$clicks_out")" \
+  "$(field rows_converted <<<"$clicks_out" | cut -d. -f1)" "$click_seconds"
 [ "${rows%.*}" = "$found" ] || { echo "Add All listed ${rows%.*} rows, find $found files" >&2; exit 1; }

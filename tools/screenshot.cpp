@@ -3,20 +3,24 @@
 // folder and press buttons, in the order given on the command line, as a user would.
 //
 // Usage (needs a display, e.g. under xvfb-run):
-//   clipwend_screenshot [--dark] [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START]
-//                       [--bar-reads TEXT] OUTPUT.png
+//   clipwend_screenshot [--dark] [--add FILE]... [--folder DIR] [--click CAPTION]...
+//                       [--message START | --window-after START]
+//                       [--bar-reads TEXT] [--list-shows PATTERN]... OUTPUT.png
 //
-// --dark gives the desktop a dark palette, as a dark desktop theme does. With --bar-reads the
-// window is captured during a run, once its progress bar's text contains TEXT; the run's
-// converter is stopped afterwards.
+// --dark gives the desktop a dark palette, as a dark desktop theme does. With --bar-reads or
+// --list-shows the window is captured during a run, once its progress bar's text contains TEXT and
+// the PATTERNs (regular expressions) each match the state of a row of its own in the list; the
+// run's converters are stopped afterwards.
 //
-// With --message the first message box whose text starts with START is captured; any box shown
+// With --message the first message box whose text starts with START is captured; with
+// --window-after that box is answered and the window behind it captured. Any other box shown
 // before it is answered with its escape button (OK, No) and named on stderr, so the program goes
 // on the way it would for a user who dismissed it.
 #include "app/ui/Application.h"
 #include "app/ui/Form1.h"
 #include "convert/ChildProcess.h"
 #include "filelist/FileListModel.h"
+#include "filelist/ui/FileListView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,9 +29,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -42,7 +49,11 @@ using Step = std::function<void(Form1&)>;
 struct Plan {
     QList<Step> steps;
     QString messageStart; // empty: capture the window
-    QString barText;      // not empty: capture the window while the bar reads it
+    bool windowAfterMessage = false;
+    // Either not empty: capture the window during the run, once the bar reads barText and every
+    // pattern matches some row's state.
+    QString barText;
+    QList<QRegularExpression> rowStates;
     bool dark = false;
     QString output;
 };
@@ -85,7 +96,12 @@ bool parse(const QStringList& args, Plan& plan)
             plan.dark = true;
         } else if (arg == QLatin1String("--bar-reads") && hasValue) {
             plan.barText = args[++i];
-        } else if (arg == QLatin1String("--message") && hasValue) {
+        } else if (arg == QLatin1String("--list-shows") && hasValue) {
+            plan.rowStates.append(QRegularExpression(args[++i]));
+            if (!plan.rowStates.last().isValid())
+                return false;
+        } else if ((arg == QLatin1String("--message") || arg == QLatin1String("--window-after")) && hasValue) {
+            plan.windowAfterMessage = arg == QLatin1String("--window-after");
             plan.messageStart = args[++i];
         } else if (!arg.startsWith(QLatin1String("--")) && plan.output.isEmpty()) {
             plan.output = arg;
@@ -114,19 +130,29 @@ QAbstractButton* answerOf(QWidget* box)
     return buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
 }
 
-// Looks at the modal box in front every tick: the one wanted (if any) is captured, any other is
-// dismissed, so no box left over from start-up or a step holds the capture up.
-void watchMessageBoxes(const QString& wanted, const QString& output)
+// Looks at the modal box in front every tick: the one wanted (if any) is captured, or answered
+// and the window behind it captured; any other is dismissed, so no box left over from start-up or
+// a step holds the capture up.
+void watchMessageBoxes(const Plan& plan, const std::function<QWidget*()>& window)
 {
+    const QString wanted = plan.messageStart;
+    const QString output = plan.output;
+    const bool windowAfter = plan.windowAfterMessage;
     auto* tick = new QTimer(qApp);
-    QObject::connect(tick, &QTimer::timeout, [tick, wanted, output] {
+    QObject::connect(tick, &QTimer::timeout, [tick, wanted, output, windowAfter, window] {
         QWidget* box = QApplication::activeModalWidget();
         if (!box || box->property("clipwendSeen").toBool())
             return;
         box->setProperty("clipwendSeen", true);
         if (!wanted.isEmpty() && textOf(box).startsWith(wanted)) {
             tick->stop();
-            QTimer::singleShot(kSettleMs, box, [box, output] { saveOrFail(*box, output); });
+            if (!windowAfter) {
+                QTimer::singleShot(kSettleMs, box, [box, output] { saveOrFail(*box, output); });
+                return;
+            }
+            if (QAbstractButton* answer = answerOf(box))
+                answer->click();
+            QTimer::singleShot(kSettleMs, qApp, [window, output] { saveOrFail(*window(), output); });
             return;
         }
         std::fprintf(stderr, "dismissed a box: %s\n", qPrintable(textOf(box)));
@@ -161,13 +187,31 @@ QPalette darkPalette()
     return palette;
 }
 
-// Captures the window during its run once the bar reads text; the run's converter is stopped
-// first, so none writes on after the capture.
-void watchBar(Form1& window, const QString& text, const QString& output)
+// Whether the patterns, in their order, each match the state of a row of its own, as the list shows
+// it: two patterns for "Converting" need two rows converting.
+bool listShows(const Form1& window, const QList<QRegularExpression>& patterns)
+{
+    const QAbstractItemModel& model = *window.ListView1->model();
+    QList<bool> taken(model.rowCount(), false);
+    return std::all_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& pattern) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (!taken[row] && pattern.match(model.index(row, FileListModel::StateColumn).data().toString()).hasMatch())
+                return taken[row] = true;
+        }
+        return false;
+    });
+}
+
+// Captures the window during its run once the bar and the list read as planned; the run's
+// converters are stopped first, so none writes on after the capture.
+void watchRun(Form1& window, const Plan& plan)
 {
     auto* tick = new QTimer(&window);
-    QObject::connect(tick, &QTimer::timeout, &window, [tick, &window, text, output] {
-        if (!window.ProgressBar1->text().contains(text))
+    const QString text = plan.barText;
+    const QList<QRegularExpression> rowStates = plan.rowStates;
+    const QString output = plan.output;
+    QObject::connect(tick, &QTimer::timeout, &window, [tick, &window, text, rowStates, output] {
+        if (!window.ProgressBar1->text().contains(text) || !listShows(window, rowStates))
             return;
         tick->stop();
         window.repaint();
@@ -177,7 +221,7 @@ void watchBar(Form1& window, const QString& text, const QString& output)
     });
     tick->start(100);
     QTimer::singleShot(kMessageTimeoutMs, &window, [text] {
-        std::fprintf(stderr, "the bar never read \"%s\"\n", qPrintable(text));
+        std::fprintf(stderr, "the bar and the list never read as asked (bar: \"%s\")\n", qPrintable(text));
         finish(3);
     });
 }
@@ -190,8 +234,8 @@ int main(int argc, char* argv[])
     Plan plan;
     if (!parse(QCoreApplication::arguments(), plan)) {
         std::fprintf(stderr,
-                     "usage: %s [--dark] [--add FILE]... [--folder DIR] [--click CAPTION]... [--message START] "
-                     "[--bar-reads TEXT] OUTPUT.png\n",
+                     "usage: %s [--dark] [--add FILE]... [--folder DIR] [--click CAPTION]... "
+                     "[--message START | --window-after START] [--bar-reads TEXT] [--list-shows PATTERN]... OUTPUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -200,15 +244,18 @@ int main(int argc, char* argv[])
         QApplication::setPalette(darkPalette());
     }
     // Armed before start-up, so a box that the window's load step shows is seen too.
-    watchMessageBoxes(plan.messageStart, plan.output);
+    QPointer<Form1> shown;
+    watchMessageBoxes(plan, [&shown]() -> QWidget* { return shown.data(); });
 
-    return RunClipwend(application, [&plan](Form1& window) {
-        QTimer::singleShot(kSettleMs, &window, [&plan, &window] {
-            if (!plan.barText.isEmpty())
-                watchBar(window, plan.barText, plan.output);
+    const bool duringRun = !plan.barText.isEmpty() || !plan.rowStates.isEmpty();
+    return RunClipwend(application, [&plan, &shown, duringRun](Form1& window) {
+        shown = &window;
+        QTimer::singleShot(kSettleMs, &window, [&plan, &window, duringRun] {
+            if (duringRun)
+                watchRun(window, plan);
             for (const Step& step : plan.steps)
                 step(window);
-            if (plan.messageStart.isEmpty() && plan.barText.isEmpty())
+            if (plan.messageStart.isEmpty() && !duringRun)
                 QTimer::singleShot(kSettleMs, &window, [&plan, &window] { saveOrFail(window, plan.output); });
         });
     });
