@@ -118,12 +118,15 @@ void FileListModel::setRowState(int position, const RowState& state)
 
 RowState FileListModel::rowState(int position) const { return validPosition(position) ? m_states[position - 1] : RowState(); }
 
-void FileListModel::clearStates()
+void FileListModel::clearStates() { setEveryState(RowState()); }
+
+void FileListModel::setEveryState(const RowState& state)
 {
-    const bool anyState = std::any_of(m_states.begin(), m_states.end(), [](const RowState& s) { return s != RowState(); });
-    if (!anyState)
+    const bool anyChange = std::any_of(m_states.begin(), m_states.end(), [&](const RowState& s) { return s != state; });
+    if (!anyChange)
         return;
-    std::fill(m_states.begin(), m_states.end(), RowState());
+    std::fill(m_states.begin(), m_states.end(), state);
+    // One announcement for the whole list: a view sizes its columns once, not once a row.
     if (m_announced > 0)
         Q_EMIT dataChanged(index(0, 0), index(m_announced - 1, ColumnCount - 1));
 }

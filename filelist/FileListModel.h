@@ -51,6 +51,8 @@ public:
     bool everyRowIs(RowState::Kind kind) const;
     // Every row back to no state, as before any run.
     void clearStates();
+    // Every row in state, told to the views at once (a run's start puts 10,000 rows in Waiting).
+    void setEveryState(const RowState& state);
 
     // Tells the views about rows appended since the last time; cheap when there are none.
     void announcePendingRows();

@@ -544,6 +544,12 @@ void TestFileList::progressTellsOfOneCell()
     QCOMPARE(cellsTold(), (QList<QPair<int, int>>{{1, FileListModel::StateColumn}}));
     list.setRowState(2, state(RowState::Kind::Converting, {}, {}, 11));
     QCOMPARE(cellsTold(), (QList<QPair<int, int>>{}));
+
+    // A run's start puts every row in Waiting with one announcement, however long the list.
+    list.setEveryState(state(RowState::Kind::Waiting));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(list.rowState(1).kind, RowState::Kind::Waiting);
+    QCOMPARE(list.rowState(2).kind, RowState::Kind::Waiting);
 }
 
 void TestFileList::nameIsNeverCut()

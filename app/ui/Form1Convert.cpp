@@ -91,9 +91,7 @@ void Form1::PushButton2_Click()
         showRunButton();
         awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
         runRows = m_fileList->paths();
-        m_fileList->clearStates();
-        for (int position = 1; position <= runRows.size(); ++position)
-            m_fileList->setRowState(position, {RowState::Kind::Waiting, 0, {}, {}});
+        m_fileList->setEveryState({RowState::Kind::Waiting, 0, {}, {}});
     };
     const auto converting = [&](int position, std::optional<int> percent) {
         showState(position, {RowState::Kind::Converting, percent.value_or(0), {}, {}});
