@@ -271,7 +271,10 @@ void TestForm1::helpOpensTheInstalledUserGuide()
     const QString html = QString::fromUtf8(page.readAll());
     QVERIFY(html.contains(QStringLiteral("<h3 id=\"help-and-errors\">Help and errors</h3>")));
     QVERIFY(html.contains(QStringLiteral("<h2 id=\"the-command-line\">")));
-    QVERIFY(html.contains(QStringLiteral("<img alt=\"The final message\" src=\"data:image/png;base64,")));
+    // The pictures are inside the page, so it needs no file beside it.
+    static const QRegularExpression finalMessagePicture(
+        QStringLiteral("<img alt=\"The final message[^\"]*\" src=\"data:image/png;base64,"));
+    QVERIFY(html.contains(finalMessagePicture));
     QVERIFY(!html.contains(QStringLiteral("id=\"for-developers\"")));
     QVERIFY(!html.contains(QStringLiteral("id=\"benchmarks\"")));
 }
