@@ -176,9 +176,10 @@ void ConversionRun::finish()
     if (m_window.converted)
         m_window.converted(m_outcome);
     p.step(168, [&] {
+        const QString folder = resultsFolder();
         Dialogs::current().showSummary(
             ConversionRules::FinalMessage(unreadableFiles, unconvertedFiles, partialFiles, stoppedFiles, m_outcome.stopped),
-            countsLine(), resultsFolder());
+            countsLine(folder), folder);
     });
 }
 
@@ -196,9 +197,8 @@ QString ConversionRun::resultsFolder() const
     return folder;
 }
 
-QString ConversionRun::countsLine() const
+QString ConversionRun::countsLine(const QString& folder) const
 {
-    const QString folder = resultsFolder();
     const bool anyMp4 = std::any_of(m_engine->results().begin(), m_engine->results().end(),
                                     [](const SourceResult& result) { return !result.output.isEmpty(); });
     return ConversionRules::CountsLine(m_outcome.converted, m_outcome.partial, m_outcome.skipped, m_outcome.notConverted, folder,

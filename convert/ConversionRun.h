@@ -87,8 +87,8 @@ private:
     void finish();
     // The one folder every MP4 of the run went to; empty when they went to several, or none was made.
     QString resultsFolder() const;
-    // The final message's counts and where the MP4 files are.
-    QString countsLine() const;
+    // The final message's counts and where the MP4 files are: in folder (resultsFolder()).
+    QString countsLine(const QString& folder) const;
 
     ConversionWindow m_window;
     ReportingProcedure m_procedure;
