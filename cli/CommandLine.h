@@ -18,7 +18,7 @@ namespace CommandLine {
 inline constexpr int ExitAllConverted = 0; // also after --help and --version
 inline constexpr int ExitSomeNotConverted = 1;
 inline constexpr int ExitUsageError = 2;     // nothing was converted
-inline constexpr int ExitInterrupted = 130;  // Ctrl+C or SIGTERM, as a shell reports SIGINT
+inline constexpr int ExitInterrupted = 130;  // Ctrl+C, SIGTERM, SIGQUIT or SIGHUP, as a shell reports SIGINT
 inline constexpr int ExitReportClosed = 141; // standard output closed, as a shell reports SIGPIPE
 
 enum class Mode { Window, WindowWithPaths, Help, Version, Convert, UsageError };

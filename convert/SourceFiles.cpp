@@ -48,10 +48,14 @@ QString SourceFiles::ResolvedPath(const QString& path)
 
 void SourceFiles::add(const QString& path)
 {
+    // A source that exists is known by its identity alone: an output that resolves to the same
+    // path exists too and so has that identity; resolving every path of a long list would hold
+    // the start of a run for a noticeable moment.
     std::pair<quint64, quint64> identity;
     if (identityOf(path, &identity))
         m_identities.insert(identity);
-    m_resolvedPaths.insert(ResolvedPath(path));
+    else
+        m_resolvedPaths.insert(ResolvedPath(path));
 }
 
 bool SourceFiles::containsFile(const QString& output) const

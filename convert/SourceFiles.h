@@ -11,7 +11,7 @@ class SourceFiles {
 public:
     void add(const QString& path);
     // True when writing output would replace one of the sources: the same device and inode when
-    // the output exists, else the same resolved path.
+    // the output exists, else the same resolved path as a source that did not exist when added.
     bool containsFile(const QString& output) const;
 
     // The path with symbolic links resolved as far as it exists and "." and ".." taken out.

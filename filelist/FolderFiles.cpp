@@ -106,7 +106,9 @@ void FolderReading::read(const QString& pattern, QStringList* subfolderNames)
                 continue;
             // A name that is not UTF-8 still becomes a row; the converter gets its exact bytes.
             QString name = NativeNames::Decode(raw);
-            if (wildcard.matches(name) && m_entries->opensAsRegularFile(m_entries->name()))
+            // Whether it opens is asked by the caller (fileIsAccessible), so that a tree's files
+            // are opened once each: the opens are most of the time an add over a large tree takes.
+            if (wildcard.matches(name))
                 m_found.push_back({std::move(name), raw.toByteArray()});
         }
     } catch (...) {
@@ -159,7 +161,8 @@ QStringList GetFilesInFolder(QString folder, const QString& pattern)
     reading.read(pattern, nullptr);
     QStringList names;
     for (const FolderReading::FoundFile& file : reading.searchResult())
-        names.append(file.name);
+        if (reading.fileIsAccessible(file))
+            names.append(file.name);
     return names;
 }
 

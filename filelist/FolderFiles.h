@@ -64,9 +64,9 @@ public:
     // throws Failure after what was read so far has been kept.
     void read(const QString& pattern, QStringList* subfolderNames);
 
-    // What GetFilesInFolder gives for the pattern: the regular files that match and open, in NTFS
-    // name order. Throws the failure that spoiled the search, if any; a folder that is gone or
-    // closed to us holds nothing.
+    // The regular files that match the pattern, in NTFS name order; those of them that open
+    // (fileIsAccessible) are what GetFilesInFolder gives. Throws the failure that spoiled the
+    // search, if any; a folder that is gone or closed to us holds nothing.
     const std::vector<FoundFile>& searchResult() const;
 
     // FileIsAccessible of a found file, and its attribute value (throws Failure (File not found)

@@ -36,8 +36,9 @@ cleanup() {
 trap cleanup EXIT
 
 # Our own X server on the first free display; -displayfd names it once it accepts clients, so no
-# fixed number can clash with another server starting at the same moment.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# fixed number can clash with another server starting at the same moment. -noreset keeps it from
+# resetting (and refusing the next start) each time the window closes.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }

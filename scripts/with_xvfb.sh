@@ -48,7 +48,10 @@ cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 xauth -q -f "$folder/server" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
 
 mkfifo "$folder/displayfd"
-Xvfb -displayfd 3 -nolisten tcp -auth "$folder/server" "${server_arguments[@]}" \
+# -noreset: by default the server resets itself whenever its last client leaves, and a client
+# that connects during the reset is refused. A test that ends one program and starts the next
+# (with only a short-lived xdotool in between) would then see the next start abort at random.
+Xvfb -displayfd 3 -noreset -nolisten tcp -auth "$folder/server" "${server_arguments[@]}" \
   3>"$folder/displayfd" >"$folder/log" 2>&1 &
 server=$!
 # Reading ends with the number, or with nothing when the server exits before it is ready.

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <utility>
 
 FileListView::FileListView(QWidget* parent) : QTreeView(parent)
 {
@@ -29,6 +30,9 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setMouseTracking(true); // every move over the list counts, pressed button or not
+    m_fitTimer.setSingleShot(true);
+    m_fitTimer.setInterval(0);
+    connect(&m_fitTimer, &QTimer::timeout, this, [this] { fitColumns(std::exchange(m_fitMayShrink, false)); });
 }
 
 FileListView::~FileListView() = default;
@@ -45,14 +49,33 @@ void FileListView::setModel(QAbstractItemModel* model)
     // list fits the name and state columns to the rows in sight, as they come into sight.
     header()->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Stretch);
     header()->setResizeContentsPrecision(0);
-    const auto fitAnew = [this] { fitColumns(true); };
-    const auto widen = [this] { fitColumns(false); };
-    // After the view has laid the new rows out in its own time, not at once.
-    connect(rows, &QAbstractItemModel::rowsInserted, this, widen, Qt::QueuedConnection);
+    const auto fitAnew = [this] { fitSoon(true); };
+    const auto widen = [this] { fitSoon(false); };
+    connect(rows, &QAbstractItemModel::rowsInserted, this, widen);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, fitAnew);
     connect(rows, &QAbstractItemModel::modelReset, this, fitAnew);
-    connect(rows, &QAbstractItemModel::dataChanged, this, widen);
+    // A row out of sight is measured when it comes into sight.
+    connect(rows, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
+        if (anyInSight(first.row(), last.row()))
+            fitSoon(false);
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, widen);
+}
+
+void FileListView::fitSoon(bool mayShrink)
+{
+    m_fitMayShrink = m_fitMayShrink || mayShrink;
+    m_fitTimer.start();
+}
+
+bool FileListView::anyInSight(int first, int last) const
+{
+    const int top = indexAt(QPoint(0, 0)).row();
+    if (top < 0)
+        return true; // nothing laid out yet: the fit after it measures whatever is there
+    const int bottomRow = indexAt(QPoint(0, viewport()->height() - 1)).row();
+    const int bottom = bottomRow < 0 ? model()->rowCount() - 1 : bottomRow;
+    return first <= bottom && last >= top;
 }
 
 void FileListView::fitColumns(bool mayShrink)

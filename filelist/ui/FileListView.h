@@ -2,6 +2,7 @@
 
 #include "filelist/RowReorder.h"
 
+#include <QTimer>
 #include <QTreeView>
 #include <memory>
 
@@ -74,8 +75,15 @@ private:
     // Sizes the name and state columns to the rows in sight; without mayShrink they only grow,
     // so scrolling does not make them jump.
     void fitColumns(bool mayShrink);
+    // fitColumns once the events already queued are handled: a run changes rows many times a
+    // second, and measuring the rows in sight after each change held the window noticeably.
+    void fitSoon(bool mayShrink);
+    // Whether any of the rows first..last (0-based) is in sight.
+    bool anyInSight(int first, int last) const;
 
     std::unique_ptr<RowReorder> m_reorder;
     int m_listPointer = 0;
     QMenu* m_rowMenu = nullptr;
+    QTimer m_fitTimer;
+    bool m_fitMayShrink = false;
 };

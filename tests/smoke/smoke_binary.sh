@@ -16,7 +16,20 @@ unset QT_QPA_PLATFORM # the rest of the suite runs offscreen; this test wants th
 
 work=$(mktemp -d)
 app_pid=
+# A failure shows how the program fared and what it said, since its folder goes with the test.
 cleanup() {
+  local status=$? ended=0
+  if [ "$status" -ne 0 ] && [ -n "$app_pid" ]; then
+    if kill -0 "$app_pid" 2>/dev/null; then
+      echo "smoke: clipwend (pid $app_pid) was still running" >&2
+    else
+      wait "$app_pid" 2>/dev/null || ended=$?
+      echo "smoke: clipwend (pid $app_pid) had ended with status $ended (above 128: signal $((ended - 128)))" >&2
+    fi
+    for log in "$work"/*.log; do
+      [ -f "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; } >&2
+    done
+  fi
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   rm -rf "$work"
 }

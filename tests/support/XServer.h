@@ -20,12 +20,14 @@ public:
             && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     }
 
-    // Starts the server and waits until it names its display.
+    // Starts the server and waits until it names its display. -noreset: otherwise the server
+    // resets whenever its last client leaves and refuses a client that connects meanwhile, so a
+    // program started just after an xdotool call ends would abort now and then.
     bool start()
     {
         m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!m_server.waitForStarted(10000))
             return false;
         QByteArray number;
