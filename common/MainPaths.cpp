@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "common/Failure.h"
 #include "common/NativeNames.h"
 
 #include <sys/stat.h>
@@ -78,14 +77,6 @@ QString GetSpecialFolder(int folderId)
     if (folderId != 0)
         return {};
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-}
-
-QString GetDesktopFolder()
-{
-    const QString desktop = GetSpecialFolder(0);
-    if (desktop.isEmpty())
-        throw Failure::invalidArgument();
-    return withSeparator(desktop);
 }
 
 QString GetDefaultOutputFolder()

@@ -26,9 +26,6 @@ QString CollapseBackslashes(const QString& path);
 
 // The folder for a shell folder identifier (only 0, the Desktop, is known); empty if unknown.
 QString GetSpecialFolder(int folderId);
-// The Desktop folder followed by "/"; fails with an invalid-argument Failure when it cannot be
-// found.
-QString GetDesktopFolder();
 // Where results go until the user picks a folder, followed by "/": the Desktop folder when it
 // exists, else the Videos folder when it exists, else the home folder. Never fails.
 QString GetDefaultOutputFolder();

@@ -201,10 +201,6 @@ Declaration Read(int fd)
     return declaration;
 }
 
-std::optional<qint64> DeclaredDurationUs(int fd) { return Read(fd).durationUs; }
-
-bool IsCutShort(int fd) { return Read(fd).isCutShort(); }
-
 std::optional<qint64> PicturesEndUs(int fd)
 {
     const auto headers = readHeaders(fd);

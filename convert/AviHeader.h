@@ -30,12 +30,6 @@ struct Declaration {
 
 Declaration Read(int fd);
 
-// Read(fd).durationUs: the length the whole source declares.
-std::optional<qint64> DeclaredDurationUs(int fd);
-
-// Read(fd).isCutShort().
-bool IsCutShort(int fd);
-
 // The declared length less the empty chunks at the end of each video stream, which stand for
 // frames dropped at recording and hold no picture: where the last picture ends. It is told only
 // when the "idx1" index lists every frame of those streams (else nothing is proven and the

@@ -129,8 +129,6 @@ void TestAviHeader::declaration()
         QCOMPARE(declaration.declaredBytes, cutShort ? whole : declaration.heldBytes);
     else // what the chunks up to the cut declare
         QVERIFY(declaration.declaredBytes > declaration.heldBytes && declaration.declaredBytes <= whole);
-    QCOMPARE(AviHeader::DeclaredDurationUs(fd.get()), declaration.durationUs);
-    QCOMPARE(AviHeader::IsCutShort(fd.get()), cutShort);
     QVERIFY2(qAbs(seconds(AviHeader::PicturesEndUs(fd.get())) - picturesEndSeconds) < 0.001,
              qPrintable(QString::number(seconds(AviHeader::PicturesEndUs(fd.get())))));
 }
