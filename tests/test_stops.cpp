@@ -112,9 +112,8 @@ void TestStops::windowStop()
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLocal8Bit(bus.address()));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Xvfb resets a connection that comes just as another client's closes, and the search below
-    // runs xdotool again and again; the program then ends at once ("could not connect to
-    // display"), and is started again.
+    // A start that ends at once without a window ("could not connect to display", as a server
+    // that resets between clients caused before it ran with -noreset) is tried again.
     QString window;
     for (int start = 0; start < 3 && window.isEmpty(); ++start) {
         program.start(StopScene::Binary(), {slow});
