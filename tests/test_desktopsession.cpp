@@ -4,6 +4,7 @@
 #include "SilentBus.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
+#include "app/ui/BusCheck.h"
 #include "app/ui/DesktopSession.h"
 #include "app/ui/Form1.h"
 #include "filelist/FileListModel.h"
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void noLockWithoutAnAnsweringBus_data();
     void noLockWithoutAnAnsweringBus();
     void runGoesOnBesideAFrozenBus();
+    void onlyASilentSessionBusIsSetAside_data();
+    void onlyASilentSessionBusIsSetAside();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -107,6 +110,43 @@ void TestDesktopSession::runGoesOnBesideAFrozenBus()
     QCOMPARE(dialogs.errors(), QStringList());
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.mp4")});
+}
+
+void TestDesktopSession::onlyASilentSessionBusIsSetAside_data()
+{
+    QTest::addColumn<QString>("bus"); // as in noLockWithoutAnAnsweringBus; "none": no address at all
+    QTest::addColumn<bool>("setAside");
+    QTest::newRow("a bus that never answers") << QStringLiteral("silent") << true;
+    QTest::newRow("a silent bus after a missing one") << QStringLiteral("missing;silent") << true;
+    QTest::newRow("no bus there") << QStringLiteral("missing") << false;
+    QTest::newRow("an address that cannot be checked") << QStringLiteral("tcp:host=localhost,port=9") << false;
+    QTest::newRow("no address") << QStringLiteral("none") << false;
+}
+
+// A session bus that never answers would hold the window's first appearance for good (Qt's
+// accessibility bridge waits for it); it is hidden from Qt and the desktop services instead, and
+// every other bus is left alone.
+void TestDesktopSession::onlyASilentSessionBusIsSetAside()
+{
+    QFETCH(QString, bus);
+    QFETCH(bool, setAside);
+    const SilentBus silent(path(QStringLiteral("silent-session-bus")));
+    QVERIFY(silent.listening());
+    QByteArray addresses = bus.toUtf8();
+    addresses.replace("missing", "unix:path=" + QFile::encodeName(path(QStringLiteral("no-bus"))));
+    addresses.replace("silent", silent.address());
+    if (bus != QLatin1String("none"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", addresses);
+
+    QCOMPARE(BusCheck::SetAsideSilentSessionBus(200), setAside);
+    if (setAside) {
+        QVERIFY(qgetenv("DBUS_SESSION_BUS_ADDRESS") != addresses);
+        QCOMPARE(BusCheck::SessionBusAddresses(), qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+        QVERIFY(BusCheck::AnsweringAddress(BusCheck::SessionBusAddresses(), 200).isEmpty());
+        QVERIFY(!BusCheck::SetAsideSilentSessionBus(200)); // nothing left that takes a connection
+    } else {
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), bus == QLatin1String("none") ? QByteArray() : addresses);
+    }
 }
 
 QTEST_MAIN(TestDesktopSession)

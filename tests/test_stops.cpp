@@ -110,6 +110,10 @@ void TestStops::windowStop()
     QProcessEnvironment environment = scene.environment();
     environment.insert(QStringLiteral("DISPLAY"), server.display());
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLocal8Bit(bus.address()));
+    // A frozen session bus too: it must not keep the window from opening.
+    const SilentBus sessionBus(scene.path(QStringLiteral("session-bus")));
+    QVERIFY(sessionBus.listening());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLocal8Bit(sessionBus.address()));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A start that ends at once without a window ("could not connect to display", as a server

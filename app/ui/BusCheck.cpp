@@ -3,15 +3,18 @@
 #include "common/UniqueFd.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -44,7 +47,7 @@ std::optional<SocketAddress> UnixSocketOf(const QByteArray& entry)
     return std::nullopt;
 }
 
-enum class Answer { NoBus, Answers, Silent };
+enum class Answer { NoBus, Answers, Silent, Unchecked };
 
 Answer Authenticate(const SocketAddress& bus, int timeoutMs)
 {
@@ -77,6 +80,24 @@ Answer Authenticate(const SocketAddress& bus, int timeoutMs)
     return reply.startsWith("OK ") ? Answer::Answers : Answer::Silent;
 }
 
+// The first bus of the addresses that takes a connection, and how it answered; a missing or
+// refusing socket lets the next one be tried. Unchecked when an address of a kind that cannot be
+// checked here comes first.
+std::pair<Answer, QByteArray> FirstAnswer(const QByteArray& addresses, int timeoutMs)
+{
+    for (const QByteArray& entry : addresses.split(';')) {
+        if (entry.isEmpty())
+            continue;
+        const std::optional<SocketAddress> socket = UnixSocketOf(entry);
+        if (!socket)
+            return {Answer::Unchecked, entry};
+        const Answer answer = Authenticate(*socket, timeoutMs);
+        if (answer != Answer::NoBus)
+            return {answer, entry};
+    }
+    return {Answer::NoBus, {}};
+}
+
 } // namespace
 
 namespace BusCheck {
@@ -98,19 +119,24 @@ QByteArray SessionBusAddresses()
 
 QString AnsweringAddress(const QByteArray& addresses, int timeoutMs)
 {
-    for (const QByteArray& entry : addresses.split(';')) {
-        if (entry.isEmpty())
-            continue;
-        const std::optional<SocketAddress> socket = UnixSocketOf(entry);
-        if (!socket)
-            return {};
-        switch (Authenticate(*socket, timeoutMs)) {
-        case Answer::Answers: return QString::fromUtf8(entry);
-        case Answer::Silent: return {};
-        case Answer::NoBus: break;
-        }
-    }
-    return {};
+    const auto [answer, entry] = FirstAnswer(addresses, timeoutMs);
+    return answer == Answer::Answers ? QString::fromUtf8(entry) : QString();
+}
+
+bool SetAsideSilentSessionBus(int timeoutMs)
+{
+    const QByteArray addresses = SessionBusAddresses();
+    if (addresses.isEmpty() || FirstAnswer(addresses, timeoutMs).first != Answer::Silent)
+        return false;
+    // A folder below /dev/null can never exist: every connection to it fails at once.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
+    const QString line = QStringLiteral("clipwend: ")
+        + QCoreApplication::translate("BusCheck",
+                                      "the session bus takes connections but does not answer; Clipwend goes on without "
+                                      "it, so it shows no notification and screen readers cannot reach it.")
+        + QLatin1Char('\n');
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    return true;
 }
 
 } // namespace BusCheck

@@ -10,6 +10,10 @@
 // limit: call it off the window's thread.
 namespace BusCheck {
 
+// How long a bus may take to answer its authentication: a working daemon answers within
+// milliseconds, even on a busy machine.
+inline constexpr int kAnswerTimeoutMs = 2000;
+
 // The system bus's addresses, as D-Bus clients find them (DBUS_SYSTEM_BUS_ADDRESS, else the
 // standard socket).
 QByteArray SystemBusAddresses();
@@ -22,5 +26,13 @@ QByteArray SessionBusAddresses();
 // tried. Empty when none answers, when one accepts but stays silent, or when one of a kind that
 // cannot be checked here comes first (only "unix:path=" and "unix:abstract=" can).
 QString AnsweringAddress(const QByteArray& addresses, int timeoutMs);
+
+// Qt's accessibility bridge connects to the session bus while the first window is built and waits
+// for its answer without a time limit, so a session bus that takes the connection and stays
+// silent (as AnsweringAddress finds it) would keep the window from ever opening. Such a bus is
+// hidden from the rest of the process, and the user told on standard error; returns whether it
+// was. A missing bus, or one of a kind that cannot be checked here, is left as it is. Call it
+// before the QApplication is made.
+bool SetAsideSilentSessionBus(int timeoutMs);
 
 } // namespace BusCheck

@@ -17,7 +17,6 @@ namespace {
 
 // Long enough for a bus or logind on a busy machine, short enough that a question never
 // outlives a short run by much.
-constexpr int kBusAnswerTimeoutMs = 2000;
 constexpr int kCallTimeoutMs = 2000;
 
 // logind keeps the system awake as long as this descriptor is open anywhere: closing it, or the
@@ -109,7 +108,7 @@ std::unique_ptr<DesktopSession::AwakeLock> DBusDesktopSession::keepAwake(const Q
                                        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     call << QStringLiteral("idle") << QCoreApplication::applicationName() << why << QStringLiteral("block");
     runOffThread([answer, call, addresses = BusCheck::SystemBusAddresses()] {
-        const QString address = BusCheck::AnsweringAddress(addresses, kBusAnswerTimeoutMs);
+        const QString address = BusCheck::AnsweringAddress(addresses, BusCheck::kAnswerTimeoutMs);
         const QDBusReply<QDBusUnixFileDescriptor> reply = address.isEmpty() ? QDBusMessage() : CallOnce(address, call);
         answer->settle(reply.isValid() ? reply.value() : QDBusUnixFileDescriptor());
     });
@@ -130,7 +129,7 @@ void DBusDesktopSession::notify(const QString& summary, const QString& body)
          << QVariantMap() << int(-1);
     call.setAutoStartService(true);
     runOffThread([call, addresses] {
-        const QString address = BusCheck::AnsweringAddress(addresses, kBusAnswerTimeoutMs);
+        const QString address = BusCheck::AnsweringAddress(addresses, BusCheck::kAnswerTimeoutMs);
         if (!address.isEmpty())
             CallOnce(address, call);
     });

@@ -1,4 +1,5 @@
 #include "app/ui/Application.h"
+#include "app/ui/BusCheck.h"
 #include "cli/CommandLine.h"
 #include "cli/ConvertWithoutWindow.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     if (command.mode != CommandLine::Mode::Window && command.mode != CommandLine::Mode::WindowWithPaths)
         return CommandLine::AnswerWithoutWindow(command);
 
+    (void)BusCheck::SetAsideSilentSessionBus(BusCheck::kAnswerTimeoutMs);
     // Qt sees only the program name: a file argument such as "-reverse" is a file, not Qt's option.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);

@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>BusCheck</name>
+    <message>
+        <source>the session bus takes connections but does not answer; Clipwend goes on without it, so it shows no notification and screen readers cannot reach it.</source>
+        <translation>Der Sitzungsbus nimmt Verbindungen an, antwortet aber nicht; Clipwend arbeitet ohne ihn weiter, zeigt also keine Benachrichtigung, und Bildschirmleser erreichen es nicht.</translation>
+    </message>
+</context>
+<context>
     <name>ConversionEngine</name>
     <message>
         <source>Only %1 of the %2 jobs could be started; the system refused another thread.</source>
