@@ -31,6 +31,9 @@ private:
     QString path(const QString& name) const { return m_data.filePath(name); }
     // Both buses at the silent one; restored by cleanup().
     void freezeBuses(const SilentBus& bus) const;
+    // The addresses a data row names: "missing" becomes a socket that is not there, "silent" the
+    // silent bus; anything else stays as given.
+    QByteArray addressesOf(const QString& bus, const SilentBus& silent) const;
 
     QTemporaryDir m_temp;
     QTemporaryDir m_data;
@@ -56,6 +59,13 @@ void TestDesktopSession::freezeBuses(const SilentBus& bus) const
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
 }
 
+QByteArray TestDesktopSession::addressesOf(const QString& bus, const SilentBus& silent) const
+{
+    QByteArray addresses = bus.toUtf8();
+    addresses.replace("missing", "unix:path=" + QFile::encodeName(path(QStringLiteral("no-bus"))));
+    return addresses.replace("silent", silent.address());
+}
+
 void TestDesktopSession::noLockWithoutAnAnsweringBus_data()
 {
     QTest::addColumn<QString>("bus"); // "missing", "silent", or an address as given
@@ -70,9 +80,7 @@ void TestDesktopSession::noLockWithoutAnAnsweringBus()
     QFETCH(QString, bus);
     const SilentBus silent(path(QStringLiteral("silent-bus")));
     QVERIFY(silent.listening());
-    QByteArray addresses = bus.toUtf8();
-    addresses.replace("missing", "unix:path=" + QFile::encodeName(path(QStringLiteral("no-bus"))));
-    addresses.replace("silent", silent.address());
+    const QByteArray addresses = addressesOf(bus, silent);
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", addresses);
     qputenv("DBUS_SESSION_BUS_ADDRESS", addresses);
     DBusDesktopSession session;
@@ -132,9 +140,7 @@ void TestDesktopSession::onlyASilentSessionBusIsSetAside()
     QFETCH(bool, setAside);
     const SilentBus silent(path(QStringLiteral("silent-session-bus")));
     QVERIFY(silent.listening());
-    QByteArray addresses = bus.toUtf8();
-    addresses.replace("missing", "unix:path=" + QFile::encodeName(path(QStringLiteral("no-bus"))));
-    addresses.replace("silent", silent.address());
+    const QByteArray addresses = addressesOf(bus, silent);
     if (bus != QLatin1String("none"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", addresses);
 
