@@ -148,7 +148,7 @@ void ConversionRun::finish()
     QString stoppedFiles;
     for (const SourceResult& result : m_engine->results()) {
         switch (result.status) {
-        // The window neither skips nor plans: those come from the command line only.
+        // The window never plans: a dry run is the command line's alone.
         case SourceResult::Status::Converted:
         case SourceResult::Status::Planned: ++m_outcome.converted; break;
         case SourceResult::Status::Skipped: ++m_outcome.skipped; break;
