@@ -1,7 +1,5 @@
 #include "filelist/RowState.h"
 
-#include "common/MainPaths.h"
-
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -14,10 +12,9 @@ QString Text(const RowState& state)
     case RowState::Kind::Waiting: return QCoreApplication::translate("RowState", "Waiting");
     case RowState::Kind::Converting:
         return QCoreApplication::translate("RowState", "Converting %1 %").arg(QLocale().toString(state.percent));
-    case RowState::Kind::Converted:
-        return state.output.isEmpty()
-            ? QCoreApplication::translate("RowState", "Converted")
-            : QCoreApplication::translate("RowState", "Converted: %1").arg(Main::GetFileNamePart(state.output));
+    // The MP4's name can be as long as the source's and would crowd the state out of its
+    // column: it is in the tool tip.
+    case RowState::Kind::Converted: return QCoreApplication::translate("RowState", "Converted");
     case RowState::Kind::Partial: return QCoreApplication::translate("RowState", "Converted in part");
     case RowState::Kind::Unreadable: return QCoreApplication::translate("RowState", "Could not be read");
     case RowState::Kind::Failed: return QCoreApplication::translate("RowState", "Failed");

@@ -19,7 +19,8 @@ struct RowState {
 
 namespace RowStates {
 
-// The state as the list's state column shows it, in the user's language; empty for None.
+// The state as the list's state column shows it, in the user's language, in a word or two so that
+// it fits its column ("Converted", "Converted in part"); empty for None.
 QString Text(const RowState& state);
 
 // The row's tool tip: the source's full path, then the reason and the MP4's full path when known.

@@ -128,7 +128,7 @@ private Q_SLOTS:
     void cellsOfARow();
     void statesStayWithTheirRows();
     void progressTellsOfOneCell();
-    void nameIsNeverCut();
+    void stateIsAlwaysInView();
     void rowMenu_data();
     void rowMenu();
     void rowMenuRemovesTheSelectedRows();
@@ -437,7 +437,7 @@ void TestFileList::cellsOfARow_data()
         << QStringList{"clip.avi", "/v", "Converting \u0664\u0665 %"} << "clip.avi, Converting \u0664\u0665 %"
         << "/v/clip.avi";
     QTest::newRow("converted") << "/v/clip.avi" << state(K::Converted, "/out/clip.mp4") << "en_US"
-                               << QStringList{"clip.avi", "/v", "Converted: clip.mp4"} << "clip.avi, Converted: clip.mp4"
+                               << QStringList{"clip.avi", "/v", "Converted"} << "clip.avi, Converted"
                                << "/v/clip.avi\nMP4: /out/clip.mp4";
     QTest::newRow("in part, with its reason")
         << "/v/clip.avi" << state(K::Partial, "/out/clip.mp4", "The source ends early.") << "en_US"
@@ -496,17 +496,17 @@ void TestFileList::statesStayWithTheirRows()
 
     w.select(2);
     QTest::keyClick(w.list(), Qt::Key_Delete);
-    QCOMPARE(w.states(), (QStringList{"Converted: a.mp4", "", "Skipped"}));
+    QCOMPARE(w.states(), (QStringList{"Converted", "", "Skipped"}));
 
     w.press(1); // dragged down over c: a and c change places, each with its state
     w.moveOver(2);
     w.release(2);
     QCOMPARE(w.rows(), (QStringList{"/v/c.avi", "/v/a.avi", "/v/d.avi"}));
-    QCOMPARE(w.states(), (QStringList{"", "Converted: a.mp4", "Skipped"}));
+    QCOMPARE(w.states(), (QStringList{"", "Converted", "Skipped"}));
 
     list.AddFileRow("/v/e.avi");
     QCoreApplication::processEvents();
-    QCOMPARE(w.states(), (QStringList{"", "Converted: a.mp4", "Skipped", ""}));
+    QCOMPARE(w.states(), (QStringList{"", "Converted", "Skipped", ""}));
 
     list.clearStates();
     QCOMPARE(w.states(), QStringList(4, QString()));
@@ -552,10 +552,10 @@ void TestFileList::progressTellsOfOneCell()
     QCOMPARE(list.rowState(2).kind, RowState::Kind::Waiting);
 }
 
-void TestFileList::nameIsNeverCut()
+void TestFileList::stateIsAlwaysInView()
 {
-    // Wider than the whole list, so only a column sized to it shows it whole; far down the list,
-    // so it is measured only once it comes into sight.
+    // Wider than the whole list; far down the list, so it is measured only once it comes into
+    // sight. Its MP4's name is as long, and stays in the tool tip.
     const QString name =
         QStringLiteral("a rather long name of a holiday film from the summer of the year, with the whole family, "
                        "the dog, and the neighbours.avi");
@@ -570,11 +570,24 @@ void TestFileList::nameIsNeverCut()
     QCoreApplication::processEvents();
     const QHeaderView* header = w.list()->header();
     const QFontMetrics metrics(w.list()->font());
+    const int room = w.list()->viewport()->width();
     QVERIFY(metrics.horizontalAdvance(name) > w.list()->width());
-    QVERIFY(header->sectionSize(FileListModel::NameColumn) > metrics.horizontalAdvance(name));
-    QVERIFY(header->sectionSize(FileListModel::StateColumn) > metrics.horizontalAdvance(w.cell(60, FileListModel::StateColumn)));
-    // The folder gives way instead, down to what is left beside name and state.
+    QCOMPARE(w.cell(60, FileListModel::StateColumn), QStringLiteral("Converted"));
+    QVERIFY(w.cell(60, FileListModel::StateColumn, Qt::ToolTipRole).endsWith(name + ".mp4"));
+    // The state is whole and in view; name and folder share the rest and are shortened.
+    QVERIFY(header->sectionSize(FileListModel::StateColumn) > metrics.horizontalAdvance(QStringLiteral("Converted")));
+    QCOMPARE(header->sectionViewportPosition(FileListModel::StateColumn) + header->sectionSize(FileListModel::StateColumn),
+             room);
+    QVERIFY(header->sectionSize(FileListModel::NameColumn) < metrics.horizontalAdvance(name));
     QVERIFY(header->sectionSize(FileListModel::FolderColumn) < metrics.horizontalAdvance(folder));
+    QVERIFY(header->sectionSize(FileListModel::FolderColumn) >= metrics.horizontalAdvance(QStringLiteral("/home...still")));
+
+    // A wider list gives the name more room, and the state stays at its right edge.
+    const int nameBefore = header->sectionSize(FileListModel::NameColumn);
+    w.form.resize(w.form.size() + QSize(300, 0));
+    QTRY_VERIFY(header->sectionSize(FileListModel::NameColumn) > nameBefore);
+    QCOMPARE(header->sectionViewportPosition(FileListModel::StateColumn) + header->sectionSize(FileListModel::StateColumn),
+             w.list()->viewport()->width());
 
     // Without the long row the name column fits the short names again.
     w.select(60);

@@ -33,6 +33,16 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent)
     m_fitTimer.setSingleShot(true);
     m_fitTimer.setInterval(0);
     connect(&m_fitTimer, &QTimer::timeout, this, [this] { fitColumns(std::exchange(m_fitMayShrink, false)); });
+    // The columns always fill the width exactly, so there is nothing to scroll to sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only a drag of the name column's edge is the user's choice; the start-up's width is not.
+    header()->viewport()->installEventFilter(this);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
+        if (m_sharing || !m_headerPressed || section != FileListModel::NameColumn)
+            return;
+        m_chosenNameWidth = newSize;
+        shareWidth();
+    });
 }
 
 FileListView::~FileListView() = default;
@@ -44,10 +54,13 @@ void FileListView::setModel(QAbstractItemModel* model)
     m_reorder = rows ? std::make_unique<RowReorder>(*rows, *this) : nullptr;
     if (!rows)
         return;
-    // The name is what the user knows a file by, so it is never cut; the folder gives way. Qt's
-    // own fitting to contents measures a thousand rows at every change of a long list, so the
-    // list fits the name and state columns to the rows in sight, as they come into sight.
-    header()->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Stretch);
+    // The state is what a run is followed by, so it always stays in view and whole; the name and
+    // the folder share the rest, shortened in the middle when it is short. Qt's own fitting to
+    // contents measures a thousand rows at every change of a long list, so the list measures the
+    // rows in sight, as they come into sight.
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Fixed);
+    header()->setSectionResizeMode(FileListModel::StateColumn, QHeaderView::Fixed);
     header()->setResizeContentsPrecision(0);
     const auto fitAnew = [this] { fitSoon(true); };
     const auto widen = [this] { fitSoon(false); };
@@ -80,11 +93,59 @@ bool FileListView::anyInSight(int first, int last) const
 
 void FileListView::fitColumns(bool mayShrink)
 {
-    for (int column : {int(FileListModel::NameColumn), int(FileListModel::StateColumn)}) {
+    static_assert(std::tuple_size_v<decltype(m_wanted)> == FileListModel::ColumnCount);
+    for (int column = 0; column < FileListModel::ColumnCount; ++column) {
         const int wanted = std::max(header()->sectionSizeHint(column), sizeHintForColumn(column));
-        if (mayShrink ? wanted != header()->sectionSize(column) : wanted > header()->sectionSize(column))
-            header()->resizeSection(column, wanted);
+        int& known = m_wanted[size_t(column)];
+        if (mayShrink ? wanted != known : wanted > known)
+            known = wanted;
     }
+    shareWidth();
+}
+
+void FileListView::shareWidth()
+{
+    if (!fileModel() || header()->count() != FileListModel::ColumnCount)
+        return;
+    const int room = viewport()->width();
+    const int state = std::min(m_wanted[FileListModel::StateColumn], room);
+    const int rest = room - state;
+    const int folderWanted = m_wanted[FileListModel::FolderColumn];
+    int name = m_chosenNameWidth > 0 ? m_chosenNameWidth : m_wanted[FileListModel::NameColumn];
+    if (m_chosenNameWidth > 0) {
+        // A width the user dragged the name to stands, as far as the folder can still be seen.
+        name = std::min(name, rest - header()->minimumSectionSize());
+    } else if (name + folderWanted > rest) {
+        // Too little room for both: the folder keeps up to a third, and both are shortened in the
+        // middle.
+        name = std::min(name, rest - std::min(folderWanted, rest / 3));
+    }
+    name = std::max(name, 0);
+    m_sharing = true;
+    header()->resizeSection(FileListModel::NameColumn, name);
+    header()->resizeSection(FileListModel::FolderColumn, std::max(rest - name, 0));
+    header()->resizeSection(FileListModel::StateColumn, state);
+    m_sharing = false;
+}
+
+bool FileListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == header()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+    }
+    return QTreeView::eventFilter(watched, event);
+}
+
+bool FileListView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTreeView::viewportEvent(event);
+    // The viewport narrows when the vertical scroll bar comes, not only when the list does.
+    if (event->type() == QEvent::Resize)
+        shareWidth();
+    return handled;
 }
 
 void FileListView::showEvent(QShowEvent* event)

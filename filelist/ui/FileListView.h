@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <QTreeView>
+#include <array>
 #include <memory>
 
 class FileListModel;
@@ -11,8 +12,9 @@ class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
 
-// The file list control: a report view with the columns "AVI File(s)" (the name, never cut),
-// the folder (shortened in the middle when space is short) and the state. It hands the user's
+// The file list control: a report view with the columns "AVI File(s)" (the name), the folder and
+// the state. The state is always in view; the name and the folder share the rest of the width and
+// are shortened in the middle when it is short. It hands the user's
 // mouse, key, drop and menu events to the main window's procedures as signals, and offers the row
 // operations those procedures need. Rows are addressed by 1-based position, 0 meaning none.
 class FileListView final : public QTreeView, public ReorderView {
@@ -69,12 +71,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
-    // Sizes the name and state columns to the rows in sight; without mayShrink they only grow,
-    // so scrolling does not make them jump.
+    // Measures what each column wants for the rows in sight, then shares the width; without
+    // mayShrink the wanted widths only grow, so scrolling does not make the columns jump.
     void fitColumns(bool mayShrink);
+    // Sets the columns to the list's width: the state whole, the name as wide as it wants or the
+    // user dragged it, the folder the rest, each down to what leaves the others room.
+    void shareWidth();
     // fitColumns once the events already queued are handled: a run changes rows many times a
     // second, and measuring the rows in sight after each change held the window noticeably.
     void fitSoon(bool mayShrink);
@@ -86,4 +93,11 @@ private:
     QMenu* m_rowMenu = nullptr;
     QTimer m_fitTimer;
     bool m_fitMayShrink = false;
+    // What each column's text needs, by column.
+    std::array<int, 3> m_wanted{};
+    // The name column's width as the user dragged it; 0 until then.
+    int m_chosenNameWidth = 0;
+    // True while shareWidth() sets the columns, so that only the user's own drags are kept.
+    bool m_sharing = false;
+    bool m_headerPressed = false;
 };
