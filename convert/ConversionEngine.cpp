@@ -18,6 +18,7 @@ ConversionEngine::ConversionEngine(ConversionSetup& setup, QStringList sources, 
       m_outputs(std::move(outputs)),
       m_location(std::move(procedureLocation)),
       m_hooks(std::move(hooks)),
+      m_declared(m_sources),
       m_results(size_t(m_sources.size()))
 {
     m_clock.start();
@@ -158,6 +159,8 @@ void ConversionEngine::run(int jobs, const std::function<void()>& tick)
         if (--running == 0)
             loop.quit();
     });
+    // Started after the workers, so that a thread too many for the system costs only the estimate.
+    m_declared.start([this] { return m_setup.stopRequested(); });
     QTimer ticks;
     if (tick) {
         QObject::connect(&ticks, &QTimer::timeout, &loop, tick);
@@ -170,6 +173,7 @@ void ConversionEngine::run(int jobs, const std::function<void()>& tick)
     for (const auto& thread : m_threads)
         thread->wait();
     m_threads.clear();
+    m_declared.wait();
 }
 
 qint64 ConversionEngine::doneOf(const Running& job) const
@@ -209,8 +213,13 @@ RunProgress::Snapshot ConversionEngine::snapshot() const
     }
     snapshot.total = int(m_sources.size());
     snapshot.elapsedMs = m_clock.elapsed();
-    // Sources not started yet, and running ones still in their probe, have no known duration.
-    snapshot.sourcesUnknown = snapshot.total - snapshot.finished - int(now.size());
+    // Sources not taken up yet count with the length their headers declare, running ones with
+    // the converter's figure once their probe has told it; the rest are not known.
+    const int next = qMin(m_next.load(), snapshot.total);
+    const DeclaredLengths::Sum ahead = m_declared.from(next);
+    snapshot.sourceTimeKnown += ahead.microseconds;
+    snapshot.sourcesKnown += ahead.sources;
+    snapshot.sourcesUnknown = snapshot.total - snapshot.finished - int(now.size()) - ahead.sources;
     for (const Running& job : now) {
         RunProgress::RunningSource shown{m_sources.at(job.index), std::nullopt, job.index};
         if (job.durationUs) {
@@ -218,6 +227,9 @@ RunProgress::Snapshot ConversionEngine::snapshot() const
             shown.percent = ConverterTimes::PercentDone(done, job.durationUs);
             snapshot.sourceTimeDone += done;
             snapshot.sourceTimeKnown += *job.durationUs;
+            ++snapshot.sourcesKnown;
+        } else if (const std::optional<qint64> declared = m_declared.of(job.index)) {
+            snapshot.sourceTimeKnown += *declared;
             ++snapshot.sourcesKnown;
         } else {
             ++snapshot.sourcesUnknown;

@@ -3,6 +3,7 @@
 #include "common/UniqueFd.h"
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterWait.h"
+#include "convert/DeclaredLengths.h"
 #include "convert/RunProgress.h"
 #include "convert/SourceResult.h"
 
@@ -96,6 +97,7 @@ private:
     std::atomic<int> m_next{0};
     QElapsedTimer m_clock;
     std::vector<std::unique_ptr<class QThread>> m_threads;
+    DeclaredLengths m_declared;
 
     mutable QMutex m_lock;          // guards what follows
     std::vector<Running> m_running; // in the order they started

@@ -28,10 +28,11 @@ double averageKnown(const SourceTimes& times)
 
 std::optional<qint64> SecondsLeft(const SourceTimes& times)
 {
-    if (times.sourceTimeDone <= 0 || times.elapsedMs <= 0 || times.sourcesKnown <= 0)
+    // A source still to do whose length nobody knows could be a minute or an hour: reckoning it
+    // at the average so far promised "0:12 left" a minute before the end. No estimate then.
+    if (times.sourceTimeDone <= 0 || times.elapsedMs <= 0 || times.sourcesUnknown > 0)
         return std::nullopt;
-    const double left =
-        qMax(0.0, double(times.sourceTimeKnown - times.sourceTimeDone) + averageKnown(times) * times.sourcesUnknown);
+    const double left = qMax(0.0, double(times.sourceTimeKnown - times.sourceTimeDone));
     // The first moments of a run go to probing and starting the converter, which encode no source
     // time; the speed read from them stretches that start over the whole run (a 30-second run
     // first said "9:08 left"). So no estimate before the run has gone on a few seconds and done a

@@ -9,8 +9,9 @@
 // line both reckon with it.
 namespace RunProgress {
 
-// The run's source time at one moment, in microseconds. Sources whose duration is not known yet
-// (not probed, or the probe could not tell) are reckoned at the average known duration.
+// The run's source time at one moment, in microseconds. A source's duration is the converter's
+// figure once its probe has told it, before that the length its header declares. For the bar's
+// share, sources whose duration is not known are reckoned at the average known duration.
 struct SourceTimes {
     qint64 elapsedMs = 0;
     qint64 sourceTimeDone = 0;  // encoded so far
@@ -20,8 +21,8 @@ struct SourceTimes {
     int finishedUnknown = 0;    // sources finished without a known duration
 };
 
-// Seconds left at the speed so far; nothing until the run has gone on long enough for the speed
-// to mean something.
+// Seconds left at the speed so far; nothing while a source still to do has no known duration,
+// and nothing until the run has gone on long enough for the speed to mean something.
 std::optional<qint64> SecondsLeft(const SourceTimes& times);
 
 // The share of the run that is done, from 0 to 100. Without any known duration every source
@@ -50,8 +51,8 @@ struct Snapshot : SourceTimes {
 };
 
 // The share of the run for the window's bar: PercentDone, but never less than it showed before.
-// A source's duration is known only from its probe; until then it is reckoned at the average, so
-// a longer source makes the share smaller once probed. A bar that steps back misleads more than
+// A source whose header declares no length is reckoned at the average until its probe, and the
+// converter's figure may differ from the header's, so a share can shrink. A bar that steps back misleads more than
 // one that waits: it holds until the share catches up.
 class RisingPercent {
 public:

@@ -1,17 +1,22 @@
 // What a run tells of its own course: a bar that only rises while later sources turn out longer
 // than reckoned, and a time left only once the run has gone on long enough for it to mean
 // something. The window's bar as a user follows it is in test_runprogress.
+#include "DeclaringSources.h"
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
 #include "common/BusyPointer.h"
+#include "convert/ConversionEngine.h"
 #include "convert/ConversionRun.h"
+#include "convert/DeclaredLengths.h"
 #include "convert/RunProgress.h"
+#include "convert/WorkFolder.h"
 #include "filelist/FileListModel.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <sys/stat.h>
 
 using VideoFixtures::RecordingBar;
 using VideoFixtures::WriteInstructions;
@@ -60,6 +65,9 @@ private Q_SLOTS:
     void barOnlyRises();
     void secondsLeft_data();
     void secondsLeft();
+    void declaredLength_data();
+    void declaredLength();
+    void declaredLengthsCountFromTheStart();
 
 private:
     QTemporaryDir m_temp;
@@ -139,6 +147,20 @@ void TestRunEstimate::secondsLeft_data()
     QTest::newRow("the first second: probe and start") << times(1'000, 10, 0) << qint64(-1);
     QTest::newRow("seconds gone, hardly any source time done") << times(10'000, 4, 0) << qint64(-1);
     QTest::newRow("unprobed sources count in the share") << times(10'000, 4, 9) << qint64(-1);
+    // Two short clips done, two more of a length nobody knows yet: at the average they would be
+    // "6 s left", though they may take an hour.
+    RunProgress::SourceTimes shortOnesDone;
+    shortOnesDone.elapsedMs = 6'000;
+    shortOnesDone.sourceTimeDone = 4'000'000;
+    shortOnesDone.sourceTimeKnown = 4'000'000;
+    shortOnesDone.sourcesKnown = 2;
+    shortOnesDone.sourcesUnknown = 2;
+    QTest::newRow("sources of unknown length to come") << shortOnesDone << qint64(-1);
+    RunProgress::SourceTimes declared = shortOnesDone;
+    declared.sourceTimeKnown += 60'000'000;
+    declared.sourcesKnown += 2;
+    declared.sourcesUnknown = 0;
+    QTest::newRow("their headers declare 30 s each") << declared << qint64(90);
     QTest::newRow("a few seconds and a twentieth done") << times(3'000, 5, 0) << qint64(57);
     QTest::newRow("well on the way") << times(60'000, 50, 0) << qint64(60);
     QTest::newRow("all done") << times(60'000, 100, 0) << qint64(0);
@@ -148,6 +170,74 @@ void TestRunEstimate::secondsLeft()
 {
     QFETCH(RunProgress::SourceTimes, times);
     QTEST(RunProgress::SecondsLeft(times).value_or(-1), "seconds");
+}
+
+void TestRunEstimate::declaredLength_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("microseconds"); // -1: none
+    const QString avi = m_data.filePath(QStringLiteral("declares.avi"));
+    DeclaringSources::Write(avi, {QStringLiteral("encode-write=1")}, 12.5);
+    touch(m_data.filePath(QStringLiteral("empty.avi")));
+    WriteInstructions(m_data.filePath(QStringLiteral("text.avi")), {QStringLiteral("encode-write=1")});
+    QVERIFY(QDir(m_data.path()).mkpath(QStringLiteral("folder.avi")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_data.filePath(QStringLiteral("fifo.avi"))).constData(), 0600), 0);
+
+    QTest::newRow("an AVI's header") << "declares.avi" << qint64(12'500'000);
+    QTest::newRow("an empty file") << "empty.avi" << qint64(-1);
+    QTest::newRow("no AVI") << "text.avi" << qint64(-1);
+    QTest::newRow("a folder") << "folder.avi" << qint64(-1);
+    QTest::newRow("a FIFO without a writer: no wait") << "fifo.avi" << qint64(-1);
+    QTest::newRow("missing") << "missing.avi" << qint64(-1);
+}
+
+void TestRunEstimate::declaredLength()
+{
+    QFETCH(QString, name);
+    QTEST(DeclaredLengths::Read(m_data.filePath(name)).value_or(-1), "microseconds");
+}
+
+void TestRunEstimate::declaredLengthsCountFromTheStart()
+{
+    // Two short clips before two long ones, one at a time. While the first is encoded, the run
+    // already counts the others at the lengths their headers declare.
+    const QString release = m_data.filePath(QStringLiteral("release-declared"));
+    const QList<std::pair<QString, int>> clips{{QStringLiteral("short1.avi"), 2},
+                                               {QStringLiteral("short2.avi"), 2},
+                                               {QStringLiteral("long1.avi"), 40},
+                                               {QStringLiteral("long2.avi"), 40}};
+    QTemporaryDir out;
+    QStringList sources;
+    QStringList outputs;
+    for (const auto& [name, seconds] : clips) {
+        sources << m_data.filePath(name);
+        outputs << out.filePath(name + QStringLiteral(".mp4"));
+        DeclaringSources::Write(sources.last(),
+                                {QStringLiteral("report=  Duration: 00:00:%1.00, start: 0.000000, bitrate: 800 kb/s")
+                                     .arg(seconds, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("encode-wait-for=") + release, QStringLiteral("encode-write=1")},
+                                seconds);
+    }
+    ConversionSetup setup{VideoFixtures::FakeConverter(), WorkFolder::Prepare()};
+    setup.wantProgress = true;
+    ConversionEngine engine(setup, sources, outputs, QStringLiteral("test"), {});
+    std::optional<RunProgress::Snapshot> seen;
+    // Should the run never know them all, the converters are let go so that the test fails, not hangs.
+    QTimer::singleShot(20000, this, [&] { touch(release); });
+    engine.run(1, [&] {
+        const RunProgress::Snapshot now = engine.snapshot();
+        if (!seen && now.running.size() == 1 && now.running.first().percent && now.sourcesUnknown == 0) {
+            seen = now;
+            touch(release);
+        }
+    });
+
+    QVERIFY(seen);
+    QCOMPARE(seen->finished, 0);
+    QCOMPARE(seen->sourcesKnown, 4);
+    QCOMPARE(seen->sourceTimeKnown, qint64(84'000'000));
+    for (const SourceResult& result : engine.results())
+        QCOMPARE(result.status, SourceResult::Status::Converted);
 }
 
 QTEST_MAIN(TestRunEstimate)

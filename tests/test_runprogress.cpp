@@ -1,6 +1,7 @@
 // The window's run as the user follows it: real progress on the bar, a stop, and the desktop
 // around it (the system kept awake, a notification when the run ends unseen). Missing and frozen
 // desktop services are in test_desktopsession.
+#include "DeclaringSources.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
@@ -213,25 +214,28 @@ void TestRunProgress::percentDone()
 
 void TestRunProgress::barFollowsTheSourceTime()
 {
-    // A 2 s source and a 6 s one. Half of the first is a quarter of the run, while the second, not
-    // probed yet, counts as long as the first; half of the second is 5/8 of the run.
+    // A 2 s source and a 6 s one, as their headers declare: the run counts the second whole before
+    // its probe, so half of the first is an eighth of the run, and half of the second 5/8. The time
+    // left shows from the first file on.
     const QString shortClip = path(QStringLiteral("short.avi"));
     const QString longClip = path(QStringLiteral("long.avi"));
-    WriteInstructions(shortClip,
-                      {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("progress-us=1000000"),
-                       QStringLiteral("encode-wait-for=") + path(QStringLiteral("release-short")),
-                       QStringLiteral("encode-write=1")});
-    WriteInstructions(longClip,
-                      {probeReport(QStringLiteral("00:00:06.00")), QStringLiteral("progress-us=3000000"),
-                       QStringLiteral("encode-wait-for=") + path(QStringLiteral("release-long")),
-                       QStringLiteral("encode-write=1")});
+    DeclaringSources::Write(shortClip,
+                            {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("progress-us=1000000"),
+                             QStringLiteral("encode-wait-for=") + path(QStringLiteral("release-short")),
+                             QStringLiteral("encode-write=1")},
+                            2);
+    DeclaringSources::Write(longClip,
+                            {probeReport(QStringLiteral("00:00:06.00")), QStringLiteral("progress-us=3000000"),
+                             QStringLiteral("encode-wait-for=") + path(QStringLiteral("release-long")),
+                             QStringLiteral("encode-write=1")},
+                            6);
     QTemporaryDir out;
     Window window({shortClip, longClip}, out.path());
     BarWatch watch(window.form);
     static const QRegularExpression shortHalf(QStringLiteral("^short\\.avi: 50 % \u00b7 1 of 2 \u00b7 \\d+:\\d\\d left$"));
     static const QRegularExpression longHalf(QStringLiteral("^long\\.avi: 50 % \u00b7 2 of 2 \u00b7 \\d+:\\d\\d left$"));
     QString buttonDuringRun;
-    watch.when([](const QString& text, double value) { return shortHalf.match(text).hasMatch() && value == 25.0; },
+    watch.when([](const QString& text, double value) { return shortHalf.match(text).hasMatch() && value == 12.5; },
                [&] {
                    buttonDuringRun = window.form.PushButton2->text();
                    touch(path(QStringLiteral("release-short")));
