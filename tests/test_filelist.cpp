@@ -576,8 +576,7 @@ void TestFileList::stateIsAlwaysInView()
     QVERIFY(w.cell(60, FileListModel::StateColumn, Qt::ToolTipRole).endsWith(name + ".mp4"));
     // The state is whole and in view; name and folder share the rest and are shortened.
     QVERIFY(header->sectionSize(FileListModel::StateColumn) > metrics.horizontalAdvance(QStringLiteral("Converted")));
-    QCOMPARE(header->sectionViewportPosition(FileListModel::StateColumn) + header->sectionSize(FileListModel::StateColumn),
-             room);
+    QCOMPARE(header->sectionViewportPosition(FileListModel::StateColumn) + header->sectionSize(FileListModel::StateColumn), room);
     QVERIFY(header->sectionSize(FileListModel::NameColumn) < metrics.horizontalAdvance(name));
     QVERIFY(header->sectionSize(FileListModel::FolderColumn) < metrics.horizontalAdvance(folder));
     QVERIFY(header->sectionSize(FileListModel::FolderColumn) >= metrics.horizontalAdvance(QStringLiteral("/home...still")));

@@ -14,7 +14,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QtTest>
 #include <memory>
 
@@ -47,6 +51,10 @@ private Q_SLOTS:
     void windowOpensAtItsDesignedSizeAndGrows();
     void windowPlaceIsRememberedAcrossRuns();
     void unreadableStoredPlaceKeepsTheOpeningSize();
+    void windowFitsItsScreen_data();
+    void windowFitsItsScreen();
+    void storedSizeIsFittedToTheScreen_data();
+    void storedSizeIsFittedToTheScreen();
 };
 
 void TestForm1::firstRunDefaultsAreShownAndStored()
@@ -385,6 +393,97 @@ void TestForm1::unreadableStoredPlaceKeepsTheOpeningSize()
     form.Form_Load();
     form.show();
     QCOMPARE(form.size(), form.minimumSize());
+    QCOMPARE(dialogs.shown.size(), 0);
+}
+
+// The same checks hold on every screen the tests run on: the default one, and (as CMake runs this
+// test again) 1024 x 768 and 1366 x 768 at 150 %.
+void TestForm1::windowFitsItsScreen_data()
+{
+    QTest::addColumn<double>("points");
+    QTest::newRow("the design font") << 9.0;
+    QTest::newRow("a 16 pt desktop font") << 16.0;
+}
+
+void TestForm1::windowFitsItsScreen()
+{
+    QFETCH(double, points);
+    WindowControls::DesktopLook restore;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect available = form.screen()->availableGeometry();
+    const auto* scroller = form.findChild<QScrollArea*>();
+    QVERIFY(scroller);
+
+    // However large the font, the window can be as small as the screen, and opens within it.
+    QVERIFY2(form.minimumWidth() <= available.width() && form.minimumHeight() <= available.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(form.minimumWidth()).arg(form.minimumHeight())));
+    QVERIFY(available.contains(form.frameGeometry()));
+    // Below the designed height the list gives up height first, and only at its fewest rows does
+    // the rest scroll.
+    const int fewestRows = form.ListView1->heightForRows(3);
+    if (scroller->verticalScrollBar()->isVisible())
+        QCOMPARE(form.ListView1->height(), fewestRows);
+    QVERIFY(form.ListView1->height() >= fewestRows);
+
+    // Every control can be brought into sight.
+    const QList<QWidget*> lowest{form.PushButton2, form.SpinBox1, form.ProgressBar1};
+    for (QWidget* control : lowest) {
+        form.findChild<QScrollArea*>()->ensureWidgetVisible(control, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect inWindow(control->mapTo(&form, QPoint(0, 0)), control->size());
+        QVERIFY2(form.rect().contains(inWindow), qPrintable(control->metaObject()->className()));
+    }
+
+    // Maximised, it takes the screen and no more.
+    form.showMaximized();
+    QTRY_VERIFY(form.isMaximized());
+    QVERIFY(available.contains(form.frameGeometry()));
+    QCOMPARE(dialogs.shown.size(), 0);
+}
+
+void TestForm1::storedSizeIsFittedToTheScreen_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("a size no screen has") << false;
+    QTest::newRow("maximised, returning to a size no screen has") << true;
+}
+
+void TestForm1::storedSizeIsFittedToTheScreen()
+{
+    QFETCH(bool, maximised);
+    QByteArray stored;
+    {
+        QWidget elsewhere;
+        elsewhere.setGeometry(-500, 40000, 30001, 30001);
+        if (maximised)
+            elsewhere.setWindowState(Qt::WindowMaximized);
+        stored = elsewhere.saveGeometry();
+    }
+    TempSettings settings;
+    settings.preset(QStringLiteral("WindowGeometry"), QString::fromLatin1(stored.toBase64()));
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect available = form.screen()->availableGeometry();
+    QCOMPARE(form.isMaximized(), maximised);
+    form.showNormal();
+    QTRY_VERIFY(!form.isMaximized());
+    QVERIFY2(available.contains(form.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(form.frameGeometry().x())
+                            .arg(form.frameGeometry().y())
+                            .arg(form.frameGeometry().width())
+                            .arg(form.frameGeometry().height())));
     QCOMPARE(dialogs.shown.size(), 0);
 }
 

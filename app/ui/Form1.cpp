@@ -29,9 +29,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -76,19 +78,34 @@ Form1::~Form1() = default;
 
 void Form1::createControls()
 {
+    // The controls lie on one page that fills the window, and scrolls inside it only where the
+    // screen is too small for even the shortest list (a large font on a small screen).
+    m_scroller = new QScrollArea(this);
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    m_scroller->setWidgetResizable(true);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    m_page = new QWidget;
+    m_page->setAutoFillBackground(false);
+    m_scroller->setWidget(m_page);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSizeConstraint(QLayout::SetNoConstraint); // the layout of the page sets the window's smallest size
+    fill->addWidget(m_scroller);
+
     // Every caption is set by retranslateUi(), in the user's language.
-    PushButton4 = new QPushButton(this);
-    ListView1 = new FileListView(this);
+    PushButton4 = new QPushButton(m_page);
+    ListView1 = new FileListView(m_page);
     ListView1->setModel(m_fileList);
     QFont boldList; // bold at the window's family and size, so a larger desktop font reaches the list too
     boldList.setBold(true);
     ListView1->setFont(boldList);
-    PushButton1 = new QPushButton(this);
-    PushButton3 = new QPushButton(this);
-    PushButton7 = new QPushButton(this);
-    PushButton8 = new QPushButton(this);
+    PushButton1 = new QPushButton(m_page);
+    PushButton3 = new QPushButton(m_page);
+    PushButton7 = new QPushButton(m_page);
+    PushButton8 = new QPushButton(m_page);
 
-    Frame1 = new QGroupBox(this);
+    Frame1 = new QGroupBox(m_page);
     Slider1 = new QSlider(Qt::Horizontal, Frame1);
     Slider1->setRange(1, 100);
     Slider1->setSingleStep(1);
@@ -101,7 +118,7 @@ void Form1::createControls()
     Label3 = new QLabel(Frame1);
     Label3->setAlignment(Qt::AlignCenter);
 
-    Frame3 = new QGroupBox(this);
+    Frame3 = new QGroupBox(m_page);
     Option1 = new QRadioButton(Frame3);
     Frame2 = new QGroupBox(Frame3);
     Text1 = new QLineEdit(Frame2);
@@ -117,8 +134,8 @@ void Form1::createControls()
     m_saveOptions->addButton(Option2);
     Option1->setChecked(true);
 
-    PushButton2 = new QPushButton(this);
-    ProgressBar1 = new LiteralProgressBar(this);
+    PushButton2 = new QPushButton(m_page);
+    ProgressBar1 = new LiteralProgressBar(m_page);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setAlignment(Qt::AlignCenter);
@@ -136,7 +153,7 @@ void Form1::placeControls()
     constexpr Follow belowAcross{0, 1, 1, 1};
     constexpr Follow belowLeftHalf{0, 1, 0.5, 1};
     constexpr Follow belowRightHalf{0.5, 1, 1, 1};
-    m_layout = std::make_unique<TwipLayout>(*this, 8040, 8310);
+    m_layout = std::make_unique<TwipLayout>(*this, *m_page, 8040, 8310);
     m_layout->place(PushButton4, 120, 120, 7800, 405, across);
     m_layout->place(ListView1, 120, 630, 7800, 2535, {0, 0, 1, 1});
     m_layout->place(PushButton1, 120, 3250, 3840, 405, belowLeftHalf);
@@ -159,6 +176,9 @@ void Form1::placeControls()
     m_layout->place(SpinBox1, 6600, 1365, 1080, 345, atRightEnd);
     m_layout->place(PushButton2, 120, 7270, 7800, 405, belowAcross);
     m_layout->place(ProgressBar1, 120, 7790, 7800, 405, belowAcross);
+    // On a screen too small for the designed height the list gives up height first, down to a
+    // few rows.
+    m_layout->setYielding(ListView1, [this] { return ListView1->heightForRows(kFewestListRows); });
     m_layout->apply();
 }
 
@@ -210,7 +230,7 @@ void Form1::applyPlainLook() { setPalette(ReadableColours::PlainWindowPalette(QA
 void Form1::setUpPointerRules()
 {
     m_pointerRules = new PointerRules(*this, this);
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
+    for (QWidget* w : {static_cast<QWidget*>(this), m_page, static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
                        static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
                        static_cast<QWidget*>(Label3), static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
                        static_cast<QWidget*>(Text1)})

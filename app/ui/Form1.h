@@ -25,6 +25,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 class TwipLayout;
@@ -150,7 +151,13 @@ private:
     void applySkinIfPresent();
     void loadHandPointer();
 
+    // How many rows the list keeps in sight however small the screen.
+    static constexpr int kFewestListRows = 3;
+
     FileListModel* m_fileList;
+    // The page every control lies on, and what scrolls it where the window is too small for it.
+    QScrollArea* m_scroller;
+    QWidget* m_page;
     QButtonGroup* m_saveOptions;
     PointerRules* m_pointerRules;
     std::unique_ptr<TwipLayout> m_layout;

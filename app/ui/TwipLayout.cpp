@@ -7,7 +7,9 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -51,14 +53,22 @@ void growToCaptionHeight(QWidget& widget)
 
 } // namespace
 
-TwipLayout::TwipLayout(QWidget& window, int width, int height) : m_window(window), m_size(width, height)
+TwipLayout::TwipLayout(QWidget& window, QWidget& content, int width, int height)
+    : m_window(window), m_content(content), m_size(width, height)
 {
     m_window.installEventFilter(this);
+    m_content.installEventFilter(this);
 }
 
 void TwipLayout::place(QWidget* widget, int left, int top, int width, int height, Follow follow)
 {
     m_placements.push_back({widget, QRect(left, top, width, height), follow});
+}
+
+void TwipLayout::setYielding(QWidget* widget, std::function<int()> smallestHeight)
+{
+    m_yielding = widget;
+    m_smallestYieldingHeight = std::move(smallestHeight);
 }
 
 int TwipLayout::toPixels(int twips) const { return Twips::ToPixels(twips, &m_window, m_scale); }
@@ -78,23 +88,68 @@ double TwipLayout::scaleForCaptions() const
     return scale;
 }
 
+int TwipLayout::yieldableHeight() const
+{
+    if (!m_yielding || !m_smallestYieldingHeight)
+        return 0;
+    for (const Placement& p : m_placements) {
+        if (p.widget == m_yielding)
+            return std::max(0, Twips::ToPixels(p.twips.height(), p.widget, m_scale) - m_smallestYieldingHeight());
+    }
+    return 0;
+}
+
+QSize TwipLayout::screenRoom() const
+{
+    const QScreen* screen = m_window.screen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize room = screen->availableGeometry().size();
+    // The window manager's frame, as far as it is known: it lies on the screen too.
+    if (const QWindow* handle = m_window.windowHandle()) {
+        const QMargins frame = handle->frameMargins();
+        room -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    }
+    return room.expandedTo(QSize(1, 1));
+}
+
 void TwipLayout::apply()
 {
     m_scale = std::max({1.0, scaleForFont(), scaleForCaptions()});
     const QSize designed(toPixels(m_size.width()), toPixels(m_size.height()));
     const QSize extra = m_designed.isEmpty() ? QSize(0, 0) : (m_window.size() - m_designed).expandedTo(QSize(0, 0));
     m_designed = designed;
-    m_window.setMinimumSize(designed);
+    m_content.setMinimumSize(designed.width(), designed.height() - yieldableHeight());
+    m_window.setMinimumSize(designed.boundedTo(screenRoom()));
     // A maximised or full-screen window keeps the size the desktop gave it.
     if (!(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         m_window.resize(designed + extra);
+    fitToScreen();
+    // Until the window is shown nothing lays the content out; the controls are placed for the
+    // window's size already.
+    if (!m_window.isVisible())
+        m_content.resize(m_window.size().expandedTo(m_content.minimumSize()));
     fit();
+}
+
+void TwipLayout::fitToScreen()
+{
+    if (m_designed.isEmpty())
+        return;
+    const QSize room = screenRoom();
+    m_window.setMinimumSize(m_designed.boundedTo(room));
+    if (!(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        && (m_window.width() > room.width() || m_window.height() > room.height()))
+        m_window.resize(m_window.size().boundedTo(room));
 }
 
 void TwipLayout::fit()
 {
-    const QSize extra = (m_window.size() - m_designed).expandedTo(QSize(0, 0));
-    const auto share = [](double part, int room) { return int(std::lround(part * room)); };
+    // Beyond the designed size the room is shared out; below it only height is given up, by the
+    // yielding control, and the content is never made smaller than that allows.
+    const QSize room = m_content.size() - m_designed;
+    const QSize extra(std::max(room.width(), 0), std::max(room.height(), -yieldableHeight()));
+    const auto share = [](double part, int amount) { return int(std::lround(part * amount)); };
     for (const Placement& p : m_placements) {
         if (!p.widget)
             continue;
@@ -108,7 +163,17 @@ void TwipLayout::fit()
 
 bool TwipLayout::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_window && event->type() == QEvent::Resize && !m_designed.isEmpty())
+    if (m_designed.isEmpty())
+        return false;
+    if (watched == &m_content && event->type() == QEvent::Resize) {
         fit();
+    } else if (watched == &m_window && event->type() == QEvent::Show) {
+        // Only a shown window has a native window to tell its screen and frame.
+        fitToScreen();
+        if (QWindow* handle = m_window.windowHandle(); handle && !m_screenWatched) {
+            m_screenWatched = true;
+            connect(handle, &QWindow::screenChanged, this, [this] { fitToScreen(); });
+        }
+    }
     return false;
 }

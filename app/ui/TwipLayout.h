@@ -4,10 +4,12 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 // How a control follows the window's room beyond its designed size: each edge moves by its share
-// of the extra width (left, right) or the extra height (top, bottom).
+// of the extra width (left, right) or the extra height (top, bottom). Where the screen leaves less
+// than the designed height, the same shares take the missing height away.
 struct TwipFollow {
     double left = 0;
     double top = 0;
@@ -19,18 +21,25 @@ struct TwipFollow {
 // at that size (or smaller) the window opens with every control exactly where the twips put it. A
 // larger font scales the whole window, and so does a caption that would not fit its box (a longer
 // translation), so nothing is cut while the layout keeps its shape. That scaled size is also the
-// smallest the window may be; room the user gives it beyond that goes where each control's
-// Follow says.
+// smallest the window may be, as far as its screen holds it: on a smaller screen one control (the
+// list) gives up height first, down to its smallest, and the content scrolls inside the window
+// for what still does not fit. Room the user gives the window beyond the designed size goes
+// where each control's Follow says.
 class TwipLayout final : public QObject {
 public:
     using Follow = TwipFollow;
 
-    TwipLayout(QWidget& window, int width, int height);
+    // The controls lie on content, which fills the window or, where the window is smaller than
+    // the content can become, scrolls inside it.
+    TwipLayout(QWidget& window, QWidget& content, int width, int height);
 
     // Records where a control goes and how it follows the window's size; apply() puts it there.
     void place(QWidget* widget, int left, int top, int width, int height, Follow follow = {});
-    // Sizes the window and every control for the current font and captions. Room the window had
-    // beyond its designed size stays.
+    // The control that gives up height first where the screen is too small, and the smallest
+    // height in pixels it may give up to.
+    void setYielding(QWidget* widget, std::function<int()> smallestHeight);
+    // Sizes the window and every control for the current font, captions and screen. Room the
+    // window had beyond its designed size stays, as far as the screen holds it.
     void apply();
 
     double scale() const { return m_scale; }
@@ -51,12 +60,22 @@ private:
 
     double scaleForFont() const;
     double scaleForCaptions() const;
-    // Puts every control where its twips and the window's present extra room say.
+    // How much height the yielding control can give up at the present scale.
+    int yieldableHeight() const;
+    // The window's client size that its screen's free area holds, frame included.
+    QSize screenRoom() const;
+    // Bounds the window's smallest size, and its size, by what its screen holds.
+    void fitToScreen();
+    // Puts every control where its twips and the content's present room say.
     void fit();
 
     QWidget& m_window;
+    QWidget& m_content;
     QSize m_size;
     std::vector<Placement> m_placements;
+    QPointer<QWidget> m_yielding;
+    std::function<int()> m_smallestYieldingHeight;
     double m_scale = 1.0;
     QSize m_designed; // in pixels, empty until the first apply()
+    bool m_screenWatched = false;
 };

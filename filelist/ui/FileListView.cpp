@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
 #include <utility>
 
 FileListView::FileListView(QWidget* parent) : QTreeView(parent)
@@ -159,6 +160,13 @@ void FileListView::changeEvent(QEvent* event)
     QTreeView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fitColumns(true);
+}
+
+int FileListView::heightForRows(int rows) const
+{
+    // A row as the item delegate draws one line of text: the text and its focus frame's margins.
+    const int row = fontMetrics().height() + 2 * (style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1);
+    return header()->sizeHint().height() + rows * row + 2 * frameWidth();
 }
 
 FileListModel* FileListView::fileModel() const { return qobject_cast<FileListModel*>(model()); }

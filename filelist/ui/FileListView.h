@@ -37,6 +37,9 @@ public:
     int positionAt(const QPoint& listPoint) const override;
     void scrollToPosition(int position) override;
 
+    // The height that shows the header and this many rows, at the list's font.
+    int heightForRows(int rows) const;
+
     // Every selected row, from the first.
     QList<int> selectedPositions() const;
     // The right-click menu of the rows, or null before it was first shown.
