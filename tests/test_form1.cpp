@@ -433,14 +433,21 @@ void TestForm1::windowFitsItsScreen()
         QCOMPARE(form.ListView1->height(), fewestRows);
     QVERIFY(form.ListView1->height() >= fewestRows);
 
-    // Every control can be brought into sight.
+    // The lowest controls can be brought into sight, whole in height; a window narrower than the
+    // design shows the rest of a control's width by scrolling sideways.
     const QList<QWidget*> lowest{form.PushButton2, form.SpinBox1, form.ProgressBar1};
     for (QWidget* control : lowest) {
         form.findChild<QScrollArea*>()->ensureWidgetVisible(control, 0, 0);
         QCoreApplication::processEvents();
         const QRect inWindow(control->mapTo(&form, QPoint(0, 0)), control->size());
-        QVERIFY2(form.rect().contains(inWindow), qPrintable(control->metaObject()->className()));
+        QVERIFY2(inWindow.top() >= 0 && inWindow.bottom() < scroller->viewport()->height()
+                     && inWindow.intersects(scroller->viewport()->rect()),
+                 qPrintable(control->metaObject()->className()));
     }
+    // Where the page must scroll up and down, the window leaves room for the scroll bar beside it
+    // rather than scrolling sideways as well, as far as the screen allows.
+    if (scroller->verticalScrollBar()->isVisible() && form.frameGeometry().width() < available.width())
+        QVERIFY(!scroller->horizontalScrollBar()->isVisible());
 
     // Maximised, it takes the screen and no more.
     form.showMaximized();

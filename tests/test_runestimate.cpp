@@ -177,13 +177,13 @@ void TestRunEstimate::declaredLength_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("microseconds"); // -1: none
     const QString avi = m_data.filePath(QStringLiteral("declares.avi"));
-    DeclaringSources::Write(avi, {QStringLiteral("encode-write=1")}, 12.5);
+    DeclaringSources::Write(avi, {QStringLiteral("encode-write=1")}, 12.4);
     touch(m_data.filePath(QStringLiteral("empty.avi")));
     WriteInstructions(m_data.filePath(QStringLiteral("text.avi")), {QStringLiteral("encode-write=1")});
     QVERIFY(QDir(m_data.path()).mkpath(QStringLiteral("folder.avi")));
     QCOMPARE(::mkfifo(QFile::encodeName(m_data.filePath(QStringLiteral("fifo.avi"))).constData(), 0600), 0);
 
-    QTest::newRow("an AVI's header") << "declares.avi" << qint64(12'500'000);
+    QTest::newRow("an AVI's header") << "declares.avi" << qint64(12'400'000);
     QTest::newRow("an empty file") << "empty.avi" << qint64(-1);
     QTest::newRow("no AVI") << "text.avi" << qint64(-1);
     QTest::newRow("a folder") << "folder.avi" << qint64(-1);

@@ -137,7 +137,13 @@ void TwipLayout::fitToScreen()
     if (m_designed.isEmpty())
         return;
     const QSize room = screenRoom();
-    m_window.setMinimumSize(m_designed.boundedTo(room));
+    // A page that cannot be shown whole in the screen's height always has its scroll bar: the
+    // window makes room for it, so that the page does not scroll sideways too.
+    const int bar = m_content.minimumHeight() > room.height() ? m_window.style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const QSize smallest(m_designed.width() + bar, m_designed.height());
+    m_window.setMinimumSize(smallest.boundedTo(room));
+    if (m_window.width() < m_window.minimumWidth())
+        m_window.resize(m_window.minimumWidth(), m_window.height());
     if (!(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         && (m_window.width() > room.width() || m_window.height() > room.height()))
         m_window.resize(m_window.size().boundedTo(room));
