@@ -600,10 +600,6 @@
         <translation>Umgewandelt</translation>
     </message>
     <message>
-        <source>Converted: %1</source>
-        <translation>Umgewandelt: %1</translation>
-    </message>
-    <message>
         <source>Converted in part</source>
         <translation>Teilweise umgewandelt</translation>
     </message>
