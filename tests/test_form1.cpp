@@ -5,6 +5,7 @@
 #include "app/Help.h"
 #include "app/ui/Form1.h"
 #include "common/MainPaths.h"
+#include "common/NativeNames.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,8 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +48,7 @@ private Q_SLOTS:
     void browseForOutputFolder();
     void helpOpensTheInstalledUserGuide();
     void helpSaysWhenTheUserGuideIsMissing();
+    void helpOpensTheGuideBelowAFolderThatIsNotUtf8();
     void closingEndsTheProgram();
     void windowOpensAtItsDesignedSizeAndGrows();
     void windowPlaceIsRememberedAcrossRuns();
@@ -277,6 +283,9 @@ void TestForm1::helpOpensTheInstalledUserGuide()
     QVERIFY(html.contains(finalMessagePicture));
     QVERIFY(!html.contains(QStringLiteral("id=\"for-developers\"")));
     QVERIFY(!html.contains(QStringLiteral("id=\"benchmarks\"")));
+    // What a user does, not what a translator or a packager does.
+    QVERIFY(!html.contains(QStringLiteral("update_translations")));
+    QVERIFY(!html.contains(QStringLiteral("make package")));
 }
 
 void TestForm1::helpSaysWhenTheUserGuideIsMissing()
@@ -288,6 +297,29 @@ void TestForm1::helpSaysWhenTheUserGuideIsMissing()
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Message),
              QStringList{QStringLiteral("The user guide is missing: there is no ") + installFolder.path()
                          + QStringLiteral("/user-guide.html. Installing Clipwend again brings it back.")});
+}
+
+// The guide is found by its name's bytes, and when no program can show it the user reads so.
+void TestForm1::helpOpensTheGuideBelowAFolderThatIsNotUtf8()
+{
+    QTemporaryDir base;
+    const QByteArray folder = QFile::encodeName(base.path()) + "/Programme-\xe9t\xe9";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    const int guide = ::open((folder + "/user-guide.html").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(guide >= 0);
+    ::close(guide);
+    const QString installFolder = NativeNames::Decode(folder);
+    ScriptedDialogs dialogs;
+    Help::OpenHelpPageFrom(installFolder);
+    QCOMPARE(dialogs.messages(), QStringList());
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
+             QStringList{QStringLiteral("file://") + base.path() + QStringLiteral("/Programme-%E9t%E9/user-guide.html")});
+
+    dialogs.openFails = true;
+    Help::OpenHelpPageFrom(installFolder);
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("No program could be started to open ") + installFolder
+                         + QStringLiteral("/user-guide.html.")});
 }
 
 void TestForm1::closingEndsTheProgram()
