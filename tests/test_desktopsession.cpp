@@ -13,8 +13,10 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void onlyASilentSessionBusIsSetAside();
     void answeringAddress_data();
     void answeringAddress();
+    void aRealBusDaemonAnswers();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -238,6 +241,39 @@ void TestDesktopSession::answeringAddress()
     QVERIFY(buses.make(bus, &addresses));
     const QString expected = answering < 0 ? QString() : QString::fromUtf8(addresses.split(';').at(answering));
     QCOMPARE(BusCheck::AnsweringAddress(addresses, 500), expected);
+}
+
+// The hand-shake as a real bus daemon answers it, on each kind of address it listens on: the
+// user's credentials on a unix socket, the user's cookie over TCP, and a nonce first for nonce-tcp.
+void TestDesktopSession::aRealBusDaemonAnswers()
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        QSKIP("dbus-daemon is not installed");
+    QFile config(path(QStringLiteral("bus.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                 "<busconfig><type>session</type>\n<listen>unix:path="
+                 + QFile::encodeName(path(QStringLiteral("real-bus")))
+                 + "</listen>\n<listen>tcp:host=127.0.0.1,port=0</listen>\n"
+                   "<listen>nonce-tcp:host=127.0.0.1,port=0</listen>\n"
+                   "<auth>EXTERNAL</auth><auth>DBUS_COOKIE_SHA1</auth>\n"
+                   "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                   "<allow own=\"*\"/></policy></busconfig>\n");
+    config.close();
+    QProcess bus;
+    bus.start(
+        daemon,
+        {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QVERIFY(bus.waitForStarted());
+    QVERIFY(bus.waitForReadyRead(30000));
+    const QByteArrayList addresses = bus.readLine().trimmed().split(';');
+    QCOMPARE(addresses.size(), 3);
+    for (const QByteArray& address : addresses)
+        QCOMPARE(BusCheck::AnsweringAddress(address, 10000), QString::fromUtf8(address));
+    bus.terminate();
+    QVERIFY(bus.waitForFinished(30000));
 }
 
 QTEST_MAIN(TestDesktopSession)

@@ -154,21 +154,19 @@ void TestForm1::unwritableSettingsStillStart()
     Form1 form;
     form.Form_Load();
 
-    const QStringList errors = dialogs.errors();
     // The sample list (recorded twice, as it stays empty), the slider, the folder box and the
-    // option each tried to write.
-    QCOMPARE(errors.size(), 5);
+    // option each tried to write; the first failure says that none of it is kept, and one box is
+    // enough.
+    const QStringList errors = dialogs.errors();
+    QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 110)));
-    QVERIFY(errors[1].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 130)));
-    QVERIFY(errors[2].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 132)));
-    QVERIFY(errors[3].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 138)));
-    QVERIFY(errors[4].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 140)));
+    QVERIFY(errors[0].contains(QStringLiteral("not reported again")));
     QVERIFY(form.Frame2->isEnabled());
 
-    // A later change by the user is reported by its own procedure rather than ending the program.
+    // A later change by the user neither ends the program nor repeats the box.
     form.Slider1->setValue(50);
-    QCOMPARE(dialogs.errors().size(), 6);
-    QVERIFY(dialogs.errors().last().contains(ErrorTexts::Where(QStringLiteral("moving the quality slider"), 0)));
+    QCOMPARE(form.Slider1->value(), 50);
+    QCOMPARE(dialogs.errors().size(), 1);
 }
 
 void TestForm1::pointerRulesNeverReplaceTheHourglass()

@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -90,6 +91,17 @@ private:
 // The user as both mechanisms name it: the decimal user id, hex-encoded.
 QByteArray UserId() { return QByteArray::number(::geteuid()).toHex(); }
 
+// The user's home as D-Bus finds its keyrings there: from the user database, HOME only without one.
+QString HomeFolder()
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    QByteArray buffer(16384, '\0');
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found && found->pw_dir)
+        return QFile::decodeName(found->pw_dir);
+    return QDir::homePath();
+}
+
 // DBUS_COOKIE_SHA1: the bus names a cookie of the user's keyring and a challenge; knowing the
 // cookie proves the user.
 QByteArray CookieResponse(const QByteArray& data)
@@ -97,7 +109,7 @@ QByteArray CookieResponse(const QByteArray& data)
     const QByteArrayList parts = QByteArray::fromHex(data).split(' ');
     if (parts.size() != 3 || parts.at(0).isEmpty() || parts.at(0).contains('/') || parts.at(0).startsWith('.'))
         return {};
-    QFile keyring(QDir::homePath() + QStringLiteral("/.dbus-keyrings/") + QString::fromLatin1(parts.at(0)));
+    QFile keyring(HomeFolder() + QStringLiteral("/.dbus-keyrings/") + QString::fromLatin1(parts.at(0)));
     if (!keyring.open(QIODevice::ReadOnly))
         return {};
     for (const QByteArray& entry : keyring.readAll().split('\n')) {
