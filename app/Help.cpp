@@ -3,10 +3,9 @@
 #include "common/AppInfo.h"
 #include "common/Dialogs.h"
 #include "common/ErrorReport.h"
+#include "common/MainPaths.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QUrl>
 
 namespace Help {
 
@@ -16,9 +15,10 @@ void OpenHelpPageFrom(const QString& installFolder)
 {
     ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton4_Click")));
     procedure.step(100, [&] {
+        // Looked up by the name's bytes, which need not be UTF-8.
         const QString guide = AppInfo::UserGuidePath(installFolder);
-        if (QFileInfo(guide).isFile())
-            Dialogs::current().openUrl(QUrl::fromLocalFile(guide));
+        if (Main::FileExists(guide) && !Main::FolderExists(guide))
+            Dialogs::current().openLocal(guide);
         else
             Dialogs::current().showMessage(
                 QCoreApplication::translate("Help",

@@ -1,6 +1,9 @@
 #include "common/AppInfo.h"
 
+#include "common/NativeNames.h"
+
 #include <QCoreApplication>
+#include <unistd.h>
 
 namespace AppInfo {
 
@@ -22,7 +25,18 @@ QString ApplicationTitleFor(const QString& productTitle)
 
 QString ApplicationTitle() { return ApplicationTitleFor(ProductTitle()); }
 
-QString InstallFolder() { return QCoreApplication::applicationDirPath(); }
+QString InstallFolder()
+{
+    // Read as bytes: Qt's own answer loses a folder name that is not UTF-8, and with it every
+    // file installed beside the program.
+    QByteArray program(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), size_t(program.size()));
+    if (length <= 0 || length >= program.size())
+        return QCoreApplication::applicationDirPath();
+    program.truncate(length);
+    const qsizetype slash = program.lastIndexOf('/');
+    return slash <= 0 ? QStringLiteral("/") : NativeNames::Decode(program.left(slash));
+}
 
 QString UserGuidePath(const QString& installFolder) { return installFolder + QStringLiteral("/user-guide.html"); }
 

@@ -1,5 +1,9 @@
 #include "common/Dialogs.h"
 
+#include "common/MainPaths.h"
+#include "common/NativeNames.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -8,9 +12,10 @@ namespace {
 // what it would have shown on stderr and never blocks.
 class SilentDialogs final : public Dialogs {
 public:
+    using Dialogs::askYesNo;
     void showMessage(const QString& text) override { qWarning().noquote() << text; }
     void showError(const QString& text) override { qWarning().noquote() << text; }
-    bool askYesNo(const QString& text) override
+    bool askYesNo(const QString& text, Default) override
     {
         qWarning().noquote() << text;
         return false;
@@ -22,7 +27,7 @@ public:
     }
     QStringList chooseFiles(const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return false; }
 };
 
 SilentDialogs silentDialogs;
@@ -37,4 +42,17 @@ void Dialogs::install(Dialogs* dialogs) { installed = dialogs; }
 void Dialogs::showSummary(const QString& text, const QString& counts, const QString&)
 {
     showMessage(text + QStringLiteral("\r\n\r\n") + counts);
+}
+
+QUrl Dialogs::LocalFileUrl(const QString& path)
+{
+    if (!NativeNames::HasEscapedBytes(path))
+        return QUrl::fromLocalFile(path);
+    return QUrl::fromEncoded("file://" + Main::NativePath(path).toPercentEncoding("/"));
+}
+
+void Dialogs::openLocal(const QString& path)
+{
+    if (!openUrl(LocalFileUrl(path)))
+        showMessage(QCoreApplication::translate("Dialogs", "No program could be started to open %1.").arg(path));
 }

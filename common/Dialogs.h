@@ -20,8 +20,11 @@ public:
     virtual void showSummary(const QString& text, const QString& counts, const QString& folder);
     // The error dialog: "Application Error", warning icon, OK only.
     virtual void showError(const QString& text) = 0;
+    // Which answer Enter gives. No where Yes would redo or lose work.
+    enum class Default { Yes, No };
     // A Yes/No question with the application title; true for Yes.
-    virtual bool askYesNo(const QString& text) = 0;
+    virtual bool askYesNo(const QString& text, Default byDefault) = 0;
+    bool askYesNo(const QString& text) { return askYesNo(text, Default::Yes); }
     // The same question without waiting for it: the program goes on while it is open, and
     // answered gets true for Yes once the user answers, never more than once. The function
     // returned withdraws the question unanswered; calling it after the answer does nothing.
@@ -31,8 +34,15 @@ public:
     virtual QStringList chooseFiles(const QString& title, const QString& filter) = 0;
     // The folder picker opening at initialFolder when it exists; empty on cancel.
     virtual QString chooseFolder(const QString& title, const QString& initialFolder) = 0;
-    // Hands an address or a folder to the desktop, detached; failures are ignored.
-    virtual void openUrl(const QUrl& url) = 0;
+    // Hands an address or a folder to the desktop, detached; false when no program could be
+    // started to open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Opens a local file or folder with the desktop's program for it, its name passed as the bytes
+    // it has on disk; when none can be started, a message names what could not be opened.
+    void openLocal(const QString& path);
+    // The address of a local file as a file manager writes it: a name that is not UTF-8 as its own
+    // bytes, percent-encoded.
+    static QUrl LocalFileUrl(const QString& path);
 
     // The implementation in force; a silent one that answers No and Cancel until one is installed.
     static Dialogs& current();

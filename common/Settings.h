@@ -25,7 +25,8 @@ inline constexpr char WindowGeometry[] = "WindowGeometry";
 QString GetSetting(const QString& key, const QString& defaultValue);
 
 // Creates or overwrites the value and puts it on disk at once; throws Failure when the store
-// cannot be written, so the procedure that wrote reports it.
+// cannot be written, so the procedure that wrote reports it. Once that was said, the store's
+// later failures pass without a word until a write works again.
 void SaveSetting(const QString& key, const QString& value);
 
 // The file the store lives in.

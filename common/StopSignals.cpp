@@ -43,13 +43,13 @@ extern "C" void passOn(int signalNumber)
 
 // A stop that cannot be caught ends the program without its clean-up; the user should know why
 // files were left behind.
-void sayNotCaught(const char* what, int error)
+void sayNotCaught(const QString& what, int error)
 {
     const QString line = QStringLiteral("clipwend: ")
         + QCoreApplication::translate("StopSignals",
                                       "%1 cannot be caught (%2); stopped that way, Clipwend leaves its converters "
                                       "running and their unfinished files behind.")
-              .arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(error)))
+              .arg(what, QString::fromLocal8Bit(std::strerror(error)))
         + QLatin1Char('\n');
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
@@ -61,7 +61,8 @@ StopSignals::StopSignals(std::function<void(int)> onStop) : m_onStop(std::move(o
 {
     const int event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (event < 0) {
-        sayNotCaught("SIGTERM, SIGHUP, SIGINT and SIGQUIT", errno);
+        const int error = errno;
+        sayNotCaught(QCoreApplication::translate("StopSignals", "SIGTERM, SIGHUP, SIGINT and SIGQUIT"), error);
         return;
     }
     g_signal = 0;
@@ -76,7 +77,8 @@ StopSignals::StopSignals(std::function<void(int)> onStop) : m_onStop(std::move(o
     for (size_t i = 0; i < std::size(kStopSignals); ++i) {
         const StopSignal& stop = kStopSignals[i];
         if (::sigaction(stop.number, nullptr, &m_previous[i]) != 0) {
-            sayNotCaught(stop.name, errno);
+            const int error = errno;
+            sayNotCaught(QString::fromLatin1(stop.name), error);
             continue;
         }
         // A signal ignored when the program started stays ignored: `nohup clipwend` outlives
@@ -84,8 +86,10 @@ StopSignals::StopSignals(std::function<void(int)> onStop) : m_onStop(std::move(o
         if (m_previous[i].sa_handler == SIG_IGN)
             continue;
         m_taken[i] = ::sigaction(stop.number, &action, nullptr) == 0;
-        if (!m_taken[i])
-            sayNotCaught(stop.name, errno);
+        if (!m_taken[i]) {
+            const int error = errno;
+            sayNotCaught(QString::fromLatin1(stop.name), error);
+        }
     }
 }
 

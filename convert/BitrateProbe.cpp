@@ -10,6 +10,7 @@
 #include "convert/OpenedSource.h"
 #include "convert/ReportFile.h"
 
+#include <QCoreApplication>
 #include <optional>
 
 namespace Video {
@@ -54,7 +55,7 @@ qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
     if (report && setup.converter.isEmpty()) {
         // Its absence was reported where the run looked for it.
         if (outcome)
-            outcome->converterFailure = QStringLiteral("No converter was found.");
+            outcome->converterFailure = QCoreApplication::translate("ConversionReasons", "No converter was found.");
     } else if (report) {
         // The probe always ends with an exit code (no output file is named), so only a converter
         // that did not start, could not load (126, 127) or was killed says the converter is broken.

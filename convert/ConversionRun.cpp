@@ -30,6 +30,8 @@ void ConversionRun::stop()
         m_engine->stop();
 }
 
+int ConversionRun::sourcesInWork() const { return m_engine ? int(m_engine->snapshot().running.size()) : 0; }
+
 void ConversionRun::run()
 {
     ReportingProcedure& p = m_procedure;

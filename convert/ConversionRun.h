@@ -76,6 +76,10 @@ public:
     // Asked for during the run (from the window's events): the converters in work are stopped and
     // their temporary files removed, no further source is started, and the final message says so.
     void stop();
+    // Whether stop() was asked for; the run may still be ending its converters.
+    bool stopping() const { return m_setup.stopRequested(); }
+    // The sources being probed or converted now.
+    int sourcesInWork() const;
     const RunOutcome& outcome() const { return m_outcome; }
 
 private:

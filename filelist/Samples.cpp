@@ -47,7 +47,7 @@ void LoadSampleFiles(FileRows& rows)
             "Samples",
             "Would you like this software to open the folder where these sample files are stored (so that you can view "
             "them before working with them)?")))
-        Dialogs::current().openUrl(QUrl::fromLocalFile(samplesFolder(AppInfo::InstallFolder())));
+        Dialogs::current().openLocal(samplesFolder(AppInfo::InstallFolder()));
 }
 
 void LoadSampleFilesReporting(FileRows& rows)

@@ -17,7 +17,9 @@ import sys
 
 # The README's top-level sections that are for users; the text before the first of them (the
 # introduction) comes along. A title missing here fails the build, so a renamed section is noticed.
-USER_SECTIONS = ["Using Clipwend", "The MP4 files", "The command line", "Installing it"]
+# Building, packaging and translating are left out: whoever reads the guide from Help has the
+# program installed already.
+USER_SECTIONS = ["Using Clipwend", "The MP4 files", "The command line"]
 
 LIST_ITEM = re.compile(r"^(?:[-*]|\d+\.)\s+")
 HEADING = re.compile(r"^(#{1,6})\s+(.*)$")

@@ -5,6 +5,7 @@
 #include "app/Help.h"
 #include "app/ui/Form1.h"
 #include "common/MainPaths.h"
+#include "common/NativeNames.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,8 +20,12 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +52,7 @@ private Q_SLOTS:
     void browseForOutputFolder();
     void helpOpensTheInstalledUserGuide();
     void helpSaysWhenTheUserGuideIsMissing();
+    void helpOpensTheGuideBelowAFolderThatIsNotUtf8();
     void closingEndsTheProgram();
     void windowOpensAtItsDesignedSizeAndGrows();
     void windowPlaceIsRememberedAcrossRuns();
@@ -156,21 +162,19 @@ void TestForm1::unwritableSettingsStillStart()
     Form1 form;
     form.Form_Load();
 
-    const QStringList errors = dialogs.errors();
     // The sample list (recorded twice, as it stays empty), the slider, the folder box and the
-    // option each tried to write.
-    QCOMPARE(errors.size(), 5);
+    // option each tried to write; the first failure says that none of it is kept, and one box is
+    // enough.
+    const QStringList errors = dialogs.errors();
+    QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 110)));
-    QVERIFY(errors[1].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 130)));
-    QVERIFY(errors[2].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 132)));
-    QVERIFY(errors[3].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 138)));
-    QVERIFY(errors[4].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 140)));
+    QVERIFY(errors[0].contains(QStringLiteral("not reported again")));
     QVERIFY(form.Frame2->isEnabled());
 
-    // A later change by the user is reported by its own procedure rather than ending the program.
+    // A later change by the user neither ends the program nor repeats the box.
     form.Slider1->setValue(50);
-    QCOMPARE(dialogs.errors().size(), 6);
-    QVERIFY(dialogs.errors().last().contains(ErrorTexts::Where(QStringLiteral("moving the quality slider"), 0)));
+    QCOMPARE(form.Slider1->value(), 50);
+    QCOMPARE(dialogs.errors().size(), 1);
 }
 
 void TestForm1::pointerRulesNeverReplaceTheHourglass()
@@ -285,6 +289,9 @@ void TestForm1::helpOpensTheInstalledUserGuide()
     QVERIFY(html.contains(finalMessagePicture));
     QVERIFY(!html.contains(QStringLiteral("id=\"for-developers\"")));
     QVERIFY(!html.contains(QStringLiteral("id=\"benchmarks\"")));
+    // What a user does, not what a translator or a packager does.
+    QVERIFY(!html.contains(QStringLiteral("update_translations")));
+    QVERIFY(!html.contains(QStringLiteral("make package")));
 }
 
 void TestForm1::helpSaysWhenTheUserGuideIsMissing()
@@ -296,6 +303,29 @@ void TestForm1::helpSaysWhenTheUserGuideIsMissing()
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Message),
              QStringList{QStringLiteral("The user guide is missing: there is no ") + installFolder.path()
                          + QStringLiteral("/user-guide.html. Installing Clipwend again brings it back.")});
+}
+
+// The guide is found by its name's bytes, and when no program can show it the user reads so.
+void TestForm1::helpOpensTheGuideBelowAFolderThatIsNotUtf8()
+{
+    QTemporaryDir base;
+    const QByteArray folder = QFile::encodeName(base.path()) + "/Programme-\xe9t\xe9";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    const int guide = ::open((folder + "/user-guide.html").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(guide >= 0);
+    ::close(guide);
+    const QString installFolder = NativeNames::Decode(folder);
+    ScriptedDialogs dialogs;
+    Help::OpenHelpPageFrom(installFolder);
+    QCOMPARE(dialogs.messages(), QStringList());
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
+             QStringList{QStringLiteral("file://") + base.path() + QStringLiteral("/Programme-%E9t%E9/user-guide.html")});
+
+    dialogs.openFails = true;
+    Help::OpenHelpPageFrom(installFolder);
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("No program could be started to open ") + installFolder
+                         + QStringLiteral("/user-guide.html.")});
 }
 
 void TestForm1::closingEndsTheProgram()

@@ -1,9 +1,11 @@
 #include "ScriptedDialogs.h"
+#include "common/NativeNames.h"
 #include "common/ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +21,10 @@ private Q_SLOTS:
     void fitsTheScreen_data();
     void fitsTheScreen();
     void summaryOffersItsFolder();
+    void pathsAreNotBroken_data();
+    void pathsAreNotBroken();
+    void convertAgainDefaultsToNo();
+    void openingSaysWhatCouldNotBeOpened();
 };
 
 namespace {
@@ -39,6 +45,9 @@ struct SeenBox {
     bool okClosedIt = false;
     bool focusOnOk = false;
     bool openedFolder = false; // an "Open Folder" button was there and was clicked
+    int textWidth = 0;         // the room the text has, margins taken off
+    bool wraps = false;
+    QString defaultButton; // a message box's default button, "Yes" or "No"
 };
 
 SeenBox Inspect(QWidget& box)
@@ -51,7 +60,12 @@ SeenBox Inspect(QWidget& box)
         seen.hasText = true;
         seen.text = label->text();
         seen.textSelectable = label->textInteractionFlags() & Qt::TextSelectableByMouse;
+        seen.textWidth = label->contentsRect().width();
+        seen.wraps = label->wordWrap();
     }
+    if (const auto* question = qobject_cast<QMessageBox*>(&box); question && question->defaultButton())
+        seen.defaultButton =
+            question->standardButton(question->defaultButton()) == QMessageBox::No ? QStringLiteral("No") : QStringLiteral("Yes");
     const auto* buttons = box.findChild<QDialogButtonBox*>();
     if (const QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr) {
         seen.hasOk = true;
@@ -150,6 +164,67 @@ void TestMessageBox::summaryOffersItsFolder()
     const SeenBox plain =
         ShowAndAnswer([&] { dialogs.showSummary(QStringLiteral("Done."), QStringLiteral("Converted: 0."), {}); });
     QVERIFY(!plain.openedFolder);
+}
+
+void TestMessageBox::pathsAreNotBroken_data()
+{
+    QTest::addColumn<QString>("folder"); // a folder with blanks and hyphens, where lines may break
+    QTest::newRow("a long path") << QStringLiteral("/home/user/Videos/summer holiday - 2024/the beach - morning");
+    QTest::newRow("a path wider than the screen") << QStringLiteral("/home/user/Videos/a very long folder - name").repeated(8);
+}
+
+// A path in the final message stays on one line, to be read and copied whole: the box widens for
+// it, and scrolls sideways when even the screen is too narrow.
+void TestMessageBox::pathsAreNotBroken()
+{
+    QFETCH(QString, folder);
+    const QString source = folder + QStringLiteral("/clip.avi");
+    QtDialogs dialogs;
+    const SeenBox box = ShowAndAnswer([&] {
+        dialogs.showSummary(QStringLiteral("Done.\r\n\r\nCould not convert files: \r\n\r\n") + source
+                                + QStringLiteral("\r\nNo space left on device"),
+                            QStringLiteral("Converted: 1. In part: 0. Not converted: 1. The MP4 files are in ") + folder, folder);
+    });
+    QVERIFY(box.shown);
+    const QFontMetrics metrics(QApplication::font());
+    if (box.wraps) {
+        QVERIFY2(
+            box.textWidth >= metrics.horizontalAdvance(source),
+            qPrintable(QStringLiteral("%1 px for a path of %2 px").arg(box.textWidth).arg(metrics.horizontalAdvance(source))));
+    }
+    // The results' folder begins a line, so the words before it cannot push a break into it.
+    QVERIFY(box.text.contains(QLatin1Char('\n') + folder));
+    QVERIFY(box.frameHeight <= box.roomHeight);
+}
+
+// Enter on "Convert them all again?" must not redo every file.
+void TestMessageBox::convertAgainDefaultsToNo()
+{
+    QtDialogs dialogs;
+    const SeenBox asked =
+        ShowAndAnswer([&] { dialogs.askYesNo(QStringLiteral("Convert them all again?"), Dialogs::Default::No); });
+    QCOMPARE(asked.defaultButton, QStringLiteral("No"));
+    const SeenBox plain = ShowAndAnswer([&] { dialogs.askYesNo(QStringLiteral("Go on?")); });
+    QCOMPARE(plain.defaultButton, QStringLiteral("Yes"));
+}
+
+// A file or folder opens as the bytes of its name, and when no program can be started for it the
+// user reads which one could not be opened.
+void TestMessageBox::openingSaysWhatCouldNotBeOpened()
+{
+    ScriptedDialogs dialogs;
+    const QString plain = QStringLiteral("/home/user/Videos/");
+    const QString notUtf8 = NativeNames::Decode("/home/user/Caf\xe9/");
+    dialogs.openLocal(plain);
+    dialogs.openLocal(notUtf8);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
+             (QStringList{QStringLiteral("file:///home/user/Videos/"), QStringLiteral("file:///home/user/Caf%E9/")}));
+    QCOMPARE(dialogs.messages(), QStringList());
+
+    dialogs.openFails = true;
+    dialogs.openLocal(notUtf8);
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("No program could be started to open ") + notUtf8 + QLatin1Char('.')});
 }
 
 QTEST_MAIN(TestMessageBox)

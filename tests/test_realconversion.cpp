@@ -1,5 +1,6 @@
 #include "AviFixtures.h"
 #include "WindowRun.h"
+#include "app/ui/DesktopSession.h"
 #include "common/NativeNames.h"
 #include "convert/Mp4Check.h"
 
@@ -7,12 +8,25 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using WindowRun::kRequest;
 using WindowRun::unconverted;
 using WindowRun::Window;
+
+namespace {
+
+// Keeps the notifications the window sends when a run ends unseen.
+class NotificationRecorder final : public DesktopSession {
+public:
+    QStringList bodies;
+    std::unique_ptr<AwakeLock> keepAwake(const QString&) override { return std::make_unique<AwakeLock>(); }
+    void notify(const QString&, const QString& body) override { bodies << body; }
+};
+
+} // namespace
 
 // The window's conversion run with the real converter on small files of our own: MP4s that play,
 // same-named sources, awkward names, an output folder that fails, and damaged sources whose MP4
@@ -58,11 +72,17 @@ void TestRealConversion::startAgainFinishesWhatIsLeft()
     window.startConverting();
     QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question),
              QStringList{QStringLiteral("Every file in the list is converted already. Convert them all again?")});
+    QCOMPARE(window.dialogs.shown.last().detail, QStringLiteral("No")); // Enter must not redo all the work
     QCOMPARE(window.dialogs.messages().size(), 1);
 
-    // With the box ticked, the file's own whole MP4 is proof enough: it is left as it is.
+    // With the box ticked, the file's own whole MP4 is proof enough: it is left as it is. The
+    // window, never shown, tells the end in a notification too, skipped file included.
+    NotificationRecorder desktop;
+    window.form.setDesktopSession(&desktop);
     window.form.CheckBox1->click();
     window.startConverting();
+    QCOMPARE(desktop.bodies,
+             QStringList{QStringLiteral("Converted: 0. In part: 0. Not converted: 0. Skipped as converted before: 1.")});
     QCOMPARE(window.dialogs.summaries.last(),
              QStringLiteral("Converted: 0. In part: 0. Not converted: 0. Skipped as converted before: 1. The MP4 files are in ")
                  + folder.path() + QStringLiteral("/|") + folder.path() + QLatin1Char('/'));

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void notificationOnlyWhenUnseen();
     void stopQuestionLeftOpen_data();
     void stopQuestionLeftOpen();
+    void stopQuestionCountsTheFilesInWork();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -403,6 +405,43 @@ void TestRunProgress::stopQuestionLeftOpen()
     // The question went with its run.
     QVERIFY(!window.dialogs.questionOpen());
     QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question).size(), 1);
+}
+
+// With two files converting the question speaks of both, and after Yes the button says at once
+// that the run is stopping, while the converters end.
+void TestRunProgress::stopQuestionCountsTheFilesInWork()
+{
+    const QString release = path(QStringLiteral("release-both"));
+    QFile::remove(release);
+    QStringList sources;
+    for (const QString& name : {QStringLiteral("both-a.avi"), QStringLiteral("both-b.avi")}) {
+        sources << path(name);
+        WriteInstructions(sources.last(),
+                          {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
+                           QStringLiteral("progress-us=500000"), QStringLiteral("encode-wait-for=") + release});
+    }
+    QTemporaryDir out;
+    Window window(sources, out.path());
+    window.form.SpinBox1->setValue(2);
+    window.dialogs.holdQuestions = true;
+    QString question;
+    QString buttonAfterYes;
+    BarWatch watch(window.form);
+    watch.when([](const QString& text, double) { return text.count(QStringLiteral("25 %")) == 2; },
+               [&] {
+                   window.form.PushButton2->click();
+                   question = window.dialogs.texts(ScriptedDialogs::Shown::Question).value(0);
+                   window.dialogs.answerHeld(true);
+                   buttonAfterYes = window.form.PushButton2->text();
+                   touch(release);
+               });
+    QTimer::singleShot(20000, this, [&] { touch(release); });
+    window.form.PushButton2->click();
+
+    QCOMPARE(question, QStringLiteral("Stop converting? The 2 files in work get no MP4; the MP4s finished so far stay."));
+    QCOMPARE(buttonAfterYes, QStringLiteral("Stopping…"));
+    QCOMPARE(window.form.PushButton2->text(), QStringLiteral("Start Converting"));
+    QCOMPARE(pidsLeftRunning(), QStringList());
 }
 
 QTEST_MAIN(TestRunProgress)

@@ -87,6 +87,17 @@ void TestSettings::unwritableFolderFails()
     blocker.close();
     QVERIFY_THROWS_EXCEPTION(Failure, SaveSetting(QStringLiteral("Slider1"), QStringLiteral("50")));
     QCOMPARE(GetSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("100"));
+    // Said once: the first start writes several settings, and one message is enough.
+    SaveSetting(QStringLiteral("Option1"), QStringLiteral("True"));
+    QCOMPARE(GetSetting(QStringLiteral("Option1"), QStringLiteral("False")), QStringLiteral("False"));
+    // Once a write works again, a new failure is news again.
+    QVERIFY(blocker.remove());
+    SaveSetting(QStringLiteral("Slider1"), QStringLiteral("60"));
+    QCOMPARE(GetSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("60"));
+    QVERIFY(QDir(settings.folder() + QStringLiteral("/Veltrane")).removeRecursively());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY_THROWS_EXCEPTION(Failure, SaveSetting(QStringLiteral("Slider1"), QStringLiteral("70")));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,3 +1,4 @@
+#include "FakeBus.h"
 #include "SilentBus.h"
 #include "StopScene.h"
 #include "XServer.h"
@@ -110,8 +111,10 @@ void TestStops::windowStop()
     QProcessEnvironment environment = scene.environment();
     environment.insert(QStringLiteral("DISPLAY"), server.display());
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLocal8Bit(bus.address()));
-    // A frozen session bus too: it must not keep the window from opening.
-    const SilentBus sessionBus(scene.path(QStringLiteral("session-bus")));
+    // A session bus that answers the authentication and never a message, as a sandbox's proxy in
+    // front of a frozen bus does: it must not keep the window from opening.
+    const FakeBus sessionBus(FakeBus::Transport::Path, FakeBus::Behaviour::SilentAfterAuth,
+                             scene.path(QStringLiteral("session-bus")));
     QVERIFY(sessionBus.listening());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLocal8Bit(sessionBus.address()));
     program.setProcessEnvironment(environment);

@@ -1,3 +1,4 @@
+#include "ScopedVariable.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "WindowControls.h"
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using WindowControls::accessibleOf;
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void languageFollowsTheLocale_data();
     void languageFollowsTheLocale();
     void germanWindowAndMessages();
+    void germanReasonsFromTheCore();
     void languageChangesOnAShownWindow();
 };
 
@@ -156,6 +159,34 @@ void TestWindowLanguage::germanWindowAndMessages()
     QVERIFY(dialogs.texts(ScriptedDialogs::Shown::Question).value(0).startsWith(QStringLiteral("Soll das Programm den Ordner")));
     // Qt's own texts, such as the Yes and No of that question, come in German too.
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+}
+
+// A file's reason comes from the core, which the window only passes on: it is German too.
+void TestWindowLanguage::germanReasonsFromTheCore()
+{
+    DesktopLook restore;
+    QTemporaryDir folder;
+    const ScopedVariable noConverter("CLIPWEND_FFMPEG", QStringLiteral("-"));
+    const ScopedVariable emptyPath("PATH", folder.path());
+    const ScopedVariable work("TMPDIR", folder.path());
+    const ScopedVariable noRuntime("XDG_RUNTIME_DIR", QStringLiteral("-"));
+    const QString source = folder.filePath(QStringLiteral("clip.avi"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("RIFF");
+    file.close();
+    QCOMPARE(Translations::Install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    form.fileList().AddFileRow(source);
+    form.Option2->click();
+    form.PushButton2->click();
+
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY2(dialogs.messages().first().endsWith(source + QStringLiteral("\r\nEs wurde kein Konvertierprogramm gefunden.")),
+             qPrintable(dialogs.messages().first()));
 }
 
 void TestWindowLanguage::languageChangesOnAShownWindow()

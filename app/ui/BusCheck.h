@@ -4,13 +4,14 @@
 #include <QString>
 
 // Whether a D-Bus bus answers at all, asked without Qt D-Bus. Qt makes every connection on one
-// manager thread of its own, so a bus daemon that accepts a connection and then never answers
-// would hold that thread for good, and with it every later D-Bus use of the process. A bus is
-// handed to Qt only once it has answered its authentication here. Blocks for up to the time
-// limit: call it off the window's thread.
+// manager thread of its own and waits for the bus without a time limit, so a bus that takes a
+// connection and then never answers (a frozen daemon, or a sandbox's proxy in front of one) would
+// hold that thread for good, and with it every later D-Bus use of the process. A bus is handed to
+// Qt only once it has answered the whole hand-shake here (BusCheckSocket, BusCheckHandshake).
+// Blocks for up to the time limit: call it off the window's thread.
 namespace BusCheck {
 
-// How long a bus may take to answer its authentication: a working daemon answers within
+// How long a bus may take for the whole hand-shake: a working daemon answers within
 // milliseconds, even on a busy machine.
 inline constexpr int kAnswerTimeoutMs = 2000;
 
@@ -21,18 +22,19 @@ QByteArray SystemBusAddresses();
 // when there is none to try.
 QByteArray SessionBusAddresses();
 
-// The first of the addresses (separated by ";", as D-Bus writes them) whose bus answers
-// "AUTH EXTERNAL" with "OK" within timeoutMs; a missing or refusing socket lets the next one be
-// tried. Empty when none answers, when one accepts but stays silent, or when one of a kind that
-// cannot be checked here comes first (only "unix:path=" and "unix:abstract=" can).
+// The first of the addresses (separated by ";", as D-Bus writes them) whose bus answers the
+// hand-shake up to "Hello" within timeoutMs, all addresses together; as a D-Bus client does, an
+// address that takes no connection lets the next one be tried, and the first that takes it
+// decides. Empty when none answers, and when an address of a kind that cannot be checked here
+// ("unixexec:", "autolaunch:") comes first.
 QString AnsweringAddress(const QByteArray& addresses, int timeoutMs);
 
-// Qt's accessibility bridge connects to the session bus while the first window is built and waits
-// for its answer without a time limit, so a session bus that takes the connection and stays
-// silent (as AnsweringAddress finds it) would keep the window from ever opening. Such a bus is
-// hidden from the rest of the process, and the user told on standard error; returns whether it
-// was. A missing bus, or one of a kind that cannot be checked here, is left as it is. Call it
-// before the QApplication is made.
+// Qt's accessibility bridge and platform theme connect to the session bus while the first window
+// is built and wait for its answers without a time limit, so a session bus that takes the
+// connection and stays silent, at any point of the hand-shake, would keep the window from ever
+// opening. Such a bus is hidden from the rest of the process, and the user told on standard
+// error; returns whether it was. A missing bus, one that refuses at once, or one of a kind that
+// cannot be checked here is left as it is. Call it before the QApplication is made.
 bool SetAsideSilentSessionBus(int timeoutMs);
 
 } // namespace BusCheck

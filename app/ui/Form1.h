@@ -138,9 +138,12 @@ private:
     // Asks whether to stop the run without waiting for the answer: the run goes on, and the
     // window can still be closed, while the question is open.
     void askToStop();
+    // The stop question, for the number of files in work.
+    static QString stopQuestion(int inWork);
     // Once a run has converted what it could: the stop question goes, the button starts again.
     void endStopping();
-    // "Start Converting" or, during a run, "Stop Converting", and what each does for a screen reader.
+    // "Start Converting" or, during a run, "Stop Converting" ("Stopping…" once a stop was asked for),
+    // and what each does for a screen reader.
     void showRunButton();
     // The notification that a run has ended, for a user who is looking elsewhere.
     void tellRunEnded(const RunOutcome& outcome);

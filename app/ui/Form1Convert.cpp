@@ -4,6 +4,7 @@
 #include "app/ui/DesktopSession.h"
 #include "common/Dialogs.h"
 
+#include "convert/ConversionRules.h"
 #include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowState.h"
@@ -76,7 +77,8 @@ void Form1::PushButton2_Click()
     }
     // Start again on a list that is all done would convert everything again: asked once.
     if (!CheckBox1->isChecked() && m_fileList->everyRowIs(RowState::Kind::Converted)
-        && !Dialogs::current().askYesNo(tr("Every file in the list is converted already. Convert them all again?")))
+        && !Dialogs::current().askYesNo(tr("Every file in the list is converted already. Convert them all again?"),
+                                        Dialogs::Default::No))
         return;
     Form1Choices choices(*this);
     std::unique_ptr<DesktopSession::AwakeLock> awake;
@@ -132,32 +134,44 @@ void Form1::endStopping()
 
 void Form1::askToStop()
 {
-    // One question at a time: Stop or Escape again while it is open asks nothing more.
-    if (m_withdrawStopQuestion)
+    // One question at a time: Stop or Escape again while it is open, or while the run is ending
+    // after a Yes, asks nothing more.
+    if (m_withdrawStopQuestion || (m_currentRun && m_currentRun->stopping()))
         return;
     // Some dialogs answer at once, before the question could be withdrawn.
     const auto answered = std::make_shared<bool>(false);
     const QPointer<Form1> form(this);
-    auto withdraw =
-        Dialogs::current().askYesNoLater(tr("Stop converting? The file in work gets no MP4; the MP4s finished so far stay."),
-                                         [form, answered, run = m_runNumber](bool yes) {
-                                             *answered = true;
-                                             if (!form)
-                                                 return;
-                                             form->m_withdrawStopQuestion = {};
-                                             if (yes && form->m_currentRun && form->m_runNumber == run)
-                                                 form->m_currentRun->stop();
-                                         });
+    auto withdraw = Dialogs::current().askYesNoLater(stopQuestion(m_currentRun ? m_currentRun->sourcesInWork() : 0),
+                                                     [form, answered, run = m_runNumber](bool yes) {
+                                                         *answered = true;
+                                                         if (!form)
+                                                             return;
+                                                         form->m_withdrawStopQuestion = {};
+                                                         if (yes && form->m_currentRun && form->m_runNumber == run) {
+                                                             form->m_currentRun->stop();
+                                                             // The converters take a moment to end and clean up: the button says
+                                                             // so at once.
+                                                             form->showRunButton();
+                                                         }
+                                                     });
     if (!*answered)
         m_withdrawStopQuestion = std::move(withdraw);
+}
+
+QString Form1::stopQuestion(int inWork)
+{
+    if (inWork == 0)
+        return tr("Stop converting? The MP4s finished so far stay.");
+    if (inWork == 1)
+        return tr("Stop converting? The file in work gets no MP4; the MP4s finished so far stay.");
+    return tr("Stop converting? The %1 files in work get no MP4; the MP4s finished so far stay.").arg(QLocale().toString(inWork));
 }
 
 void Form1::tellRunEnded(const RunOutcome& outcome)
 {
     const QString summary = outcome.stopped ? tr("Conversion stopped") : tr("Conversion done");
-    const QLocale locale;
+    // The final message's counts, the skipped files included; where the files are, the box says.
     m_desktopSession->notify(
         summary,
-        tr("Converted: %1. In part: %2. Not converted: %3.")
-            .arg(locale.toString(outcome.converted), locale.toString(outcome.partial), locale.toString(outcome.notConverted)));
+        ConversionRules::CountsLine(outcome.converted, outcome.partial, outcome.skipped, outcome.notConverted, {}, false));
 }

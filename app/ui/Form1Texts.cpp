@@ -2,6 +2,7 @@
 // control. All of them go through tr(), so they are set again when the language changes.
 #include "app/ui/Form1.h"
 
+#include "convert/ConversionRun.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QCheckBox>
@@ -34,8 +35,8 @@ void Form1::retranslateUi()
     PushButton4->setText(tr("Help"));
     describe(PushButton4, tr("Opens the user guide (%1)").arg(keysText(Qt::Key_F1)));
 
-    const QString listHint = tr("Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
-                                "window to reveal full names.");
+    const QString listHint = tr("Drag and drop files or folders here. Double-click a file to remove it. Point at a file to "
+                                "read its full name and how it fared; right-click it to open its folder or play its MP4.");
     ListView1->setToolTip(listHint);
     ListView1->setAccessibleName(tr("AVI files to convert"));
     ListView1->setAccessibleDescription(listHint);
@@ -76,7 +77,10 @@ void Form1::retranslateUi()
 
 void Form1::showRunButton()
 {
-    if (m_currentRun) {
+    if (m_currentRun && m_currentRun->stopping()) {
+        PushButton2->setText(tr("Stopping…"));
+        describe(PushButton2, tr("Ends the files in work and removes their unfinished files"));
+    } else if (m_currentRun) {
         PushButton2->setText(tr("Stop Converting"));
         describe(PushButton2, tr("Asks whether to stop converting (%1)").arg(keysText(Qt::Key_Escape)));
     } else {

@@ -25,13 +25,31 @@ namespace {
 class ScrollingMessageBox : public QDialog {
     static constexpr int kComfortableWidth = 520;
 
+    // What must not be broken across lines: each word, each line that is a path (the lists of
+    // files give each path a line of its own), and the results' folder wherever it stands.
+    static QStringList unbreakablePieces(const QString& text, const QString& folder)
+    {
+        QStringList pieces = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1Char('/')))
+                pieces.append(line);
+        if (!folder.isEmpty())
+            pieces.append(folder);
+        return pieces;
+    }
+
 public:
     // With folder, a button beside OK opens it.
     ScrollingMessageBox(QWidget* owner, const QString& title, const QString& text, const QString& folder = {}) : QDialog(owner)
     {
         setWindowTitle(title);
         setObjectName(QStringLiteral("ScrollingMessageBox"));
-        auto* label = new QLabel(QtDialogs::DisplayText(text));
+        QString shown = QtDialogs::DisplayText(text);
+        // The results' folder, named at the end of a sentence, begins a line of its own, where
+        // it cannot be broken by the words before it.
+        if (!folder.isEmpty())
+            shown.replace(QLatin1Char(' ') + folder, QLatin1Char('\n') + folder);
+        auto* label = new QLabel(shown);
         label->setObjectName(QStringLiteral("MessageText"));
         label->setTextFormat(Qt::PlainText); // paths may hold "<" and "&"
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -54,7 +72,7 @@ public:
         if (!folder.isEmpty()) {
             QPushButton* open =
                 buttons->addButton(QCoreApplication::translate("QtDialogs", "Open Folder"), QDialogButtonBox::ActionRole);
-            connect(open, &QPushButton::clicked, this, [folder] { Dialogs::current().openUrl(QUrl::fromLocalFile(folder)); });
+            connect(open, &QPushButton::clicked, this, [folder] { Dialogs::current().openLocal(folder); });
         }
         ok->setFocus();
 
@@ -63,31 +81,36 @@ public:
         layout->addWidget(buttons);
 
         // As wide as a message box would be: long sentences wrap at a comfortable width, but a
-        // long path, which cannot wrap, widens the box up to what the screen has room for. As
-        // high as the text needs, window frame included, and the scroll bar takes over from there.
+        // path, which must be read and copied whole, widens the box up to what the screen has room
+        // for. A path wider still turns wrapping off: the text then scrolls sideways rather than
+        // break a path. As high as the text needs, window frame included, and the scroll bar takes
+        // over from there.
         const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
         const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
         const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
         const int margins = label->contentsMargins().left() + label->contentsMargins().right();
-        int widestWord = 0;
-        for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            widestWord = qMax(widestWord, label->fontMetrics().horizontalAdvance(word));
-        const int textWidth = qMin(qMax(qMin(label->sizeHint().width() - margins, kComfortableWidth), widestWord),
-                                   room.width() * 9 / 10 - margins - 48);
-        label->setWordWrap(true);
-        const int labelHeight = label->heightForWidth(textWidth + margins);
+        int widestWhole = 0;
+        for (const QString& piece : unbreakablePieces(label->text(), folder))
+            widestWhole = qMax(widestWhole, label->fontMetrics().horizontalAdvance(piece));
+        const int widest = room.width() * 9 / 10 - margins - 48;
+        const int textWidth = qMin(qMax(qMin(label->sizeHint().width() - margins, kComfortableWidth), widestWhole), widest);
+        label->setWordWrap(widestWhole <= widest);
+        const int labelHeight = label->wordWrap() ? label->heightForWidth(textWidth + margins) : label->sizeHint().height();
         const int extra = scroll->verticalScrollBar()->sizeHint().width() + 24;
         resize(qMax(280, textWidth + margins + extra),
-               qMin(labelHeight + buttons->sizeHint().height() + 32, room.height() - frame));
+               qMin(labelHeight + buttons->sizeHint().height() + 32 + (label->wordWrap() ? 0 : extra), room.height() - frame));
         setMaximumSize(room.width(), room.height() - frame);
     }
 };
 
 QMessageBox::StandardButton runBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
-                                   QMessageBox::StandardButtons buttons)
+                                   QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(icon, title, QtDialogs::DisplayText(text), buttons, owner);
     box.setTextFormat(Qt::PlainText); // paths may hold "<" and "&"
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -118,9 +141,10 @@ void QtDialogs::showError(const QString& text)
     runBox(m_owner, QMessageBox::Warning, AppInfo::ErrorDialogTitle(), text, QMessageBox::Ok);
 }
 
-bool QtDialogs::askYesNo(const QString& text)
+bool QtDialogs::askYesNo(const QString& text, Default byDefault)
 {
-    return runBox(m_owner, QMessageBox::NoIcon, AppInfo::ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No)
+    return runBox(m_owner, QMessageBox::NoIcon, AppInfo::ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                  byDefault == Default::No ? QMessageBox::No : QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 
@@ -158,4 +182,4 @@ QString QtDialogs::chooseFolder(const QString& title, const QString& initialFold
     return QFileDialog::getExistingDirectory(m_owner, title, initialFolder, QFileDialog::ShowDirsOnly);
 }
 
-void QtDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+bool QtDialogs::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -148,6 +148,10 @@
         <source>The MP4 %1 is there but cannot be read, so it is neither kept nor replaced: %2.</source>
         <translation>Die MP4-Datei %1 ist vorhanden, kann aber nicht gelesen werden; sie wird daher weder behalten noch ersetzt: %2.</translation>
     </message>
+    <message>
+        <source>No converter was found.</source>
+        <translation>Es wurde kein Konvertierprogramm gefunden.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>
@@ -209,6 +213,13 @@
     <message>
         <source>Folder does not exist. Please select another folder.</source>
         <translation>Der Ordner existiert nicht. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>No program could be started to open %1.</source>
+        <translation>Es konnte kein Programm gestartet werden, das %1 öffnet.</translation>
     </message>
 </context>
 <context>
@@ -369,10 +380,6 @@
         <translation>Hilfe</translation>
     </message>
     <message>
-        <source>Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.</source>
-        <translation>Dateien hierher ziehen und ablegen. Ein Doppelklick entfernt einen Eintrag. Die Linie | nach rechts aus dem Fenster ziehen, um die ganzen Namen zu sehen.</translation>
-    </message>
-    <message>
         <source>AVI files to convert</source>
         <translation>Zu konvertierende AVI-Dateien</translation>
     </message>
@@ -494,10 +501,6 @@
         <translation>Öffnet das Benutzerhandbuch (%1)</translation>
     </message>
     <message>
-        <source>Converted: %1. In part: %2. Not converted: %3.</source>
-        <translation>Umgewandelt: %1. Teilweise: %2. Nicht umgewandelt: %3.</translation>
-    </message>
-    <message>
         <source>Every file in the list is converted already. Convert them all again?</source>
         <translation>Alle Dateien der Liste sind bereits umgewandelt. Alle erneut umwandeln?</translation>
     </message>
@@ -520,6 +523,26 @@
     <message>
         <source>How many files are converted at the same time; 1 converts them one after the other</source>
         <translation>Wie viele Dateien gleichzeitig umgewandelt werden; 1 wandelt sie nacheinander um</translation>
+    </message>
+    <message>
+        <source>Stop converting? The MP4s finished so far stay.</source>
+        <translation>Umwandlung anhalten? Die bisher fertigen MP4-Dateien bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Stop converting? The %1 files in work get no MP4; the MP4s finished so far stay.</source>
+        <translation>Umwandlung anhalten? Die %1 Dateien in Arbeit erhalten keine MP4-Datei; die bisher fertigen MP4-Dateien bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Stopping…</source>
+        <translation>Wird angehalten…</translation>
+    </message>
+    <message>
+        <source>Ends the files in work and removes their unfinished files</source>
+        <translation>Beendet die Dateien in Arbeit und entfernt ihre unfertigen Dateien</translation>
+    </message>
+    <message>
+        <source>Drag and drop files or folders here. Double-click a file to remove it. Point at a file to read its full name and how it fared; right-click it to open its folder or play its MP4.</source>
+        <translation>Dateien oder Ordner hierher ziehen und ablegen. Doppelklick auf eine Datei entfernt sie. Zeigen Sie auf eine Datei, um ihren vollen Namen und ihr Ergebnis zu lesen; ein Rechtsklick öffnet ihren Ordner oder spielt ihre MP4-Datei ab.</translation>
     </message>
 </context>
 <context>
@@ -661,8 +684,8 @@
 <context>
     <name>Settings</name>
     <message>
-        <source>Could not write the setting &quot;%1&quot; to %2</source>
-        <translation>Die Einstellung „%1“ konnte nicht in %2 geschrieben werden</translation>
+        <source>Could not write the setting &quot;%1&quot; to %2, so your choices are not kept for the next start. Settings that cannot be written later are not reported again.</source>
+        <translation>Die Einstellung „%1“ konnte nicht in %2 geschrieben werden, daher bleiben Ihre Einstellungen nicht bis zum nächsten Start erhalten. Weitere Einstellungen, die nicht geschrieben werden können, werden nicht mehr gemeldet.</translation>
     </message>
 </context>
 <context>
@@ -670,6 +693,10 @@
     <message>
         <source>%1 cannot be caught (%2); stopped that way, Clipwend leaves its converters running and their unfinished files behind.</source>
         <translation>Abfangen von %1 nicht möglich (%2); so beendet, lässt Clipwend seine Konverter weiterlaufen und ihre unfertigen Dateien zurück.</translation>
+    </message>
+    <message>
+        <source>SIGTERM, SIGHUP, SIGINT and SIGQUIT</source>
+        <translation>SIGTERM, SIGHUP, SIGINT und SIGQUIT</translation>
     </message>
 </context>
 </TS>

@@ -14,12 +14,13 @@ public:
     struct Shown {
         enum Kind { Message, Error, Question, Files, Folder, Url } kind;
         QString text;   // message text, or the dialog's title
-        QString detail; // filter, initial folder or address
+        QString detail; // filter, initial folder or address; "No" for a question that defaults to No
     };
 
     ScriptedDialogs() { Dialogs::install(this); }
     ~ScriptedDialogs() override { Dialogs::install(nullptr); }
 
+    using Dialogs::askYesNo;
     QQueue<bool> yesNoAnswers;
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
@@ -42,9 +43,9 @@ public:
         showMessage(text);
     }
     void showError(const QString& text) override { shown.append({Shown::Error, text, {}}); }
-    bool askYesNo(const QString& text) override
+    bool askYesNo(const QString& text, Default byDefault) override
     {
-        shown.append({Shown::Question, text, {}});
+        shown.append({Shown::Question, text, byDefault == Default::No ? QStringLiteral("No") : QString()});
         return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
     }
     // With holdQuestions set, a question asked for later stays open until answerHeld().
@@ -75,7 +76,13 @@ public:
         shown.append({Shown::Folder, title, initialFolder});
         return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
-    void openUrl(const QUrl& url) override { shown.append({Shown::Url, {}, url.toString()}); }
+    // With openFails set, no program could open an address.
+    bool openFails = false;
+    bool openUrl(const QUrl& url) override
+    {
+        shown.append({Shown::Url, {}, url.toString()});
+        return !openFails;
+    }
 
     QStringList texts(Shown::Kind kind) const
     {
