@@ -14,6 +14,7 @@ struct RunOutcome;
 class DesktopSession;
 class FileListModel;
 class FileListView;
+class KeptListKeeper;
 class PointerRules;
 class QButtonGroup;
 class QCheckBox;
@@ -151,6 +152,8 @@ private:
     void loadHandPointer();
 
     FileListModel* m_fileList;
+    // Keeps the list on disk as it changes, from the start-up on.
+    std::unique_ptr<KeptListKeeper> m_keptList;
     QButtonGroup* m_saveOptions;
     PointerRules* m_pointerRules;
     std::unique_ptr<TwipLayout> m_layout;
