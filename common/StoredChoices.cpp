@@ -25,9 +25,10 @@ const StoredChoice<QString> OutputFolder{SettingKeys::Text1, Main::GetDefaultOut
 // As many as `clipwend --convert` converts by default: one per processor core.
 const StoredChoice<qint32> FilesAtOnce{SettingKeys::FilesAtOnce,
                                        [] { return QString::number(qMax(1, QThread::idealThreadCount())); },
-                                       [](const QString& text) { return qBound(1, TextNumbers::ToInt32(text), 64); }, numberText};
+                                       [](const QString& text) { return qBound(1, TextNumbers::ToInt32(text), 64); }, numberText,
+                                       StoredChoice<qint32>::Unreadable::Default};
 const StoredChoice<bool> SkipConverted{SettingKeys::SkipConverted, [] { return QStringLiteral("0"); }, TextNumbers::ToBool,
-                                       TextNumbers::BoolText};
+                                       TextNumbers::BoolText, StoredChoice<bool>::Unreadable::Default};
 
 const StoredChoice<QString> LastFolder{SettingKeys::LastFolder, noText, asIs, textAsIs};
 const StoredChoice<QString> LastFolderDot{SettingKeys::LastFolderDot, noText, asIs, textAsIs};

@@ -1,20 +1,36 @@
 #pragma once
 
+#include "common/Failure.h"
 #include "common/Settings.h"
 
 #include <QString>
 
 // One stored choice of the window: its key, the text an absent key stands for, how a stored text
 // is read (a text it cannot read fails with Type mismatch or Overflow) and how a value is written.
+// The original choices report a stored text they cannot read, as they always did; the choices
+// added since (unreadable: Default) take their default instead, since no user expects an error
+// box at start for a setting the window shows and writes again anyway.
 template <typename T>
 struct StoredChoice {
+    enum class Unreadable { Fails, Default };
+
     const char* key;
     QString (*defaultText)();
     T (*read)(const QString& text);
     QString (*write)(T value);
+    Unreadable unreadable = Unreadable::Fails;
 
     QString storedText() const { return GetSetting(QString::fromLatin1(key), defaultText()); }
-    T value() const { return read(storedText()); }
+    T value() const
+    {
+        if (unreadable == Unreadable::Fails)
+            return read(storedText());
+        try {
+            return read(storedText());
+        } catch (const Failure&) {
+            return read(defaultText());
+        }
+    }
     // Fails as SaveSetting does when the store cannot be written.
     void store(T value) const { SaveSetting(QString::fromLatin1(key), write(value)); }
 };

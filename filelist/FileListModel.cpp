@@ -29,6 +29,10 @@ void FileListModel::AddFileRow(const QString& path)
 {
     m_paths.append(path);
     m_states.emplace_back();
+    m_ids.push_back(++m_lastId);
+    if (!m_positionsStale)
+        m_positions.insert(m_lastId, rowCount());
+    Q_EMIT pathsChanged();
     if (m_announcement.isActive())
         return;
     const qint64 since = m_sinceAnnouncement.isValid() ? m_sinceAnnouncement.elapsed() : kAnnouncementIntervalMs;
@@ -47,6 +51,18 @@ void FileListModel::announcePendingRows()
     m_sinceAnnouncement.start();
 }
 
+int FileListModel::positionOf(quint64 id) const
+{
+    if (m_positionsStale) {
+        m_positions.clear();
+        m_positions.reserve(qsizetype(m_ids.size()));
+        for (size_t row = 0; row < m_ids.size(); ++row)
+            m_positions.insert(m_ids[row], int(row) + 1);
+        m_positionsStale = false;
+    }
+    return m_positions.value(id, 0);
+}
+
 bool FileListModel::ListContains(const QString& path) const { return m_paths.contains(path, Qt::CaseSensitive); }
 
 void FileListModel::setRowText(int position, const QString& text)
@@ -56,7 +72,13 @@ void FileListModel::setRowText(int position, const QString& text)
         return;
     m_paths[position - 1] = text;
     m_states[position - 1] = RowState();
+    // Another file: news about the old one must not reach this row.
+    m_positions.remove(m_ids[position - 1]);
+    m_ids[position - 1] = ++m_lastId;
+    if (!m_positionsStale)
+        m_positions.insert(m_lastId, position);
     announceRow(position - 1);
+    Q_EMIT pathsChanged();
 }
 
 void FileListModel::swapRows(int first, int second)
@@ -66,8 +88,14 @@ void FileListModel::swapRows(int first, int second)
         return;
     m_paths.swapItemsAt(first - 1, second - 1);
     std::swap(m_states[first - 1], m_states[second - 1]);
+    std::swap(m_ids[first - 1], m_ids[second - 1]);
+    if (!m_positionsStale) {
+        m_positions.insert(m_ids[first - 1], first);
+        m_positions.insert(m_ids[second - 1], second);
+    }
     announceRow(first - 1);
     announceRow(second - 1);
+    Q_EMIT pathsChanged();
 }
 
 void FileListModel::removeRowAt(int position)
@@ -78,8 +106,11 @@ void FileListModel::removeRowAt(int position)
     beginRemoveRows({}, position - 1, position - 1);
     m_paths.removeAt(position - 1);
     m_states.erase(m_states.begin() + (position - 1));
+    m_ids.erase(m_ids.begin() + (position - 1));
+    m_positionsStale = true;
     m_announced = rowCount();
     endRemoveRows();
+    Q_EMIT pathsChanged();
 }
 
 void FileListModel::removePositions(QList<int> positions)
@@ -96,8 +127,12 @@ void FileListModel::clear()
     beginResetModel();
     m_paths.clear();
     m_states.clear();
+    m_ids.clear();
+    m_positions.clear();
+    m_positionsStale = false;
     m_announced = 0;
     endResetModel();
+    Q_EMIT pathsChanged();
 }
 
 void FileListModel::setRowState(int position, const RowState& state)

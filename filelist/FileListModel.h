@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 #include <QTimer>
 #include <vector>
@@ -42,6 +43,12 @@ public:
     void clear();
     const QStringList& paths() const { return m_paths; }
 
+    // A row's identity, which stays with the row however it moves and is never given again, so
+    // that news about a file reaches the row holding it wherever the user dragged it. 0 for none.
+    quint64 rowId(int position) const { return validPosition(position) ? m_ids[position - 1] : 0; }
+    // Where the row with this identity is now; 0 once it has been removed.
+    int positionOf(quint64 id) const;
+
     // A state change tells the views about the state cell alone, so a run may report progress
     // as often as it likes; a change of kind tells about the name cell too, whose accessible
     // text names the state.
@@ -64,6 +71,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+Q_SIGNALS:
+    // The paths or their order changed (not a state): told at once, for every row appended too.
+    void pathsChanged();
+
 private:
     bool validPosition(int position) const { return position >= 1 && position <= rowCount(); }
     QString cellText(int row, int column) const;
@@ -72,6 +83,11 @@ private:
 
     QStringList m_paths;
     std::vector<RowState> m_states;
+    std::vector<quint64> m_ids;
+    quint64 m_lastId = 0;
+    // Identity to position, built when asked after rows were removed.
+    mutable QHash<quint64, int> m_positions;
+    mutable bool m_positionsStale = false;
     int m_announced = 0;
     QTimer m_announcement;
     QElapsedTimer m_sinceAnnouncement;

@@ -6,10 +6,10 @@
 #include "filelist/FileListModel.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <cerrno>
 #include <sys/stat.h>
@@ -34,12 +34,13 @@ QByteArray encode(const QStringList& paths)
     return bytes;
 }
 
-// Every entry must be an absolute path ended by its NUL; anything else means the file is
-// damaged, and a damaged list is dropped whole rather than restored in part.
-QStringList decode(QByteArrayView bytes)
+// Every entry is an absolute path ended by its NUL. What a damaged list still holds in that form
+// is kept; the rest (an entry cut short, a relative or empty one) is not a path that was listed.
+Contents decode(QByteArrayView bytes)
 {
-    if (bytes.isEmpty() || bytes.back() != '\0')
-        return {};
+    Contents contents;
+    if (bytes.isEmpty())
+        return contents;
     QList<QByteArrayView> entries;
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -48,16 +49,36 @@ QStringList decode(QByteArrayView bytes)
             start = i + 1;
         }
     }
-    if (entries.isEmpty() || entries.first() != QByteArrayView(kHeader))
-        return {};
-    QStringList paths;
-    paths.reserve(entries.size() - 1);
-    for (qsizetype i = 1; i < entries.size(); ++i) {
-        if (!entries[i].startsWith('/'))
-            return {};
-        paths.append(NativeNames::Decode(entries[i]));
+    contents.damaged = start != bytes.size();
+    if (entries.isEmpty() || entries.first() != QByteArrayView(kHeader)) {
+        contents.damaged = true;
+        return contents;
     }
-    return paths;
+    contents.paths.reserve(entries.size() - 1);
+    for (qsizetype i = 1; i < entries.size(); ++i) {
+        if (entries[i].startsWith('/'))
+            contents.paths.append(NativeNames::Decode(entries[i]));
+        else
+            contents.damaged = true;
+    }
+    return contents;
+}
+
+// Each row that one list has as often as the other has it, in the first list's order.
+QStringList without(const QStringList& rows, const QStringList& taken)
+{
+    QHash<QString, int> left;
+    for (const QString& row : taken)
+        ++left[row];
+    QStringList rest;
+    for (const QString& row : rows) {
+        auto found = left.find(row);
+        if (found != left.end() && found.value() > 0)
+            --found.value();
+        else
+            rest.append(row);
+    }
+    return rest;
 }
 
 // Only a name that no longer leads anywhere counts as gone; a folder closed to the user may
@@ -100,33 +121,64 @@ bool Write(const QString& file, const QStringList& paths, QString* error)
     return true;
 }
 
-QStringList Read(const QString& file)
+Contents ReadContents(const QString& file)
 {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > kLargestList)
+    if (!in.exists())
         return {};
+    if (!in.open(QIODevice::ReadOnly)) {
+        Contents unreadable;
+        unreadable.readable = false;
+        return unreadable;
+    }
+    if (in.size() > kLargestList) {
+        Contents notOurs;
+        notOurs.damaged = true;
+        return notOurs;
+    }
     return decode(in.readAll());
 }
 
-void Restore(FileListModel& list, const QString& file)
+QStringList Read(const QString& file) { return ReadContents(file).paths; }
+
+QString SetAside(const QString& file)
+{
+    // QFile::rename never replaces an existing file, so an earlier damaged list stays too.
+    const QString base = file + QStringLiteral(".damaged");
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString aside = attempt == 1 ? base : base + u'-' + QString::number(attempt);
+        if (QFileInfo::exists(aside))
+            continue;
+        if (QFile::rename(file, aside))
+            return aside;
+    }
+    return {};
+}
+
+void AppendRows(FileListModel& list, const QStringList& paths)
 {
     RowState missing;
     missing.kind = RowState::Kind::Missing;
     missing.reason = QCoreApplication::translate("KeptList", "The file was not found.");
-    for (const QString& path : Read(file)) {
+    for (const QString& path : paths) {
         list.AddFileRow(path);
         if (isGone(path))
             list.setRowState(list.rowCount(), missing);
     }
 }
 
-bool Keep(const FileListModel& list, const QString& file, QString* error) { return Write(file, list.paths(), error); }
+void Restore(FileListModel& list, const QString& file) { AppendRows(list, Read(file)); }
 
-void KeepAtClose(const FileListModel& list)
+QStringList Merge(const QStringList& saved, const QStringList& mine, const QStringList& theirs)
 {
-    QString error;
-    if (!Keep(list, FilePath(), &error))
-        qWarning().noquote() << QCoreApplication::translate("KeptList", "The file list could not be kept: %1").arg(error);
+    // What the file should hold, counted: theirs less what this window removed, plus what it added.
+    const QStringList removed = without(saved, mine);
+    const QStringList added = without(mine, saved);
+    const QStringList wanted = without(theirs, removed) + added;
+    // This window's rows first, as far as they are wanted (another window may have removed one),
+    // then the rest in the file's order.
+    const QStringList ownRows = without(mine, without(mine, wanted));
+    return ownRows + without(wanted, ownRows);
 }
 
 } // namespace KeptList

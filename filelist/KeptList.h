@@ -13,22 +13,38 @@ namespace KeptList {
 // Where the list is kept: beside the settings file.
 QString FilePath();
 
+// What a kept list holds. A damaged list (cut short, an entry that is not an absolute path, bytes
+// of another kind) gives every entry that can still be read; one that cannot be opened gives none
+// and is not called damaged, since it may be whole.
+struct Contents {
+    QStringList paths;
+    bool damaged = false;
+    bool readable = true; // false: there is a file that could not be opened
+};
+
 // Replaces the kept list with paths as one step: a reader sees the old list or the new one,
 // never a part. Returns false with the reason in *error when the list could not be written.
 bool Write(const QString& file, const QStringList& paths, QString* error = nullptr);
 
-// The kept paths; empty when there is no list, or it cannot be read or is not one of ours.
+// The kept list's contents; no list gives no paths.
+Contents ReadContents(const QString& file);
+// The kept paths that can be read.
 QStringList Read(const QString& file);
 
-// Appends the kept paths to the list, a file that is gone meanwhile with the state Missing. The
-// views hear of the rows together, as of any other rows added at once.
+// Moves the file to a free name beside it, so that a list that is written next never replaces
+// it. Returns the new name, empty when it could not be moved.
+QString SetAside(const QString& file);
+
+// Appends paths to the list, a file that is gone meanwhile with the state Missing. The views hear
+// of the rows together, as of any other rows added at once.
+void AppendRows(FileListModel& list, const QStringList& paths);
+// Appends the kept paths that can be read to the list.
 void Restore(FileListModel& list, const QString& file);
 
-// Writes the list's paths, ignoring the states.
-bool Keep(const FileListModel& list, const QString& file, QString* error = nullptr);
-
-// Keeps the list in FilePath() as the window closes. The program is ending, so a failure is only
-// logged: a box would hold up the close for something the user can no longer change.
-void KeepAtClose(const FileListModel& list);
+// What the list file holds after a window's save: the window's own changes since it last saved
+// (its rows then: saved; now: mine) applied to what the file holds now (theirs), which another
+// window may have changed meanwhile. The window's rows come first in its order, and the rows only
+// the others have after them in the file's order. A path listed several times counts as often.
+QStringList Merge(const QStringList& saved, const QStringList& mine, const QStringList& theirs);
 
 } // namespace KeptList

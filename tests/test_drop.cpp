@@ -6,12 +6,16 @@
 #include "cli/CommandLine.h"
 #include "common/MainPaths.h"
 #include "filelist/FileListModel.h"
+#include "filelist/KeptList.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +59,7 @@ private Q_SLOTS:
     void nameThatIsNotUtf8();
     void openedFromCommandLine_data();
     void openedFromCommandLine();
+    void openedFilesKeptWhenTheProgramIsStopped();
 };
 
 void TestDrop::dataWithoutFilesIsRefused_data()
@@ -221,6 +226,36 @@ void TestDrop::openedFromCommandLine()
         QVERIFY2(Main::NativePath(row).startsWith(root + '/'), qPrintable(row)); // absolute, exact bytes
     QVERIFY(!busy);
     QCOMPARE(dialogs.shown.size(), 0);
+}
+
+// The program as a user starts it, ended by a signal instead of a close: the files it opened are in
+// the kept list all the same, whole.
+void TestDrop::openedFilesKeptWhenTheProgramIsStopped()
+{
+    TempTree tree;
+    tree.make({"a.avi", "b.avi"});
+    QTemporaryDir config;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    program.setProcessEnvironment(environment);
+    const QStringList files{tree.path("a.avi"), tree.path("b.avi")};
+    program.start(QStringLiteral(CLIPWEND_BINARY), files);
+    QVERIFY(program.waitForStarted());
+    const QString kept = config.filePath(QStringLiteral("Veltrane/Clipwend.filelist"));
+    QTRY_COMPARE_WITH_TIMEOUT(KeptList::Read(kept), files, 60000);
+
+    for (const int signalNumber : {SIGTERM, SIGKILL}) {
+        if (program.state() == QProcess::Running)
+            ::kill(pid_t(program.processId()), signalNumber);
+        program.waitForFinished(10000);
+    }
+    QCOMPARE(program.state(), QProcess::NotRunning);
+    QCOMPARE(KeptList::Read(kept), files);
+    // Beside the settings, nothing half-written and no lock is left.
+    QCOMPARE(QDir(config.filePath(QStringLiteral("Veltrane"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("Clipwend.conf"), QStringLiteral("Clipwend.filelist")}));
 }
 
 QTEST_MAIN(TestDrop)

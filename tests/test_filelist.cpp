@@ -4,7 +4,9 @@
 #include "app/ui/Form1.h"
 #include "common/NativeNames.h"
 #include "filelist/FileListModel.h"
+#include "filelist/KeptList.h"
 #include "filelist/RowReorder.h"
+#include "filelist/RunRows.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QAccessible>
@@ -133,6 +135,8 @@ private Q_SLOTS:
     void rowMenu();
     void rowMenuRemovesTheSelectedRows();
     void keptAcrossRestarts();
+    void keptAsItChanges();
+    void runNewsFollowsTheFile();
 };
 
 void TestFileList::listControlAsSetUp()
@@ -669,6 +673,56 @@ void TestFileList::keptAcrossRestarts()
     QCOMPARE(second.fileList().rowState(2).kind, RowState::Kind::Missing);
     QCOMPARE(second.fileList().rowState(3), RowState());
     QCOMPARE(dialogs.errors(), QStringList());
+}
+
+void TestFileList::keptAsItChanges()
+{
+    // A window ended by a signal or a lost display never closes: what it listed is on disk anyway.
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    Form1 form;
+    form.Form_Load();
+    const QStringList rows{"/v/a.avi", "/v/b.avi", "/v/a.avi"};
+    for (const QString& row : rows)
+        form.fileList().AddFileRow(row);
+    QTRY_COMPARE(KeptList::Read(KeptList::FilePath()), rows);
+    form.fileList().swapRows(1, 2);
+    QTRY_COMPARE(KeptList::Read(KeptList::FilePath()), (QStringList{"/v/b.avi", "/v/a.avi", "/v/a.avi"}));
+    QCOMPARE(dialogs.shown.size(), 0);
+}
+
+void TestFileList::runNewsFollowsTheFile()
+{
+    FileListModel list;
+    for (const char* row : {"/a.avi", "/b.avi", "/a.avi", "/c.avi"})
+        list.AddFileRow(QString::fromLatin1(row));
+    const RunRows run(list);
+    // Each file once, in the order of its first row.
+    QCOMPARE(run.rowCount(), 3);
+    QCOMPARE((QStringList{run.rowText(1), run.rowText(2), run.rowText(3)}), (QStringList{"/a.avi", "/b.avi", "/c.avi"}));
+
+    // During the run the user drags rows, adds one and puts another file in a row.
+    list.swapRows(1, 4);
+    list.swapRows(2, 3);
+    list.AddFileRow(QStringLiteral("/b.avi"));
+    list.setRowText(1, QStringLiteral("/x.avi"));
+    QCOMPARE(list.paths(), (QStringList{"/x.avi", "/a.avi", "/b.avi", "/a.avi", "/b.avi"}));
+
+    run.showState(list, 1, state(RowState::Kind::Converted, "/o/a.mp4"));
+    run.showState(list, 2, state(RowState::Kind::Failed, {}, "why"));
+    run.showState(list, 3, state(RowState::Kind::Converted, "/o/c.mp4"));
+    QList<RowState::Kind> kinds;
+    for (int position = 1; position <= list.rowCount(); ++position)
+        kinds << list.rowState(position).kind;
+    using K = RowState::Kind;
+    QCOMPARE(kinds, (QList<K>{K::None, K::Converted, K::Failed, K::Converted, K::None}));
+    QCOMPARE(list.rowState(4).output, QStringLiteral("/o/a.mp4"));
+
+    // Removed rows hear nothing, and the rows after them still do.
+    list.removeRowAt(2);
+    run.showState(list, 2, state(RowState::Kind::Stopped));
+    QCOMPARE(list.rowState(2).kind, K::Stopped);
+    QCOMPARE(list.rowState(3).kind, K::Converted);
 }
 
 QTEST_MAIN(TestFileList)

@@ -1,25 +1,42 @@
+#include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
 #include "common/NativeNames.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptList.h"
+#include "filelist/KeptListKeeper.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
-// The kept file list without the window: what is written comes back, and a list that is damaged
-// or gone never stops a start.
+// The kept file list without the window: what is written comes back, a list that is damaged
+// gives what can be read and is kept aside, changes are on disk without a close, and two
+// windows keep each other's changes.
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 class TestKeptList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void keptBesideTheSettings();
     void roundTrip_data();
     void roundTrip();
-    void damagedListGivesNoRows_data();
-    void damagedListGivesNoRows();
+    void damagedListKeepsWhatCanBeRead_data();
+    void damagedListKeepsWhatCanBeRead();
     void writingReplacesTheListWhole();
     void unwritablePlaceIsSaid();
     void restoreMarksWhatIsGone();
+    void changesAreKeptWithoutAClose();
+    void twoWindowsKeepEachOthersChanges();
+    void mergeAppliesOwnChanges_data();
+    void mergeAppliesOwnChanges();
 };
 
 void TestKeptList::keptBesideTheSettings()
@@ -54,26 +71,34 @@ void TestKeptList::roundTrip()
         QVERIFY(bytes.contains('\0' + NativeNames::Encode(path) + '\0'));
 }
 
-void TestKeptList::damagedListGivesNoRows_data()
+void TestKeptList::damagedListKeepsWhatCanBeRead_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("folderInstead");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<bool>("damaged");
 
     const QByteArray header("clipwend file list 1\0", 21);
-    QTest::newRow("no list") << QByteArray() << false;
-    QTest::newRow("empty file") << QByteArray("") << false;
-    QTest::newRow("cut short") << header + "/v/a.avi" << false;
-    QTest::newRow("another kind of file") << QByteArray("[General]\nText1=/v\n", 19) << false;
-    QTest::newRow("a later format") << QByteArray("clipwend file list 2\0/v/a.avi\0", 30) << false;
-    QTest::newRow("a path that is not absolute") << header + QByteArray("/v/a.avi\0b.avi\0", 15) << false;
-    QTest::newRow("an empty path") << header + QByteArray("/v/a.avi\0\0", 10) << false;
-    QTest::newRow("a folder in its place") << QByteArray() << true;
+    QTest::newRow("no list") << QByteArray() << false << QStringList() << false;
+    QTest::newRow("empty file") << QByteArray("") << false << QStringList() << false;
+    QTest::newRow("cut short in an entry") << header + QByteArray("/v/a.avi\0/v/b.a", 15) << false << QStringList{"/v/a.avi"}
+                                           << true;
+    QTest::newRow("cut short in the header") << QByteArray("clipwend fi") << false << QStringList() << true;
+    QTest::newRow("another kind of file") << QByteArray("[General]\nText1=/v\n", 19) << false << QStringList() << true;
+    QTest::newRow("random bytes") << QByteArray::fromHex("8f00e3c1002f7600ff") << false << QStringList() << true;
+    QTest::newRow("a later format") << QByteArray("clipwend file list 2\0/v/a.avi\0", 30) << false << QStringList() << true;
+    QTest::newRow("a path that is not absolute")
+        << header + QByteArray("/v/a.avi\0b.avi\0/v/c.avi\0", 24) << false << QStringList{"/v/a.avi", "/v/c.avi"} << true;
+    QTest::newRow("an empty path") << header + QByteArray("/v/a.avi\0\0", 10) << false << QStringList{"/v/a.avi"} << true;
+    QTest::newRow("a folder in its place") << QByteArray() << true << QStringList() << false;
 }
 
-void TestKeptList::damagedListGivesNoRows()
+void TestKeptList::damagedListKeepsWhatCanBeRead()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, folderInstead);
+    QFETCH(QStringList, kept);
+    QFETCH(bool, damaged);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("list"));
     if (folderInstead) {
@@ -83,10 +108,38 @@ void TestKeptList::damagedListGivesNoRows()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(content);
     }
-    QCOMPARE(KeptList::Read(file), QStringList());
+    QCOMPARE(KeptList::Read(file), kept);
+    QCOMPARE(KeptList::ReadContents(file).damaged, damaged);
     FileListModel list;
     KeptList::Restore(list, file);
-    QCOMPARE(list.rowCount(), 0);
+    QCOMPARE(list.paths(), kept);
+
+    // A window starting on it lists the same rows, keeps the damaged list aside and says so once;
+    // the rows read become the list.
+    ScriptedDialogs dialogs;
+    FileListModel window;
+    KeptListKeeper keeper(window, file);
+    keeper.restore();
+    QCOMPARE(window.paths(), kept);
+    const QString aside = file + QStringLiteral(".damaged");
+    QCOMPARE(dialogs.messages().size(), damaged ? 1 : 0);
+    if (!damaged)
+        return;
+    QVERIFY(dialogs.messages().first().endsWith(u'\n' + aside));
+    QCOMPARE(bytesOf(aside), content);
+    QCOMPARE(KeptList::ReadContents(file).damaged, false);
+    QCOMPARE(KeptList::Read(file), kept);
+
+    // A list damaged again later does not replace the first one kept aside.
+    QFile again(file);
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    again.write("x");
+    again.close();
+    FileListModel next;
+    KeptListKeeper(next, file).restore();
+    QCOMPARE(bytesOf(aside), content);
+    QCOMPARE(bytesOf(aside + QStringLiteral("-2")), QByteArray("x"));
+    QCOMPARE(dialogs.messages().size(), 2);
 }
 
 void TestKeptList::writingReplacesTheListWhole()
@@ -137,6 +190,89 @@ void TestKeptList::restoreMarksWhatIsGone()
     QCOMPARE(inserted.size(), 0);
     list.announcePendingRows();
     QCOMPARE(inserted.size(), 1);
+}
+
+void TestKeptList::changesAreKeptWithoutAClose()
+{
+    TempSettings settings;
+    const QString file = KeptList::FilePath();
+    FileListModel list;
+    KeptListKeeper keeper(list, file);
+    keeper.restore();
+    QVERIFY(!QFile::exists(file)); // nothing listed, nothing to keep
+
+    // A burst of additions is written together once the program gets its events again, and
+    // nothing waits for the window to close: a killed program keeps what it listed.
+    QStringList paths;
+    for (int i = 0; i < 10000; ++i)
+        paths << QStringLiteral("/v/clip %1.avi").arg(i);
+    for (const QString& path : std::as_const(paths))
+        list.AddFileRow(path);
+    QVERIFY(!QFile::exists(file));
+    QTRY_COMPARE(KeptList::Read(file), paths);
+
+    list.swapRows(1, 2);
+    list.removeRowAt(3);
+    QTRY_COMPARE(KeptList::Read(file), list.paths());
+    list.clear();
+    QTRY_COMPARE(KeptList::Read(file), QStringList());
+    QCOMPARE(QDir(settings.folder() + QStringLiteral("/Veltrane")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"Clipwend.filelist"}); // no lock or temporary file left beside it
+}
+
+void TestKeptList::twoWindowsKeepEachOthersChanges()
+{
+    TempSettings settings;
+    const QString file = KeptList::FilePath();
+    QVERIFY(KeptList::Write(file, {"/v/a.avi", "/v/b.avi"}));
+    FileListModel first;
+    FileListModel second;
+    KeptListKeeper firstKeeper(first, file);
+    KeptListKeeper secondKeeper(second, file);
+    firstKeeper.restore();
+    secondKeeper.restore();
+
+    first.AddFileRow(QStringLiteral("/v/c.avi"));
+    QVERIFY(firstKeeper.keepNow());
+    second.removeRowAt(1);
+    QVERIFY(secondKeeper.keepNow());
+    QCOMPARE(KeptList::Read(file), (QStringList{"/v/b.avi", "/v/c.avi"}));
+
+    // Closing in either order changes nothing more: neither window changed anything since.
+    QVERIFY(firstKeeper.keepNow());
+    QVERIFY(secondKeeper.keepNow());
+    QCOMPARE(KeptList::Read(file), (QStringList{"/v/b.avi", "/v/c.avi"}));
+
+    // A row the first window drags keeps its new place; the other window's rows stay.
+    first.swapRows(2, 3);
+    QVERIFY(firstKeeper.keepNow());
+    QCOMPARE(KeptList::Read(file), (QStringList{"/v/c.avi", "/v/b.avi"}));
+}
+
+void TestKeptList::mergeAppliesOwnChanges_data()
+{
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QStringList>("mine");
+    QTest::addColumn<QStringList>("theirs");
+    QTest::addColumn<QStringList>("merged");
+    const QStringList ab{"a", "b"};
+    QTest::newRow("alone: the window's list as it is") << ab << QStringList{"c", "b", "a"} << ab << QStringList{"c", "b", "a"};
+    QTest::newRow("another window added") << ab << QStringList{"b"} << QStringList{"a", "b", "c"} << QStringList{"b", "c"};
+    QTest::newRow("another window removed") << ab << QStringList{"a", "b", "d"} << QStringList{"b"} << QStringList{"b", "d"};
+    QTest::newRow("both removed the same") << ab << QStringList{"b"} << QStringList{"b"} << QStringList{"b"};
+    QTest::newRow("a second row of one file")
+        << ab << QStringList{"a", "b", "a"} << QStringList{"a", "b", "c"} << QStringList{"a", "b", "a", "c"};
+    QTest::newRow("one of two rows of a file removed")
+        << QStringList{"a", "a"} << QStringList{"a"} << QStringList{"a", "a", "b"} << QStringList{"a", "b"};
+    QTest::newRow("the list gone meanwhile") << ab << QStringList{"a", "b", "c"} << QStringList() << QStringList{"c"};
+}
+
+void TestKeptList::mergeAppliesOwnChanges()
+{
+    QFETCH(QStringList, saved);
+    QFETCH(QStringList, mine);
+    QFETCH(QStringList, theirs);
+    QTEST(KeptList::Merge(saved, mine, theirs), "merged");
 }
 
 QTEST_GUILESS_MAIN(TestKeptList)

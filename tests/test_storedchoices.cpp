@@ -2,12 +2,14 @@
 #include "ScopedVariable.h"
 #include "TempSettings.h"
 #include "cli/CommandLine.h"
+#include "common/Failure.h"
 #include "common/MainPaths.h"
 #include "common/StoredChoices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using CommandLine::Mode;
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void defaultsComeFromTheSettingsFile();
     void defaultOutputFolderExists_data();
     void defaultOutputFolderExists();
+    void unreadableLaterChoicesTakeTheirDefault_data();
+    void unreadableLaterChoicesTakeTheirDefault();
 };
 
 void TestStoredChoices::storedChoicesFillTheGaps_data()
@@ -224,6 +228,35 @@ void TestStoredChoices::defaultOutputFolderExists()
     QCOMPARE(StoredChoices::OutputFolder.value(), expected); // as the window starts
     QCOMPARE(CommandLine::ReadDefaults().outputFolder, expected);
     QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), stored); // only read, never written
+}
+
+void TestStoredChoices::unreadableLaterChoicesTakeTheirDefault_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("filesAtOnce"); // 0: the default, the processor cores
+    QTest::addColumn<bool>("skipConverted");
+    QTest::newRow("readable") << "3" << 3 << true;
+    QTest::newRow("a word") << "abc" << 0 << false;
+    QTest::newRow("empty") << "" << 0 << false;
+    QTest::newRow("beyond a whole number") << "1e99" << 0 << true;
+    QTest::newRow("out of range, bounded") << "500" << 64 << true;
+}
+
+void TestStoredChoices::unreadableLaterChoicesTakeTheirDefault()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, filesAtOnce);
+    QFETCH(bool, skipConverted);
+    TempSettings settings;
+    settings.preset(QStringLiteral("FilesAtOnce"), stored);
+    settings.preset(QStringLiteral("SkipConverted"), stored);
+    settings.preset(QStringLiteral("Slider1"), QStringLiteral("abc"));
+    // The window reads these as it starts; none may fail, and what fails is not written back.
+    QCOMPARE(StoredChoices::FilesAtOnce.value(), filesAtOnce ? filesAtOnce : qMax(1, QThread::idealThreadCount()));
+    QCOMPARE(StoredChoices::SkipConverted.value(), skipConverted);
+    QCOMPARE(settings.stored(QStringLiteral("FilesAtOnce")).toString(), stored);
+    // The original choices still report a stored text they cannot read.
+    QVERIFY_THROWS_EXCEPTION(Failure, StoredChoices::Quality.value());
 }
 
 QTEST_GUILESS_MAIN(TestStoredChoices)

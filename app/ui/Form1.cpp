@@ -12,7 +12,7 @@
 #include "common/StoredChoices.h"
 #include "common/ui/ReadableColours.h"
 #include "filelist/FileListModel.h"
-#include "filelist/KeptList.h"
+#include "filelist/KeptListKeeper.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QAccessible>
@@ -326,7 +326,8 @@ void Form1::changeEvent(QEvent* event)
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    KeptList::KeepAtClose(*m_fileList);
+    if (m_keptList)
+        m_keptList->keepNow();
     WindowGeometry::Save(*this);
     if (m_endProgram)
         m_endProgram();

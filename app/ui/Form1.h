@@ -14,6 +14,7 @@ struct RunOutcome;
 class DesktopSession;
 class FileListModel;
 class FileListView;
+class KeptListKeeper;
 class PointerRules;
 class QButtonGroup;
 class QCheckBox;
@@ -161,6 +162,8 @@ private:
     // The page every control lies on, and what scrolls it where the window is too small for it.
     QScrollArea* m_scroller;
     QWidget* m_page;
+    // Keeps the list on disk as it changes, from the start-up on.
+    std::unique_ptr<KeptListKeeper> m_keptList;
     QButtonGroup* m_saveOptions;
     PointerRules* m_pointerRules;
     std::unique_ptr<TwipLayout> m_layout;

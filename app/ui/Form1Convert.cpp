@@ -8,6 +8,7 @@
 #include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowState.h"
+#include "filelist/RunRows.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -82,17 +83,13 @@ void Form1::PushButton2_Click()
         return;
     Form1Choices choices(*this);
     std::unique_ptr<DesktopSession::AwakeLock> awake;
-    // The rows as the run took them: a state goes to its row only while the row still holds
-    // that file, whatever was added or removed meanwhile.
-    QStringList runRows;
-    const auto showState = [&](int position, const RowState& state) {
-        if (position <= m_fileList->rowCount() && m_fileList->rowText(position) == runRows.value(position - 1))
-            m_fileList->setRowState(position, state);
-    };
+    // The run converts each listed file once; its news goes to the rows that hold that file,
+    // wherever they are dragged meanwhile.
+    RunRows runRows(*m_fileList);
+    const auto showState = [&](int position, const RowState& state) { runRows.showState(*m_fileList, position, state); };
     const auto started = [&] {
         showRunButton();
         awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
-        runRows = m_fileList->paths();
         m_fileList->setEveryState({RowState::Kind::Waiting, 0, {}, {}});
     };
     const auto converting = [&](int position, std::optional<int> percent) {
@@ -107,7 +104,7 @@ void Form1::PushButton2_Click()
         if (!isActiveWindow())
             tellRunEnded(outcome);
     };
-    ConversionRun run({fileList(), *this, *this, choices, m_conversionRunning, started, converted, converting, finished});
+    ConversionRun run({runRows, *this, *this, choices, m_conversionRunning, started, converted, converting, finished});
     // Whichever way the run ends, also by an exception, the button starts again and the system
     // may sleep again.
     struct RunEnd {

@@ -10,6 +10,7 @@
 #include "common/MainPaths.h"
 #include "common/StoredChoices.h"
 #include "filelist/KeptList.h"
+#include "filelist/KeptListKeeper.h"
 #include "filelist/Samples.h"
 #include "filelist/ui/FileListView.h"
 
@@ -72,7 +73,10 @@ void Form1::Form_Load()
         procedure.step(146, [this] { Frame2->setEnabled(true); });
     else
         procedure.step(148, [this] { Frame2->setEnabled(false); });
-    procedure.step(150, [this] { KeptList::Restore(*m_fileList, KeptList::FilePath()); });
+    procedure.step(150, [this] {
+        m_keptList = std::make_unique<KeptListKeeper>(*m_fileList, KeptList::FilePath());
+        m_keptList->restore();
+    });
     procedure.step(152, [this] { WindowGeometry::Restore(*this); });
     procedure.step(154, [this] {
         const QSignalBlocker quiet(CheckBox1);

@@ -581,6 +581,20 @@
         <source>The file list could not be kept: %1</source>
         <translation>Die Dateiliste konnte nicht aufbewahrt werden: %1</translation>
     </message>
+    <message>
+        <source>The file list kept from the last time could not be read whole. The files that could be read are listed again; the list as it was is kept as
+%1</source>
+        <translation>Die vom letzten Mal aufbewahrte Dateiliste konnte nicht vollständig gelesen werden. Die lesbaren Dateien sind wieder aufgelistet; die Liste, wie sie war, ist aufbewahrt als
+%1</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and could not be kept aside</source>
+        <translation>%1 ist beschädigt und konnte nicht beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>A damaged file list was kept as %1</source>
+        <translation>Eine beschädigte Dateiliste wurde aufbewahrt als %1</translation>
+    </message>
 </context>
 <context>
     <name>OutputLayout</name>
