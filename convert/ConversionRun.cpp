@@ -30,6 +30,12 @@ void ConversionRun::stop()
         m_engine->stop();
 }
 
+bool ConversionRun::stopAndWait(int waitMs)
+{
+    m_setup.requestStop();
+    return !m_engine || m_engine->stopAndWait(waitMs);
+}
+
 void ConversionRun::run()
 {
     ReportingProcedure& p = m_procedure;

@@ -76,6 +76,9 @@ public:
     // Asked for during the run (from the window's events): the converters in work are stopped and
     // their temporary files removed, no further source is started, and the final message says so.
     void stop();
+    // The same for the program's end: waits up to waitMs for the workers to let go of their
+    // sources (ConversionEngine::stopAndWait). True when none runs any more.
+    bool stopAndWait(int waitMs);
     const RunOutcome& outcome() const { return m_outcome; }
 
 private:

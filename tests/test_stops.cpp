@@ -38,6 +38,7 @@ void TestStops::commandLineStop_data()
     QTest::addColumn<int>("signalNumber");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGHUP, a closed terminal") << SIGHUP;
+    QTest::newRow("SIGINT, Ctrl+C") << SIGINT;
     QTest::newRow("SIGQUIT") << SIGQUIT;
 }
 
@@ -49,6 +50,8 @@ void TestStops::commandLineStop()
     const QString slow = scene.source(QStringLiteral("slow.avi"));
     scene.makeQuick(quick);
     scene.makeEndless(slow);
+    // The converter finishes its file properly on the stop, as the real one does: still no MP4.
+    const QByteArray older = scene.placeOlderMp4(QStringLiteral("slow.mp4"));
 
     QProcess program;
     program.setProcessEnvironment(scene.environment());
@@ -67,20 +70,23 @@ void TestStops::commandLineStop()
         lines.contains(QStringLiteral("stopped\t") + slow + QStringLiteral("\t-\tThe run was stopped before it was converted.")),
         qPrintable(lines));
     QCOMPARE(scene.runningConverters(), QList<qint64>());
-    QCOMPARE(scene.leftovers(), QStringList{QStringLiteral("quick.mp4")});
+    QCOMPARE(scene.leftovers(), (QStringList{QStringLiteral("quick.mp4"), QStringLiteral("slow.mp4")}));
+    QCOMPARE(scene.outputBytes(QStringLiteral("slow.mp4")), older);
 }
 
 void TestStops::windowStop_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("exitCode"); // -1: any, as long as the program ended by itself
+    QTest::addColumn<int>("exitCode");
     QTest::newRow("SIGTERM") << QStringLiteral("signal") << 128 + SIGTERM;
     QTest::newRow("SIGHUP, a logout") << QStringLiteral("signal") << 128 + SIGHUP;
     QTest::newRow("SIGINT, Ctrl+C in its terminal") << QStringLiteral("signal") << 128 + SIGINT;
     QTest::newRow("window closed") << QStringLiteral("close") << 0;
     QTest::newRow("window closed with the stop question open") << QStringLiteral("question-close") << 0;
-    QTest::newRow("X server gone") << QStringLiteral("end-server") << -1;
-    QTest::newRow("X connection killed") << QStringLiteral("kill-client") << -1;
+    // Qt's own status for a lost display.
+    QTest::newRow("X server gone") << QStringLiteral("end-server") << 1;
+    QTest::newRow("X connection killed") << QStringLiteral("kill-client") << 1;
+    QTest::newRow("X server gone with two files at once converting") << QStringLiteral("end-server-busy") << 1;
 }
 
 void TestStops::windowStop()
@@ -100,7 +106,17 @@ void TestStops::windowStop()
     QVERIFY2(server.start(), "Xvfb did not start");
     const QString slow = scene.source(QStringLiteral("slow.avi"));
     scene.makeEndless(slow);
-    scene.writeWindowSettings();
+    // The converter finishes its file properly on the stop, as the real one does: still no MP4.
+    const QByteArray older = scene.placeOlderMp4(QStringLiteral("slow.mp4"));
+    // A busy run: workers take up short files one after another, two at once, as the display goes.
+    const bool busy = how == QLatin1String("end-server-busy");
+    QStringList opened{slow};
+    if (busy) {
+        for (int i = 0; i < 24; ++i)
+            StopScene::makeShort(scene.source(QStringLiteral("clip%1.avi").arg(i, 2, 10, QLatin1Char('0'))));
+        opened = QStringList{scene.path(QStringLiteral("sources"))};
+    }
+    scene.writeWindowSettings(busy ? 2 : 0);
     // A frozen system bus: asking it to keep the system awake must hold neither the run nor a stop.
     const SilentBus bus(scene.path(QStringLiteral("system-bus")));
     QVERIFY(bus.listening());
@@ -120,7 +136,7 @@ void TestStops::windowStop()
     // that resets between clients caused before it ran with -noreset) is tried again.
     QString window;
     for (int start = 0; start < 3 && window.isEmpty(); ++start) {
-        program.start(StopScene::Binary(), {slow});
+        program.start(StopScene::Binary(), opened);
         QVERIFY(program.waitForStarted());
         (void)QTest::qWaitFor(
             [&] {
@@ -141,8 +157,10 @@ void TestStops::windowStop()
             break;
     }
     QVERIFY(scene.encodeIsWriting());
-    // The temporary output is made before the converter starts, which then records itself.
-    QTRY_COMPARE_WITH_TIMEOUT(scene.runningConverters().size(), 1, 30000);
+    if (busy)
+        QTRY_VERIFY_WITH_TIMEOUT(scene.convertedShortFiles().size() >= 3, 60000);
+    else // the temporary output is made before the converter starts, which then records itself
+        QTRY_COMPARE_WITH_TIMEOUT(scene.runningConverters().size(), 1, 30000);
 
     if (how == QLatin1String("signal"))
         ::kill(pid_t(program.processId()), signalNumber);
@@ -153,17 +171,24 @@ void TestStops::windowStop()
         server.clickAt(window, 268, 498);
         QTRY_VERIFY_WITH_TIMEOUT(server.findWindow(QStringLiteral("^Clipwend$")).isEmpty(), 30000);
         QVERIFY(server.askToClose(window));
-    } else if (how == QLatin1String("end-server"))
+    } else if (how.startsWith(QLatin1String("end-server")))
         server.end();
     else
         QVERIFY(server.killClientOf(window));
 
     QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    if (exitCode >= 0)
-        QCOMPARE(program.exitCode(), exitCode);
+    QCOMPARE(program.exitCode(), exitCode);
     QCOMPARE(scene.runningConverters(), QList<qint64>());
-    QCOMPARE(scene.leftovers(), QStringList());
+    // The short files converted before the end are whole; nothing else is new.
+    const QStringList converted = scene.convertedShortFiles();
+    for (const QString& name : converted)
+        QCOMPARE(scene.outputBytes(name), StopScene::CompleteFakeMp4());
+    QStringList leftovers = scene.leftovers();
+    for (const QString& name : converted)
+        leftovers.removeOne(name);
+    QCOMPARE(leftovers, QStringList{QStringLiteral("slow.mp4")});
+    QCOMPARE(scene.outputBytes(QStringLiteral("slow.mp4")), older);
 }
 
 void TestStops::jobsBeyondTheFileLimit_data()

@@ -11,6 +11,7 @@
 #include "common/ErrorReport.h"
 #include "common/StoredChoices.h"
 #include "common/ui/ReadableColours.h"
+#include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptList.h"
 #include "filelist/ui/FileListView.h"
@@ -306,6 +307,10 @@ void Form1::changeEvent(QEvent* event)
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    // Told first, so that no worker takes up another source while the list and the geometry are
+    // saved; the program's end then stops what still runs.
+    if (m_currentRun)
+        m_currentRun->stop();
     KeptList::KeepAtClose(*m_fileList);
     WindowGeometry::Save(*this);
     if (m_endProgram)
