@@ -20,7 +20,8 @@
 //   flood=N              after the report, N more bytes of description in 100-byte lines
 //   quiet-encode=1       write nothing to stderr in an encode
 //   describe-fds=1       write where stdin, stdout and stderr lead to stderr
-// Like the real converter, it ends by itself on SIGTERM or SIGINT: after a short delay an encode
+// Like the real converter, it ends by itself on SIGTERM or SIGINT: after a short delay (200 ms,
+// or stop-delay-ms=N) an encode
 // finishes its output as a complete MP4, says "Exiting normally, received signal N." and exits
 // with 255, as the real one closes a cut-short file properly. A stop must never take that file
 // for a finished conversion.
@@ -103,9 +104,9 @@ const char kMp4[] = "\0\0\0\x10"
 void writeCompleteMp4(const std::string& output) { std::ofstream(output, std::ios::binary).write(kMp4, sizeof kMp4 - 1); }
 
 // What the real converter does once a stop signal came: it finishes what it has, then exits.
-int endByStop(bool encode, const std::string& output)
+int endByStop(bool encode, const std::string& output, long delayMs)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     if (encode)
         writeCompleteMp4(output);
     std::fprintf(stderr, "Exiting normally, received signal %d.\n", int(g_stopSignal));
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: No such file or directory\n", input.c_str());
         return 1;
     }
+    const long stopDelayMs = std::atol(value(in, "stop-delay-ms", "200").c_str());
     const std::string end = value(in, "crlf") == "1" ? "\r\n" : "\n";
     if (value(in, "describe-fds") == "1")
         std::fprintf(stderr, "stdin=%s%sstdout=%s%s", linkOf(0).c_str(), end.c_str(), linkOf(1).c_str(), end.c_str());
@@ -165,7 +167,7 @@ int main(int argc, char** argv)
         std::raise(SIGSEGV);
     }
     if (!encode && g_stopSignal)
-        return endByStop(false, output);
+        return endByStop(false, output, stopDelayMs);
     if (!encode) {
         const std::string swapped = value(in, "replace-with-fifo");
         if (!swapped.empty() && ::unlink(swapped.c_str()) == 0)
@@ -194,7 +196,7 @@ int main(int argc, char** argv)
     if (!encodeWait.empty())
         waitFor(encodeWait);
     if (g_stopSignal)
-        return endByStop(true, output);
+        return endByStop(true, output, stopDelayMs);
     if (value(in, "kill") == "encode")
         std::raise(SIGKILL);
     if (!progress.empty())

@@ -33,16 +33,19 @@ public:
     QString outputFolder() const { return path(QStringLiteral("out")); }
 
     // The fake converter's sources: one that converts at once, one whose encode writes the start
-    // of its output and then waits for ever.
+    // of its output and then waits for ever (until stopped, when it takes stopDelayMs, if given,
+    // to finish its file).
     static void makeQuick(const QString& source)
     {
         VideoFixtures::WriteInstructions(source, {report(), QStringLiteral("encode-write=1")});
     }
-    void makeEndless(const QString& source) const
+    void makeEndless(const QString& source, int stopDelayMs = 0) const
     {
-        VideoFixtures::WriteInstructions(source,
-                                         {report(), QStringLiteral("encode-write=partial"),
-                                          QStringLiteral("encode-wait-for=") + path(QStringLiteral("never"))});
+        QStringList instructions{report(), QStringLiteral("encode-write=partial"),
+                                 QStringLiteral("encode-wait-for=") + path(QStringLiteral("never"))};
+        if (stopDelayMs > 0)
+            instructions << QStringLiteral("stop-delay-ms=%1").arg(stopDelayMs);
+        VideoFixtures::WriteInstructions(source, instructions);
     }
 
     // The window's choices: results into the output folder, full quality, and when given, how
