@@ -148,6 +148,14 @@
         <source>The MP4 %1 is there but cannot be read, so it is neither kept nor replaced: %2.</source>
         <translation>Die MP4-Datei %1 ist vorhanden, kann aber nicht gelesen werden; sie wird daher weder behalten noch ersetzt: %2.</translation>
     </message>
+    <message>
+        <source>How the converter ended could not be seen, so its MP4 file is not trusted.</source>
+        <translation>Wie das Konvertierprogramm endete, war nicht zu erkennen; seiner MP4-Datei wird daher nicht vertraut.</translation>
+    </message>
+    <message>
+        <source>%1 was not saved: the program was ending.</source>
+        <translation>%1 wurde nicht gespeichert: Das Programm wurde gerade beendet.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>
