@@ -3,6 +3,7 @@
 #include "common/MainPaths.h"
 #include "common/ProcessWideSet.h"
 #include "common/SystemCalls.h"
+#include "convert/UnfinishedFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -126,6 +127,9 @@ void ChildProcess::StopAllAndWait(int graceMs)
     // A converter that does not end on SIGTERM within the grace is killed; one that does not even
     // die then (stuck in the kernel) is given up on, since it can no longer write anything new.
     constexpr int kAfterKillMs = 5000;
+    // Before any converter is stopped: one that closes its file properly on SIGTERM, collected
+    // here so that its worker cannot see how it ended, must not have that file published.
+    UnfinishedFiles::StopPublishing();
     {
         const QMutexLocker locker(&g_runningLock);
         g_ending = true;
@@ -257,8 +261,12 @@ bool ChildProcess::hasEnded()
             m_exitCode = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))
             m_exitCode = 128 + WTERMSIG(status);
+    } else {
+        // Gone in a way we cannot ask about any more (ECHILD: the program's last moments collected
+        // it): it may have been stopped half way, so its end counts as a failure, never as 0.
+        m_exit = ConverterExit::unseen();
+        m_exitCode = kUnseenExitCode;
     }
-    // Collected, or gone in a way we cannot ask about any more (ECHILD): either way it has ended.
     m_ended = true;
     return true;
 }

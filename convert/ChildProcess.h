@@ -30,8 +30,9 @@ public:
     // Stops every converter that runs now and waits until they have ended: SIGTERM first, SIGKILL
     // for those still running after graceMs. For the program's last moments, so that no converter
     // writes on after the program's unfinished files are removed: their ends are collected here,
-    // and their owners see them as ended without a status. No converter starts afterwards (start()
-    // fails with ECANCELED). Not from a signal handler.
+    // and their owners see them as ended without a status (ConverterExit::Unseen, a failure).
+    // Nothing is published from its start on (UnfinishedFiles::StopPublishing), and no converter
+    // starts afterwards (start() fails with ECANCELED). Not from a signal handler.
     static void StopAllAndWait(int graceMs);
     // Sends the signal to one child by its handle (a pidfd, which names it even once collected) or,
     // without one, by its pid while that has not been collected. Safe from any thread.
@@ -62,7 +63,9 @@ public:
     bool hasEnded();
     // Blocks the calling thread until the child has ended and its status was collected.
     void waitToEnd();
-    // The exit code: the program's own, or 128 + the signal that ended it.
+    // The exit code: the program's own, or 128 + the signal that ended it, or kUnseenExitCode
+    // when its end was collected elsewhere and so cannot be told.
+    static constexpr int kUnseenExitCode = -1;
     int exitCode() const { return m_exitCode; }
     // How it ended, with a signal told apart from an exit code; valid once it has ended.
     ConverterExit exit() const { return m_exit; }
@@ -71,6 +74,6 @@ private:
     pid_t m_pid = -1;
     UniqueFd m_pidFd;
     bool m_ended = false;
-    int m_exitCode = 0;
+    int m_exitCode = kUnseenExitCode;
     ConverterExit m_exit;
 };

@@ -13,13 +13,12 @@ int RunToEnd(const Command& command, RunningConverters* running)
             *command.exit = ConverterExit::notStarted(error);
         return ChildProcess::kStartFailureBase + error;
     }
-    if (running)
-        running->add(child.processHandle(), child.pid());
+    const quint64 listed = running ? running->add(child.processHandle(), child.pid()) : 0;
     child.waitToEnd();
     // Taken off the list before the child's handle is closed, so a stop never signals a handle
     // that names something else by then.
     if (running)
-        running->remove(child.processHandle());
+        running->remove(listed);
     if (command.exit)
         *command.exit = child.exit();
     return child.exitCode();

@@ -5,6 +5,7 @@
 #include "convert/SourceConverter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -36,6 +37,16 @@ void ConversionEngine::stop()
 {
     m_setup.requestStop();
     m_converters.stopAll();
+}
+
+bool ConversionEngine::stopAndWait(int waitMs)
+{
+    stop();
+    const QDeadlineTimer deadline(waitMs);
+    bool ended = true;
+    for (const auto& thread : m_threads)
+        ended = thread->wait(deadline) && ended;
+    return ended;
 }
 
 void ConversionEngine::work()

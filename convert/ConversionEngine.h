@@ -62,6 +62,10 @@ public:
     // thread; what it cuts short is reported as stopped.
     void stop();
     bool stopRequested() const { return m_setup.stopRequested(); }
+    // For the program's end, on the thread that called run(): stops the run and waits up to
+    // waitMs for its workers to let go of their sources, so that nothing they use is torn down
+    // under them. True when no worker runs any more.
+    bool stopAndWait(int waitMs);
 
     // How far the run has come, for a bar or a status line. Safe from any thread.
     RunProgress::Snapshot snapshot() const;

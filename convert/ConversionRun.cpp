@@ -32,6 +32,12 @@ void ConversionRun::stop()
 
 int ConversionRun::sourcesInWork() const { return m_engine ? int(m_engine->snapshot().running.size()) : 0; }
 
+bool ConversionRun::stopAndWait(int waitMs)
+{
+    m_setup.requestStop();
+    return !m_engine || m_engine->stopAndWait(waitMs);
+}
+
 void ConversionRun::run()
 {
     ReportingProcedure& p = m_procedure;

@@ -80,6 +80,9 @@ public:
     bool stopping() const { return m_setup.stopRequested(); }
     // The sources being probed or converted now.
     int sourcesInWork() const;
+    // The same for the program's end: waits up to waitMs for the workers to let go of their
+    // sources (ConversionEngine::stopAndWait). True when none runs any more.
+    bool stopAndWait(int waitMs);
     const RunOutcome& outcome() const { return m_outcome; }
 
 private:

@@ -340,6 +340,9 @@ QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, M
     case ConverterExit::Signalled:
         return QCoreApplication::translate("ConversionReasons", "The converter was stopped by signal %1 (%2).")
             .arg(QString::number(exit.code), QString::fromLocal8Bit(::strsignal(exit.code)));
+    case ConverterExit::Unseen:
+        return QCoreApplication::translate("ConversionReasons",
+                                           "How the converter ended could not be seen, so its MP4 file is not trusted.");
     case ConverterExit::Exited: break;
     }
     if (exit.code != 0) {

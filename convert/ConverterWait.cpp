@@ -18,17 +18,19 @@ bool RunningConverters::stopped() const
     return m_stopped;
 }
 
-void RunningConverters::add(int processHandle, qint64 pid)
+quint64 RunningConverters::add(int processHandle, qint64 pid)
 {
     const QMutexLocker locker(&m_lock);
-    m_entries.push_back({processHandle, pid});
+    const quint64 number = ++m_lastNumber;
+    m_entries.push_back({number, processHandle, pid});
     // A converter started as the stop came is ended before it does any work.
     if (m_stopped)
         ChildProcess::SendSignal(processHandle, pid, SIGTERM);
+    return number;
 }
 
-void RunningConverters::remove(int processHandle)
+void RunningConverters::remove(quint64 entry)
 {
     const QMutexLocker locker(&m_lock);
-    std::erase_if(m_entries, [&](const Entry& entry) { return entry.processHandle == processHandle; });
+    std::erase_if(m_entries, [&](const Entry& listed) { return listed.number == entry; });
 }

@@ -13,17 +13,21 @@ public:
     void stopAll();
     bool stopped() const;
 
-    // For the worker that started the converter, from its start until it was collected.
-    void add(int processHandle, qint64 pid);
-    void remove(int processHandle);
+    // For the worker that started the converter, from its start until it was collected: add
+    // returns the entry's own number, which remove takes. Neither the handle (-1 for every
+    // converter where the system gives no pidfd) nor the pid (free again once collected) is unique.
+    quint64 add(int processHandle, qint64 pid);
+    void remove(quint64 entry);
 
 private:
     struct Entry {
+        quint64 number;
         int processHandle;
         qint64 pid;
     };
     mutable QMutex m_lock;
     std::vector<Entry> m_entries;
+    quint64 m_lastNumber = 0;
     bool m_stopped = false;
 };
 

@@ -45,11 +45,11 @@ ReportFile::ReportFile(const QString& folder, const QString& kind, const std::fu
         return folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::fromLatin1(UnfinishedFiles::OwnerTag())
             + QLatin1Char('-') + random + kSuffix;
     };
-    const int fd = UnfinishedFiles::CreateHeld(AT_FDCWD, nameFor, 0600, &m_path, randomPart);
+    const int fd = UnfinishedFiles::CreateHeld(
+        AT_FDCWD, nameFor, 0600, &m_path, [](const QString& path) { return Main::NativePath(path); }, randomPart);
     if (fd < 0)
         throw Failure::fromErrno(errno, nameFor(QStringLiteral("XXXXXXXX")));
     m_file.reset(fd);
-    UnfinishedFiles::Add(Main::NativePath(m_path));
     if (const int error = reserve(m_file.get(), kReservedBytes)) {
         remove();
         throw Failure::fromErrno(error, m_path);

@@ -104,14 +104,15 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath, UniqueFd openedFolder
     checkFinalName(m_folder.get(), finalPath);
 
     QString name;
+    const QString folderPart = slash < 0 ? QString() : finalPath.left(slash + 1);
     const int fd = UnfinishedFiles::CreateHeld(
-        m_folder.get(), [&](const QString& random) { return temporaryName(finalName, random); }, 0666, &name);
+        m_folder.get(), [&](const QString& random) { return temporaryName(finalName, random); }, 0666, &name,
+        [&](const QString& made) { return Main::NativePath(folderPart + made); });
     if (fd < 0)
         throw Failure::fromErrno(errno, cannotWriteInto(finalPath));
     m_file.reset(fd);
     m_name = Main::NativePath(name);
-    m_path = (slash < 0 ? QString() : finalPath.left(slash + 1)) + name;
-    UnfinishedFiles::Add(Main::NativePath(m_path));
+    m_path = folderPart + name;
 }
 
 TemporaryOutput::~TemporaryOutput() { discard(); }
@@ -158,8 +159,17 @@ void TemporaryOutput::publish(const std::optional<FileTimes>& times)
                     QCoreApplication::translate("ConversionReasons", "%1 cannot take the source's dates").arg(m_finalPath));
         }
         takeOlderMode();
-        if (::renameat(m_folder.get(), m_name.constData(), m_folder.get(), m_finalName.constData()) != 0)
+        // Refused once the program's end has begun: its converters are being stopped, and one
+        // that closed its file properly on the way out would pass every check above.
+        if (UnfinishedFiles::Publish(
+                [&] { return ::renameat(m_folder.get(), m_name.constData(), m_folder.get(), m_finalName.constData()); })
+            != 0) {
+            if (errno == ECANCELED)
+                throw Failure(Failure::PathFileAccess,
+                              QCoreApplication::translate("ConversionReasons", "%1 was not saved: the program was ending.")
+                                  .arg(m_finalPath));
             throw Failure::fromErrno(errno, m_finalPath);
+        }
     } catch (...) {
         discard();
         throw;

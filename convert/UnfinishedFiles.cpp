@@ -28,6 +28,8 @@ ProcessWideSet<QByteArray>& listed()
     static auto* const files = new ProcessWideSet<QByteArray>;
     return *files;
 }
+// Set under listed().lock once the program's end has begun: nothing is published after that.
+bool g_publishingStopped = false;
 
 // The folders already looked through: by path, and by device and inode, as a removed folder's
 // inode may be given to a new one.
@@ -158,16 +160,45 @@ void RemoveAll()
     listed().ended = true;
 }
 
+void StopPublishing()
+{
+    const QMutexLocker locker(&listed().lock);
+    g_publishingStopped = true;
+}
+
+int Publish(const std::function<int()>& rename)
+{
+    const QMutexLocker locker(&listed().lock);
+    if (g_publishingStopped) {
+        errno = ECANCELED;
+        return -1;
+    }
+    return rename();
+}
+
 QByteArray OwnerTag() { return hostPart() + '-' + QByteArray::number(qint64(::getpid())); }
 
 int CreateHeld(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
-               const std::function<QString()>& randomPart)
+               const std::function<QByteArray(const QString& name)>& pathOf, const std::function<QString()>& randomPart)
 {
     // As many tries as CreateExclusively gives a name in the way; each lost one means a sweeper.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        UniqueFd file(CreateExclusively(folderFd, nameFor, mode, name, randomPart));
-        if (!file.isOpen())
-            return -1;
+        UniqueFd file;
+        QByteArray path;
+        {
+            // Made and listed as one step: a file made just before the end and listed after
+            // RemoveAll would be left behind.
+            const QMutexLocker locker(&listed().lock);
+            if (listed().ended) {
+                errno = ECANCELED;
+                return -1;
+            }
+            file.reset(CreateExclusively(folderFd, nameFor, mode, name, randomPart));
+            if (!file.isOpen())
+                return -1;
+            path = pathOf(*name);
+            listed().items.insert(path);
+        }
         const QByteArray native = Main::NativePath(*name);
         if (hold(folderFd, native.constData(), file.get()))
             return file.release();
@@ -175,6 +206,7 @@ int CreateHeld(int folderFd, const std::function<QString(const QString& randomPa
         // have been stopped half way.
         if (nameLeadsTo(folderFd, native.constData(), file.get()))
             ::unlinkat(folderFd, native.constData(), 0);
+        Forget(path);
     }
     errno = EEXIST;
     return -1;

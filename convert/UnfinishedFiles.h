@@ -27,15 +27,27 @@ void Forget(const QByteArray& path);
 // the program.
 void RemoveAll();
 
+// The program's last moments begin: from now on nothing is published (Publish refuses), so a
+// converter cut short by the end cannot leave its file under a final name, however complete the
+// file looks. Call before the converters are stopped.
+void StopPublishing();
+// Runs rename, which puts a finished file under its final name, unless StopPublishing came first;
+// the two are decided under one lock, so a publish is either done before the end began or not at
+// all. Returns rename's result, or -1 with errno ECANCELED when refused.
+int Publish(const std::function<int()>& rename);
+
 // "<host>-<pid>" of this process, the host name kept to letters, digits and "-": the maker's part
 // of every name listed here. A name carries it followed by "-" and its random part.
 QByteArray OwnerTag();
 
 // CreateExclusively (common/SystemCalls.h), then takes the exclusive lock that tells sweepers the
-// file is in use, on the descriptor returned. A file that a sweeper took between the two is left
-// to it and another name drawn. Returns -1 with errno set when no file can be created.
+// file is in use, on the descriptor returned. The file is listed (as pathOf gives its native path
+// for its name) in the same step as it is created, so the program's end, whenever it comes, either
+// finds it listed or keeps it from being made (ECANCELED). A file that a sweeper took between the
+// creation and the lock is left to it and another name drawn. Returns -1 with errno set when no
+// file can be created.
 int CreateHeld(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
-               const std::function<QString()>& randomPart = {});
+               const std::function<QByteArray(const QString& name)>& pathOf, const std::function<QString()>& randomPart = {});
 
 // Removes from the folder at folderPath, open as folderFd, what processes of this machine that
 // are gone left there. ownerPartOf gives the part of a name that reads "<host>-<pid>-<random>", or

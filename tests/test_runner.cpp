@@ -1,3 +1,4 @@
+#include "RefusedPidfd.h"
 #include "VideoFixtures.h"
 #include "convert/ChildProcess.h"
 #include "convert/CommandRunner.h"
@@ -24,10 +25,14 @@ private Q_SLOTS:
     void childSeesNullInputAndOutput();
     void stopReachesOnlyItsOwnRunsConverters();
     void abandonedProcessKeepsRunning();
+    // Late: from it on, the system gives no pidfd.
+    void stopReachesEveryConverterWithoutPidfd();
     // Last: it begins the program's last moments, after which nothing starts.
     void nothingOutlivesTheLastMoments();
 
 private:
+    // How the converter ends on a stop: by the signal, or by itself as the real one does.
+    static bool endedByStop(int exitCode) { return exitCode == 255 || exitCode == 128 + SIGTERM; }
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
 };
@@ -103,10 +108,10 @@ void TestRunner::stopReachesOnlyItsOwnRunsConverters()
     QTest::qWait(300);
     stopped.stopAll();
     QVERIFY(first->wait(20000));
-    QCOMPARE(int(stoppedCode), 128 + SIGTERM);
+    QVERIFY2(endedByStop(stoppedCode), qPrintable(QString::number(stoppedCode)));
     QVERIFY(!second->isFinished());
     // A converter its run starts after the stop is ended too, before it does any work.
-    QCOMPARE(ConverterProcess::RunToEnd({arguments}, &stopped), 128 + SIGTERM);
+    QVERIFY(endedByStop(ConverterProcess::RunToEnd({arguments}, &stopped)));
 
     QFile(release).open(QIODevice::WriteOnly);
     QVERIFY(second->wait(20000));
@@ -127,6 +132,57 @@ void TestRunner::abandonedProcessKeepsRunning()
     }
     QFile(release).open(QIODevice::WriteOnly);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 20000);
+}
+
+void TestRunner::stopReachesEveryConverterWithoutPidfd()
+{
+    if (!RefusePidfdForGood())
+        QSKIP("a seccomp filter cannot be installed here");
+    const QString pids = path(QStringLiteral("pids"));
+    qputenv("FAKE_FFMPEG_PIDS", QFile::encodeName(pids));
+    const auto started = [&] {
+        QFile file(pids);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    {
+        // What runs is the fallback: a converter started now has no pidfd.
+        ChildProcess child;
+        QCOMPARE(child.start({VideoFixtures::FakeConverter(), QStringLiteral("-i"), path(QStringLiteral("none"))}), 0);
+        QCOMPARE(child.processHandle(), -1);
+        child.waitToEnd();
+    }
+
+    // One run with two converters: one ends by itself, and the stop must still reach the other.
+    const QString releaseFirst = path(QStringLiteral("release-first"));
+    const QString releaseSecond = path(QStringLiteral("release-second"));
+    const QString first = path(QStringLiteral("first"));
+    const QString second = path(QStringLiteral("second"));
+    VideoFixtures::WriteInstructions(first, {QStringLiteral("wait-for=") + releaseFirst, QStringLiteral("probe-exit=0")});
+    VideoFixtures::WriteInstructions(second, {QStringLiteral("wait-for=") + releaseSecond, QStringLiteral("probe-exit=0")});
+    RunningConverters run;
+    std::atomic<int> firstCode{-1};
+    std::atomic<int> secondCode{-1};
+    std::unique_ptr<QThread> firstWorker(QThread::create([&] {
+        firstCode = ConverterProcess::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), first}}, &run);
+    }));
+    std::unique_ptr<QThread> secondWorker(QThread::create([&] {
+        secondCode = ConverterProcess::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), second}}, &run);
+    }));
+    firstWorker->start();
+    secondWorker->start();
+    QTRY_COMPARE_WITH_TIMEOUT(started(), 3, 20000);
+    QFile(releaseFirst).open(QIODevice::WriteOnly);
+    QVERIFY(firstWorker->wait(20000));
+    QCOMPARE(int(firstCode), 0);
+
+    run.stopAll();
+    const bool stopped = secondWorker->wait(20000);
+    // Let it go either way, so that a failure leaves no thread behind.
+    QFile(releaseSecond).open(QIODevice::WriteOnly);
+    QVERIFY(secondWorker->wait(20000));
+    qunsetenv("FAKE_FFMPEG_PIDS");
+    QVERIFY2(stopped, "the stop did not reach the converter still running");
+    QVERIFY2(endedByStop(secondCode), qPrintable(QString::number(secondCode)));
 }
 
 void TestRunner::nothingOutlivesTheLastMoments()

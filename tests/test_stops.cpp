@@ -37,29 +37,46 @@ void TestStops::initTestCase()
 void TestStops::commandLineStop_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP, a closed terminal") << SIGHUP;
-    QTest::newRow("SIGQUIT") << SIGQUIT;
+    // Without a pidfd every converter has the same handle (-1): the one that ended first must not
+    // take the other off the run's stop list.
+    QTest::addColumn<bool>("withoutPidfd");
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGHUP, a closed terminal") << SIGHUP << false;
+    QTest::newRow("SIGINT, Ctrl+C") << SIGINT << false;
+    QTest::newRow("SIGQUIT") << SIGQUIT << false;
+    QTest::newRow("SIGTERM without pidfd") << SIGTERM << true;
 }
 
 void TestStops::commandLineStop()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, withoutPidfd);
     StopScene scene;
     const QString quick = scene.source(QStringLiteral("quick.avi"));
     const QString slow = scene.source(QStringLiteral("slow.avi"));
     scene.makeQuick(quick);
     scene.makeEndless(slow);
+    // The converter finishes its file properly on the stop, as the real one does: still no MP4.
+    const QByteArray older = scene.placeOlderMp4(QStringLiteral("slow.mp4"));
 
     QProcess program;
     program.setProcessEnvironment(scene.environment());
-    program.start(StopScene::Binary(),
-                  {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"),
-                   scene.outputFolder(), quick, slow});
+    const QStringList arguments{QStringLiteral("--convert"),
+                                QStringLiteral("--jobs"),
+                                QStringLiteral("2"),
+                                QStringLiteral("--output-folder"),
+                                scene.outputFolder(),
+                                quick,
+                                slow};
+    if (withoutPidfd)
+        program.start(QStringLiteral(WITHOUT_PIDFD_PATH), QStringList{StopScene::Binary()} + arguments);
+    else
+        program.start(StopScene::Binary(), arguments);
     QVERIFY(program.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(scene.encodeIsWriting(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(scene.outputFolder() + QStringLiteral("/quick.mp4")), 60000);
     ::kill(pid_t(program.processId()), signalNumber);
+    // Well before the endless encode's converter gives up by itself (120 s).
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 130);
@@ -68,26 +85,38 @@ void TestStops::commandLineStop()
         lines.contains(QStringLiteral("stopped\t") + slow + QStringLiteral("\t-\tThe run was stopped before it was converted.")),
         qPrintable(lines));
     QCOMPARE(scene.runningConverters(), QList<qint64>());
-    QCOMPARE(scene.leftovers(), QStringList{QStringLiteral("quick.mp4")});
+    QCOMPARE(scene.leftovers(), (QStringList{QStringLiteral("quick.mp4"), QStringLiteral("slow.mp4")}));
+    QCOMPARE(scene.outputBytes(QStringLiteral("slow.mp4")), older);
 }
 
 void TestStops::windowStop_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("exitCode"); // -1: any, as long as the program ended by itself
-    QTest::newRow("SIGTERM") << QStringLiteral("signal") << 128 + SIGTERM;
-    QTest::newRow("SIGHUP, a logout") << QStringLiteral("signal") << 128 + SIGHUP;
-    QTest::newRow("SIGINT, Ctrl+C in its terminal") << QStringLiteral("signal") << 128 + SIGINT;
-    QTest::newRow("window closed") << QStringLiteral("close") << 0;
-    QTest::newRow("window closed with the stop question open") << QStringLiteral("question-close") << 0;
-    QTest::newRow("X server gone") << QStringLiteral("end-server") << -1;
-    QTest::newRow("X connection killed") << QStringLiteral("kill-client") << -1;
+    QTest::addColumn<int>("exitCode");
+    // Without a pidfd the window's end, not the worker, collects a converter that ended on the
+    // stop more often than not, while another converter still finishes its file.
+    QTest::addColumn<bool>("withoutPidfd");
+    QTest::newRow("SIGTERM") << QStringLiteral("signal") << 128 + SIGTERM << false;
+    QTest::newRow("SIGHUP, a logout") << QStringLiteral("signal") << 128 + SIGHUP << false;
+    QTest::newRow("SIGINT, Ctrl+C in its terminal") << QStringLiteral("signal") << 128 + SIGINT << false;
+    QTest::newRow("window closed") << QStringLiteral("close") << 0 << false;
+    QTest::newRow("window closed with the stop question open") << QStringLiteral("question-close") << 0 << false;
+    // Qt's own status for a lost display.
+    QTest::newRow("X server gone") << QStringLiteral("end-server") << 1 << false;
+    QTest::newRow("X connection killed") << QStringLiteral("kill-client") << 1 << false;
+    QTest::newRow("X server gone with short files converting") << QStringLiteral("end-server-busy") << 1 << false;
+    QTest::newRow("SIGTERM without pidfd") << QStringLiteral("signal") << 128 + SIGTERM << true;
+    QTest::newRow("SIGHUP without pidfd") << QStringLiteral("signal") << 128 + SIGHUP << true;
+    QTest::newRow("SIGINT without pidfd") << QStringLiteral("signal") << 128 + SIGINT << true;
+    QTest::newRow("window closed without pidfd") << QStringLiteral("close") << 0 << true;
+    QTest::newRow("X server gone without pidfd") << QStringLiteral("end-server") << 1 << true;
 }
 
 void TestStops::windowStop()
 {
     QFETCH(QString, how);
     QFETCH(int, exitCode);
+    QFETCH(bool, withoutPidfd);
     QString why;
     if (!StopScene::CanRunWindows(&why))
         QSKIP(qPrintable(why));
@@ -99,9 +128,23 @@ void TestStops::windowStop()
     StopScene scene;
     XServer server;
     QVERIFY2(server.start(), "Xvfb did not start");
+    // Two files at once, whose converters finish their files properly on the stop, as the real
+    // one does, the second more slowly: still no new MP4, and the older ones stay as they were.
     const QString slow = scene.source(QStringLiteral("slow.avi"));
+    const QString slower = scene.source(QStringLiteral("slower.avi"));
     scene.makeEndless(slow);
-    scene.writeWindowSettings();
+    scene.makeEndless(slower, 700);
+    const QByteArray older = scene.placeOlderMp4(QStringLiteral("slow.mp4"));
+    QCOMPARE(scene.placeOlderMp4(QStringLiteral("slower.mp4")), older);
+    // A busy run: workers take up short files one after another as the display goes.
+    const bool busy = how == QLatin1String("end-server-busy");
+    QStringList opened{slow, slower};
+    if (busy) {
+        for (int i = 0; i < 24; ++i)
+            StopScene::makeShort(scene.source(QStringLiteral("clip%1.avi").arg(i, 2, 10, QLatin1Char('0'))));
+        opened = QStringList{scene.path(QStringLiteral("sources"))};
+    }
+    scene.writeWindowSettings(2);
     // A frozen system bus: asking it to keep the system awake must hold neither the run nor a stop.
     const SilentBus bus(scene.path(QStringLiteral("system-bus")));
     QVERIFY(bus.listening());
@@ -123,7 +166,10 @@ void TestStops::windowStop()
     // that resets between clients caused before it ran with -noreset) is tried again.
     QString window;
     for (int start = 0; start < 3 && window.isEmpty(); ++start) {
-        program.start(StopScene::Binary(), {slow});
+        if (withoutPidfd)
+            program.start(QStringLiteral(WITHOUT_PIDFD_PATH), QStringList{StopScene::Binary()} + opened);
+        else
+            program.start(StopScene::Binary(), opened);
         QVERIFY(program.waitForStarted());
         (void)QTest::qWaitFor(
             [&] {
@@ -144,8 +190,10 @@ void TestStops::windowStop()
             break;
     }
     QVERIFY(scene.encodeIsWriting());
-    // The temporary output is made before the converter starts, which then records itself.
-    QTRY_COMPARE_WITH_TIMEOUT(scene.runningConverters().size(), 1, 30000);
+    if (busy)
+        QTRY_VERIFY_WITH_TIMEOUT(scene.convertedShortFiles().size() >= 3, 60000);
+    else // the temporary output is made before the converter starts, which then records itself
+        QTRY_COMPARE_WITH_TIMEOUT(scene.runningConverters().size(), 2, 30000);
 
     if (how == QLatin1String("signal"))
         ::kill(pid_t(program.processId()), signalNumber);
@@ -156,17 +204,25 @@ void TestStops::windowStop()
         server.clickAt(window, 268, 498);
         QTRY_VERIFY_WITH_TIMEOUT(server.findWindow(QStringLiteral("^Clipwend$")).isEmpty(), 30000);
         QVERIFY(server.askToClose(window));
-    } else if (how == QLatin1String("end-server"))
+    } else if (how.startsWith(QLatin1String("end-server")))
         server.end();
     else
         QVERIFY(server.killClientOf(window));
 
     QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    if (exitCode >= 0)
-        QCOMPARE(program.exitCode(), exitCode);
+    QCOMPARE(program.exitCode(), exitCode);
     QCOMPARE(scene.runningConverters(), QList<qint64>());
-    QCOMPARE(scene.leftovers(), QStringList());
+    // The short files converted before the end are whole; nothing else is new.
+    const QStringList converted = scene.convertedShortFiles();
+    for (const QString& name : converted)
+        QCOMPARE(scene.outputBytes(name), StopScene::CompleteFakeMp4());
+    QStringList leftovers = scene.leftovers();
+    for (const QString& name : converted)
+        leftovers.removeOne(name);
+    QCOMPARE(leftovers, (QStringList{QStringLiteral("slow.mp4"), QStringLiteral("slower.mp4")}));
+    QCOMPARE(scene.outputBytes(QStringLiteral("slow.mp4")), older);
+    QCOMPARE(scene.outputBytes(QStringLiteral("slower.mp4")), older);
 }
 
 void TestStops::jobsBeyondTheFileLimit_data()

@@ -11,6 +11,7 @@
 #include "common/ErrorReport.h"
 #include "common/StoredChoices.h"
 #include "common/ui/ReadableColours.h"
+#include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptListKeeper.h"
 #include "filelist/ui/FileListView.h"
@@ -326,6 +327,10 @@ void Form1::changeEvent(QEvent* event)
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    // Told first, so that no worker takes up another source while the list and the geometry are
+    // saved; the program's end then stops what still runs.
+    if (m_currentRun)
+        m_currentRun->stop();
     if (m_keptList)
         m_keptList->keepNow();
     WindowGeometry::Save(*this);

@@ -114,6 +114,10 @@ public:
     // the run, as "Stop Converting", asks whether to stop it (Escape asks too).
     void PushButton2_Click();
     bool conversionRunning() const { return m_conversionRunning; }
+    // For the program's end: a run in progress starts no further source and its converters are
+    // stopped; waits up to waitMs for its workers to let go of their sources. True when no worker
+    // runs any more.
+    bool stopRunForEnd(int waitMs);
 
     // What keeps the system awake during a run and tells of its end; the desktop's D-Bus services
     // unless replaced (the caller keeps ownership; nullptr restores them).

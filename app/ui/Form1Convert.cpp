@@ -121,6 +121,8 @@ void Form1::PushButton2_Click()
     run.run();
 }
 
+bool Form1::stopRunForEnd(int waitMs) { return !m_currentRun || m_currentRun->stopAndWait(waitMs); }
+
 void Form1::endStopping()
 {
     if (const auto withdraw = std::exchange(m_withdrawStopQuestion, {}))

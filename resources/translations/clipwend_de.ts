@@ -152,6 +152,14 @@
         <source>No converter was found.</source>
         <translation>Es wurde kein Konvertierprogramm gefunden.</translation>
     </message>
+    <message>
+        <source>How the converter ended could not be seen, so its MP4 file is not trusted.</source>
+        <translation>Wie das Konvertierprogramm endete, war nicht zu erkennen; seiner MP4-Datei wird daher nicht vertraut.</translation>
+    </message>
+    <message>
+        <source>%1 was not saved: the program was ending.</source>
+        <translation>%1 wurde nicht gespeichert: Das Programm wurde gerade beendet.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>

@@ -13,12 +13,18 @@
 //   kill=encode          end an encode by SIGKILL, as when someone kills the converter
 //   wait-for=PATH        before ending, wait until PATH exists (gives up after 120 s)
 //   encode-wait-for=PATH the same in an encode only, once the output is opened
+//   encode-sleep-ms=N    in an encode, take N milliseconds once the output is opened
 //   progress-us=N        in an encode, tell the -progress file N microseconds are done before
 //                        waiting (the file then says progress=end when the encode ends)
 //   replace-with-fifo=PATH  after a probe, put a FIFO where PATH was (a source swapped under the run)
 //   flood=N              after the report, N more bytes of description in 100-byte lines
 //   quiet-encode=1       write nothing to stderr in an encode
 //   describe-fds=1       write where stdin, stdout and stderr lead to stderr
+// Like the real converter, it ends by itself on SIGTERM or SIGINT: after a short delay (200 ms,
+// or stop-delay-ms=N) an encode
+// finishes its output as a complete MP4, says "Exiting normally, received signal N." and exits
+// with 255, as the real one closes a cut-short file properly. A stop must never take that file
+// for a finished conversion.
 // Every call is appended to $FAKE_FFMPEG_LOG, one line of arguments separated by TAB, and its
 // process id to $FAKE_FFMPEG_PIDS, one a line, so a test can tell whether any is left running.
 #include <chrono>
@@ -34,6 +40,10 @@
 #include <vector>
 
 namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void noteStop(int signalNumber) { g_stopSignal = signalNumber; }
 
 std::multimap<std::string, std::string> readInstructions(const std::string& path, bool* readable)
 {
@@ -78,14 +88,40 @@ void logCall(int argc, char** argv)
 
 void waitFor(const std::string& path)
 {
-    for (int i = 0; i < 24000 && ::access(path.c_str(), F_OK) != 0; ++i)
+    for (int i = 0; i < 24000 && ::access(path.c_str(), F_OK) != 0 && !g_stopSignal; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Top-level boxes: "ftyp", an empty "moov" and an "mdat" of four bytes.
+const char kMp4[] = "\0\0\0\x10"
+                    "ftypisom\0\0\x02\0"
+                    "\0\0\0\x08"
+                    "moov"
+                    "\0\0\0\x0c"
+                    "mdat"
+                    "data";
+
+void writeCompleteMp4(const std::string& output) { std::ofstream(output, std::ios::binary).write(kMp4, sizeof kMp4 - 1); }
+
+// What the real converter does once a stop signal came: it finishes what it has, then exits.
+int endByStop(bool encode, const std::string& output, long delayMs)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (encode)
+        writeCompleteMp4(output);
+    std::fprintf(stderr, "Exiting normally, received signal %d.\n", int(g_stopSignal));
+    return 255;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    struct sigaction stop {};
+    stop.sa_handler = noteStop;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::sigaction(SIGINT, &stop, nullptr);
     logCall(argc, argv);
     std::string input, output, progress;
     bool encode = false;
@@ -108,6 +144,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: No such file or directory\n", input.c_str());
         return 1;
     }
+    const long stopDelayMs = std::atol(value(in, "stop-delay-ms", "200").c_str());
     const std::string end = value(in, "crlf") == "1" ? "\r\n" : "\n";
     if (value(in, "describe-fds") == "1")
         std::fprintf(stderr, "stdin=%s%sstdout=%s%s", linkOf(0).c_str(), end.c_str(), linkOf(1).c_str(), end.c_str());
@@ -129,6 +166,8 @@ int main(int argc, char** argv)
         std::signal(SIGSEGV, SIG_DFL);
         std::raise(SIGSEGV);
     }
+    if (!encode && g_stopSignal)
+        return endByStop(false, output, stopDelayMs);
     if (!encode) {
         const std::string swapped = value(in, "replace-with-fifo");
         if (!swapped.empty() && ::unlink(swapped.c_str()) == 0)
@@ -136,18 +175,10 @@ int main(int argc, char** argv)
         return std::atoi(value(in, "probe-exit", "1").c_str());
     }
 
-    // Top-level boxes: "ftyp", an empty "moov" and an "mdat" of four bytes. The partial file stops
-    // inside "mdat", which claims more than follows.
-    static const char kMp4[] = "\0\0\0\x10"
-                               "ftypisom\0\0\x02\0"
-                               "\0\0\0\x08"
-                               "moov"
-                               "\0\0\0\x0c"
-                               "mdat"
-                               "data";
+    // The partial file stops inside "mdat", which claims more than follows.
     const std::string write = value(in, "encode-write");
     if (write == "1")
-        std::ofstream(output, std::ios::binary).write(kMp4, sizeof kMp4 - 1);
+        writeCompleteMp4(output);
     else if (write == "partial")
         std::ofstream(output, std::ios::binary)
             .write("\0\0\0\x10"
@@ -159,9 +190,13 @@ int main(int argc, char** argv)
     const std::string progressDone = value(in, "progress-us");
     if (!progress.empty() && !progressDone.empty())
         std::ofstream(progress, std::ios::app) << "out_time_us=" << progressDone << "\nprogress=continue\n";
+    for (long slept = std::atol(value(in, "encode-sleep-ms", "0").c_str()); slept > 0 && !g_stopSignal; slept -= 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const std::string encodeWait = value(in, "encode-wait-for");
     if (!encodeWait.empty())
         waitFor(encodeWait);
+    if (g_stopSignal)
+        return endByStop(true, output, stopDelayMs);
     if (value(in, "kill") == "encode")
         std::raise(SIGKILL);
     if (!progress.empty())

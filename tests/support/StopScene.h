@@ -33,25 +33,37 @@ public:
     QString outputFolder() const { return path(QStringLiteral("out")); }
 
     // The fake converter's sources: one that converts at once, one whose encode writes the start
-    // of its output and then waits for ever.
+    // of its output and then waits for ever (until stopped, when it takes stopDelayMs, if given,
+    // to finish its file).
     static void makeQuick(const QString& source)
     {
         VideoFixtures::WriteInstructions(source, {report(), QStringLiteral("encode-write=1")});
     }
-    void makeEndless(const QString& source) const
+    void makeEndless(const QString& source, int stopDelayMs = 0) const
     {
-        VideoFixtures::WriteInstructions(source,
-                                         {report(), QStringLiteral("encode-write=partial"),
-                                          QStringLiteral("encode-wait-for=") + path(QStringLiteral("never"))});
+        QStringList instructions{report(), QStringLiteral("encode-write=partial"),
+                                 QStringLiteral("encode-wait-for=") + path(QStringLiteral("never"))};
+        if (stopDelayMs > 0)
+            instructions << QStringLiteral("stop-delay-ms=%1").arg(stopDelayMs);
+        VideoFixtures::WriteInstructions(source, instructions);
     }
 
-    // The window's choices: results into the output folder, full quality.
-    void writeWindowSettings() const
+    // The window's choices: results into the output folder, full quality, and when given, how
+    // many files at once.
+    void writeWindowSettings(int filesAtOnce = 0) const
     {
         QFile settings(path(QStringLiteral("config/Veltrane/Clipwend.conf")));
         settings.open(QIODevice::WriteOnly);
         settings.write(
             QStringLiteral("[General]\nOption1=True\nOption2=False\nSlider1=100\nText1=%1/\n").arg(outputFolder()).toUtf8());
+        if (filesAtOnce > 0)
+            settings.write(QStringLiteral("FilesAtOnce=%1\n").arg(filesAtOnce).toUtf8());
+    }
+    // A source whose encode takes a moment, then converts.
+    static void makeShort(const QString& source)
+    {
+        VideoFixtures::WriteInstructions(source,
+                                         {report(), QStringLiteral("encode-write=1"), QStringLiteral("encode-sleep-ms=150")});
     }
 
     QProcessEnvironment environment(const QString& converter = VideoFixtures::FakeConverter()) const
@@ -67,6 +79,39 @@ public:
         environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
         environment.insert(QStringLiteral("FAKE_FFMPEG_PIDS"), path(QStringLiteral("pids")));
         return environment;
+    }
+
+    // An older MP4 in the output folder under name, which a stop must leave byte for byte.
+    QByteArray placeOlderMp4(const QString& name) const
+    {
+        const QByteArray bytes = QByteArrayLiteral("an older MP4 the stop must leave as it is\n").repeated(64);
+        QFile older(outputFolder() + QLatin1Char('/') + name);
+        if (!older.open(QIODevice::WriteOnly) || older.write(bytes) != bytes.size())
+            return {};
+        return bytes;
+    }
+    QByteArray outputBytes(const QString& name) const
+    {
+        QFile file(outputFolder() + QLatin1Char('/') + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The MP4s of makeShort's sources in the output folder.
+    QStringList convertedShortFiles() const
+    {
+        return QDir(outputFolder()).entryList({QStringLiteral("clip*.mp4")}, QDir::Files, QDir::Name);
+    }
+    // What the fake converter writes as a complete MP4.
+    static QByteArray CompleteFakeMp4()
+    {
+        return QByteArray("\0\0\0\x10"
+                          "ftypisom\0\0\x02\0"
+                          "\0\0\0\x08"
+                          "moov"
+                          "\0\0\0\x0c"
+                          "mdat"
+                          "data",
+                          36);
     }
 
     // An encode's hidden temporary output is there; it is made just before its converter starts.
