@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -41,39 +40,55 @@ bool isPlainSamples(quint16 formatTag)
     return formatTag == 0x0001 || formatTag == 0x0003 || formatTag == 0x0006 || formatTag == 0x0007;
 }
 
+// The compressed formats whose header states how many samples each block of nBlockAlign bytes
+// plays ("wSamplesPerBlock"): MS and IMA ADPCM.
+bool statesSamplesPerBlock(quint16 formatTag) { return formatTag == 0x0002 || formatTag == 0x0011; }
+
 struct Stream {
     QByteArray type; // "vids", "auds", ...
     quint32 scale = 0;
     quint32 rate = 0;
     quint32 length = 0;     // in units of scale / rate: frames for video
     quint32 sampleSize = 0; // 0: each chunk is one frame; else the length counts units of this many bytes
-    quint16 formatTag = 0;  // a sound stream's format, from its "strf"
+    // A sound stream's format, from its "strf".
+    quint16 formatTag = 0;
+    quint32 samplesPerSecond = 0;
+    quint16 blockAlign = 0;
+    quint16 samplesPerBlock = 0; // where the format states it
 
     bool isVideo() const { return type == "vids"; }
     // DV's "iavs" holds pictures and sound in one stream, timed by its frames.
     bool hasPictures() const { return isVideo() || type == "iavs"; }
     bool isSound() const { return type == "auds"; }
-    // A sound stream's length is a duration only where its units are samples or frames. A
-    // compressed track counted in bytes (MP3 as the DivX tools of its time wrote it) is timed by
-    // the byte rate its writer declared, which may be far from the real one: the converter goes by
-    // the frames and plays it whole, while the header's length says several times as long.
-    bool isTimedSound() const { return isSound() && (sampleSize == 0 || isPlainSamples(formatTag)); }
+    // A sound stream's length is a duration where its units are samples or frames, or blocks
+    // whose playing time its format fixes and the stream header agrees with. A compressed track
+    // counted in bytes otherwise (MP3 as the DivX tools of its time wrote it) is timed by a byte
+    // rate its writer declared, which may be far from the real one: the converter goes by the
+    // frames and plays it whole, while the header's length says several times as long.
+    bool isTimedSound() const { return isSound() && (sampleSize == 0 || isPlainSamples(formatTag) || blocksAreTimed()); }
+
+private:
+    bool blocksAreTimed() const
+    {
+        if (!statesSamplesPerBlock(formatTag) || blockAlign == 0 || samplesPerBlock == 0 || samplesPerSecond == 0 || scale == 0
+            || rate == 0)
+            return false;
+        // How long one unit of sampleSize bytes plays, by the stream header and by the format.
+        const double byHeader = double(scale) / rate;
+        const double byFormat = double(sampleSize) / blockAlign * samplesPerBlock / samplesPerSecond;
+        return std::abs(byHeader - byFormat) <= byFormat / 100;
+    }
 };
 
 struct Headers {
     QList<Stream> streams; // in the order of their "strh" chunks, which numbers them
     quint32 openDmlFrames = 0;
+    bool hasPictures = false;
 
     // A video stream's length is the OpenDML frame count where the file has one: that header is
     // written for the whole file, across its RIFF parts.
     quint32 length(const Stream& stream) const { return stream.isVideo() && openDmlFrames ? openDmlFrames : stream.length; }
-    bool hasVideo() const
-    {
-        return std::any_of(streams.begin(), streams.end(), [](const Stream& stream) { return stream.hasPictures(); });
-    }
-    // The streams whose headers tell the file's length: the pictures where there are any (text,
-    // MIDI and sound streams follow them in the MP4), else the sound tracks timed by their samples.
-    bool tellsLength(const Stream& stream) const { return hasVideo() ? stream.hasPictures() : stream.isTimedSound(); }
+    bool tellsLength(const Stream& stream) const { return hasPictures ? stream.hasPictures() : stream.isTimedSound(); }
 };
 
 // Longer than any recording: a length beyond it is a damaged header, not a duration.
@@ -89,14 +104,23 @@ std::optional<qint64> microseconds(const Stream& stream, quint32 units)
     return qint64(std::llround(us));
 }
 
-quint16 formatTagOf(const char* waveFormat, quint32 size)
+quint16 littleEndian16(const char* bytes) { return quint16(quint8(bytes[0]) | quint8(bytes[1]) << 8); }
+
+// Reads a sound stream's "strf" (WAVEFORMATEX and what its format adds) into the stream.
+void readSoundFormat(const char* waveFormat, quint32 size, Stream& stream)
 {
-    const quint16 tag = quint16(quint8(waveFormat[0]) | quint8(waveFormat[1]) << 8);
+    if (size < 14)
+        return;
+    stream.formatTag = littleEndian16(waveFormat);
+    stream.samplesPerSecond = littleEndian(waveFormat + 4);
+    stream.blockAlign = littleEndian16(waveFormat + 12);
     // WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of its sub-format GUID.
     constexpr quint32 kSubFormat = 24;
-    if (tag == 0xFFFE && size >= kSubFormat + 2)
-        return quint16(quint8(waveFormat[kSubFormat]) | quint8(waveFormat[kSubFormat + 1]) << 8);
-    return tag;
+    if (stream.formatTag == 0xFFFE && size >= kSubFormat + 2)
+        stream.formatTag = littleEndian16(waveFormat + kSubFormat);
+    constexpr quint32 kSamplesPerBlock = 18;
+    if (statesSamplesPerBlock(stream.formatTag) && size >= kSamplesPerBlock + 2)
+        stream.samplesPerBlock = littleEndian16(waveFormat + kSamplesPerBlock);
 }
 
 // Walks the header list's chunks in one pass, descending into each stream's "strl" list and the
@@ -134,10 +158,11 @@ Headers readChunks(const QByteArray& body)
             stream.rate = littleEndian(data + 24);
             stream.length = littleEndian(data + 32);
             stream.sampleSize = size >= 48 ? littleEndian(data + 44) : 0;
+            headers.hasPictures = headers.hasPictures || stream.hasPictures();
             headers.streams.append(stream);
-        } else if (std::memcmp(id, "strf", 4) == 0 && size >= 2 && list.ofStream && !headers.streams.isEmpty()
+        } else if (std::memcmp(id, "strf", 4) == 0 && list.ofStream && !headers.streams.isEmpty()
                    && headers.streams.last().isSound()) {
-            headers.streams.last().formatTag = formatTagOf(data, size);
+            readSoundFormat(data, size, headers.streams.last());
         } else if (std::memcmp(id, "dmlh", 4) == 0 && size >= 4) {
             headers.openDmlFrames = littleEndian(data);
         } else if (std::memcmp(id, "LIST", 4) == 0 && size >= 4) {

@@ -63,6 +63,8 @@ qint64 TestAviHeader::makeFixture(const QString& base, const QString& change, in
     }
     if (change == QLatin1String("MP3 counted in bytes at a quarter of its rate") && !CountSoundInBytes(avi, 4))
         return -1;
+    if (change == QLatin1String("stream rate a quarter of its blocks'"))
+        Put32(avi, Body(avi, "strh") + 24, Get32(avi, Body(avi, "strh") + 24) / 4);
     if (change == QLatin1String("first stream list nested 40,000 deep")) {
         avi = NestStreamList(avi, 40000);
         whole = avi.size();
@@ -89,10 +91,12 @@ void TestAviHeader::declaration_data()
     QTest::addColumn<double>("picturesEndSeconds"); // -1: none
 
     const QString mjpeg3 = QStringLiteral("mjpeg 3 s.avi");
-    // A compressed track counted in bytes declares a byte rate, no time: the converter's reading
-    // stands for a file of such sound alone.
+    // 87 blocks of 2036 samples at 44.1 kHz: the encoder fills the last block.
     QTest::newRow("sound only, MS ADPCM") << "ms adpcm 4 s.avi"
-                                          << "" << 100 << -1.0 << false << -1.0;
+                                          << "" << 100 << 4.0166 << false << 4.0166;
+    QTest::newRow("sound only, MS ADPCM timed unlike its blocks")
+        << "ms adpcm 4 s.avi"
+        << "stream rate a quarter of its blocks'" << 100 << -1.0 << false << -1.0;
     QTest::newRow("sound only, PCM") << "pcm 4 s.avi"
                                      << "" << 100 << 4.0 << false << 4.0;
     // 155 frames of 1152 samples at 44.1 kHz, counted in frames as the converter writes them.
