@@ -69,3 +69,10 @@ package: setup
 	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 	@cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS)
 	cd $(PACKAGE_BUILD_DIR) && cpack -B $(abspath $(BUILD_DIR))/packages
+
+# `make fuzz` builds the fuzz targets of the AVI and MP4 readers with clang in build-fuzz/ and
+# runs each for FUZZ_SECONDS (see scripts/fuzz.sh and the README's "Fuzzing").
+FUZZ_SECONDS ?= 600
+.PHONY: fuzz
+fuzz:
+	@scripts/fuzz.sh $(FUZZ_SECONDS) build-fuzz

@@ -10,13 +10,17 @@
 namespace AviHeader {
 
 // Read in one pass of a few small reads at the start of the file and of each RIFF part: cheap
-// enough for every source of a large run.
+// enough for every source of a large run. Time and memory grow with the header's size alone
+// (at most 1 MB is read), however its lists nest, and no file makes the reading fail.
 struct Declaration {
-    // The longest picture or sound stream by its stream header ("strh" length × scale / rate), as
-    // players and the converter go by; a video stream's frame count is the OpenDML "dmlh" one where the file has
-    // it. The main header ("avih") is not trusted: its frame count covers the first RIFF part only
-    // and its frame time may disagree with the streams. Nothing when the file is no AVI or no
-    // stream says.
+    // The longest picture stream by its stream header ("strh" length × scale / rate), as players
+    // and the converter go by; a video stream's frame count is the OpenDML "dmlh" one where the
+    // file has it. A file without pictures goes by its sound tracks, but only those counted in
+    // samples or frames: a compressed track counted in bytes is timed by a byte rate its writer
+    // declared, which the converter does not go by, so such a file declares nothing and the
+    // converter's own reading stands. The main header ("avih") is not trusted: its frame count
+    // covers the first RIFF part only and its frame time may disagree with the streams. Nothing
+    // when the file is no AVI or no stream says.
     std::optional<qint64> durationUs;
     // Where the last RIFF chunk (the first one, then each OpenDML "AVIX" part after it) declares
     // that the file ends, and how many bytes the file holds; both 0 when the file is no AVI.

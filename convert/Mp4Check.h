@@ -24,14 +24,16 @@ Mp4State StateOf(int fd);
 Mp4State StateOf(const QString& path);
 
 // The movie's duration from its header ("moov"/"mvhd"), in microseconds; nothing when there is
-// no such header or it gives no time scale.
+// no such header, it gives no time scale, or a time longer than any recording.
 std::optional<qint64> DurationUs(int fd);
 
-// Whether the media the index points at is there: a few chunks of each track, spread over it and
-// its last among them, lie inside the file and do not begin with zeros. A file whose boxes fit
-// together can still have lost its data (overwritten with zeros, a copy that stopped writing
-// into a file already at its full size); this costs a few small reads, never a decode. False
-// when there is no index or no track.
+// Whether the media the index points at is there: every track's sample tables agree with each
+// other (the same sample count in each, every chunk in a run) and place every chunk inside the
+// media data, and a few chunks of each track, spread over it and its last among them, do not
+// begin with zeros. A file whose boxes fit together can still have lost its data (overwritten
+// with zeros, a copy that stopped writing into a file already at its full size) or its index
+// while the movie's time was kept; this reads the tables once and a few small pieces of media,
+// never a decode. False when there is no index or no track.
 bool MediaIsThere(int fd);
 
 bool IsCompleteMp4(int fd);

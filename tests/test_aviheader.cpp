@@ -2,7 +2,9 @@
 #include "VideoFixtures.h"
 #include "common/UniqueFd.h"
 #include "convert/AviHeader.h"
+#include "convert/Mp4Check.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
@@ -10,13 +12,16 @@
 using namespace AviFixtures;
 
 // What the AVI headers declare, read from small files of the real converter patched as damaged,
-// odd and large files come: the length players go by, a file cut short, and dropped frames.
+// odd, hostile and large files come: the length players go by, a file cut short, and dropped
+// frames. And the readers of AVI and MP4 headers on every input that once made one of them fail.
 class TestAviHeader : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void declaration_data();
     void declaration();
+    void keptInputsAreRead_data();
+    void keptInputsAreRead();
 
 private:
     qint64 makeFixture(const QString& base, const QString& change, int keepPercent, const QString& path) const;
@@ -32,6 +37,8 @@ void TestAviHeader::initTestCase()
         VideoFixtures::MakeAvi(m_bases.filePath(QStringLiteral("mjpeg 3 s with sound.avi")), QStringLiteral("mjpeg"), true, 3));
     QVERIFY(MakeAudioOnlyAvi(m_bases.filePath(QStringLiteral("ms adpcm 4 s.avi")), QStringLiteral("adpcm_ms"), 4));
     QVERIFY(MakeAudioOnlyAvi(m_bases.filePath(QStringLiteral("pcm 4 s.avi")), QStringLiteral("pcm_s16le"), 4));
+    QVERIFY(MakeMp3Avi(m_bases.filePath(QStringLiteral("mpeg4 3 s with mp3.avi")), true, 3));
+    QVERIFY(MakeMp3Avi(m_bases.filePath(QStringLiteral("mp3 4 s.avi")), false, 4));
     QVERIFY(Write(m_bases.filePath(QStringLiteral("text")), "Duration: 00:00:02.00, start: 0.000000\n"));
 }
 
@@ -53,6 +60,14 @@ qint64 TestAviHeader::makeFixture(const QString& base, const QString& change, in
         const qsizetype sound = avi.indexOf("strh", Body(avi, "strh")) + 8;
         avi.replace(sound, 4, "txts");
         Put32(avi, sound + kStreamLength, Get32(avi, sound + kStreamLength) * 10);
+    }
+    if (change == QLatin1String("MP3 counted in bytes at a quarter of its rate") && !CountSoundInBytes(avi, 4))
+        return -1;
+    if (change == QLatin1String("stream rate a quarter of its blocks'"))
+        Put32(avi, Body(avi, "strh") + 24, Get32(avi, Body(avi, "strh") + 24) / 4);
+    if (change == QLatin1String("first stream list nested 40,000 deep")) {
+        avi = NestStreamList(avi, 40000);
+        whole = avi.size();
     }
     if (change == QLatin1String("last 3 s dropped"))
         DropLastFrames(avi, 75);
@@ -79,8 +94,22 @@ void TestAviHeader::declaration_data()
     // 87 blocks of 2036 samples at 44.1 kHz: the encoder fills the last block.
     QTest::newRow("sound only, MS ADPCM") << "ms adpcm 4 s.avi"
                                           << "" << 100 << 4.0166 << false << 4.0166;
+    QTest::newRow("sound only, MS ADPCM timed unlike its blocks")
+        << "ms adpcm 4 s.avi"
+        << "stream rate a quarter of its blocks'" << 100 << -1.0 << false << -1.0;
     QTest::newRow("sound only, PCM") << "pcm 4 s.avi"
                                      << "" << 100 << 4.0 << false << 4.0;
+    // 155 frames of 1152 samples at 44.1 kHz, counted in frames as the converter writes them.
+    QTest::newRow("sound only, MP3 counted in frames") << "mp3 4 s.avi"
+                                                       << "" << 100 << 4.049 << false << 4.049;
+    QTest::newRow("sound only, MP3 counted in bytes")
+        << "mp3 4 s.avi"
+        << "MP3 counted in bytes at a quarter of its rate" << 100 << -1.0 << false << -1.0;
+    // A whole DivX file with MP3 was once called damaged: its byte rate made the sound 4 times
+    // as long as the pictures. The MPEG-4 encoder writes one frame more than 3 s.
+    QTest::newRow("pictures and MP3 counted in bytes at a quarter of its rate")
+        << "mpeg4 3 s with mp3.avi"
+        << "MP3 counted in bytes at a quarter of its rate" << 100 << 3.04 << false << 3.04;
     QTest::newRow("whole") << mjpeg3 << "" << 100 << 3.0 << false << 3.0;
     QTest::newRow("main header's frame time disagrees") << mjpeg3 << "frame time 68 ms" << 100 << 3.0 << false << 3.0;
     QTest::newRow("main header counts twice the frames") << mjpeg3 << "150 frames" << 100 << 3.0 << false << 3.0;
@@ -100,6 +129,10 @@ void TestAviHeader::declaration_data()
     // Cut where a part ends, the file is no shorter than its chunks declare: only the length
     // tells, once converted.
     QTest::newRow("OpenDML without its AVIX part") << mjpeg3 << "OpenDML first part only" << 100 << 3.0 << false << 3.0;
+    // Read in one pass: copying the header for each level once ran out of memory, and recursing
+    // out of stack.
+    QTest::newRow("first stream list nested 40,000 deep")
+        << mjpeg3 << "first stream list nested 40,000 deep" << 100 << 3.0 << false << 3.0;
     QTest::newRow("not an AVI") << "text"
                                 << "" << 100 << -1.0 << false << -1.0;
 }
@@ -131,6 +164,35 @@ void TestAviHeader::declaration()
         QVERIFY(declaration.declaredBytes > declaration.heldBytes && declaration.declaredBytes <= whole);
     QVERIFY2(qAbs(seconds(AviHeader::PicturesEndUs(fd.get())) - picturesEndSeconds) < 0.001,
              qPrintable(QString::number(seconds(AviHeader::PicturesEndUs(fd.get())))));
+}
+
+// Inputs the fuzzers found (scripts/fuzz.sh), each of which once made a reader fail: every
+// reader returns, and a length it gives is one that callers can count with.
+void TestAviHeader::keptInputsAreRead_data()
+{
+    QTest::addColumn<QString>("path");
+    const QString folder = QFINDTESTDATA("data/fuzz");
+    QVERIFY(!folder.isEmpty());
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << QDir(folder).filePath(name);
+}
+
+void TestAviHeader::keptInputsAreRead()
+{
+    QFETCH(QString, path);
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(fd.get() >= 0);
+    constexpr qint64 kCenturyUs = qint64(100) * 366 * 24 * 3600 * 1'000'000;
+    const auto sane = [](std::optional<qint64> us) { return !us || (*us >= 0 && *us <= kCenturyUs); };
+    const AviHeader::Declaration declaration = AviHeader::Read(fd.get());
+    QVERIFY(sane(declaration.durationUs));
+    QVERIFY(declaration.declaredBytes >= 0);
+    QVERIFY(sane(AviHeader::PicturesEndUs(fd.get())));
+    QVERIFY(Mp4Check::StateOf(fd.get()) != Mp4Check::Mp4State::Empty);
+    QVERIFY(sane(Mp4Check::DurationUs(fd.get())));
+    Mp4Check::MediaIsThere(fd.get());
 }
 
 QTEST_GUILESS_MAIN(TestAviHeader)

@@ -1,8 +1,11 @@
 // The encode against the kinds of AVI file that users have: each source is made by the real
 // converter from its test sources, encoded with the program's own argument vector by the real
-// converter, and the result examined with ffprobe and by reading its top-level boxes.
+// converter, and the result examined with ffprobe and by reading its top-level boxes. Then the
+// same MP4s with their sample tables damaged, which no run may take for a whole result.
 #include "convert/ConverterArguments.h"
 #include "convert/ConverterLocation.h"
+#include "convert/ExistingResults.h"
+#include "convert/Mp4Check.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -187,6 +190,8 @@ private Q_SLOTS:
     void initTestCase();
     void everySourceGivesAPlayableMp4_data();
     void everySourceGivesAPlayableMp4();
+    void damagedSampleTablesAreNoWholeMp4_data();
+    void damagedSampleTablesAreNoWholeMp4();
 
 private:
     QString source(int kind) const { return m_folder.filePath(QStringLiteral("clip-%1.avi").arg(kind)); }
@@ -278,6 +283,55 @@ void TestPlayable::everySourceGivesAPlayableMp4()
         QVERIFY(interlacedFrames(m_converter, source(kind)) > 20);
         QCOMPARE(interlacedFrames(m_converter, output(kind)), 0);
     }
+}
+
+void TestPlayable::damagedSampleTablesAreNoWholeMp4_data()
+{
+    // Each damages the first track's tables only, and keeps the movie's time: the sound track
+    // still leads to real media, and the length still matches the source.
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("as encoded") << "";
+    QTest::newRow("the sizes count one sample more than they list") << "stsz count";
+    QTest::newRow("a chunk placed in the index") << "stco into moov";
+    QTest::newRow("the times count one sample less") << "stts count";
+    QTest::newRow("twice the samples in each chunk") << "stsc samples";
+    QTest::newRow("the chunk runs start at chunk 2") << "stsc first";
+}
+
+void TestPlayable::damagedSampleTablesAreNoWholeMp4()
+{
+    QFETCH(QString, damage);
+    const int withSound = 0; // camera MJPEG with its sound
+    QVERIFY2(m_encoded[withSound].ok, m_encoded[withSound].err.constData());
+    QFile encoded(output(withSound));
+    QVERIFY(encoded.open(QIODevice::ReadOnly));
+    QByteArray mp4 = encoded.readAll();
+    // A table's body, after its version and flags; the first track's come first.
+    const auto table = [&](const char* type) { return mp4.indexOf(type) + 8; };
+    const auto get = [&](qsizetype at) { return qFromBigEndian<quint32>(mp4.constData() + at); };
+    const auto put = [&](qsizetype at, quint32 value) { qToBigEndian(value, mp4.data() + at); };
+    if (damage == QLatin1String("stsz count"))
+        put(table("stsz") + 4, get(table("stsz") + 4) + 1);
+    if (damage == QLatin1String("stco into moov"))
+        put(table("stco") + 4 + get(table("stco")) / 2 * 4, quint32(mp4.indexOf("moov") + 4));
+    if (damage == QLatin1String("stts count"))
+        put(table("stts") + 4, get(table("stts") + 4) - 1);
+    if (damage == QLatin1String("stsc samples"))
+        put(table("stsc") + 8, get(table("stsc") + 8) * 2);
+    if (damage == QLatin1String("stsc first"))
+        put(table("stsc") + 4, 2);
+    const QString damaged = m_folder.filePath(QStringLiteral("damaged.mp4"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(mp4) == mp4.size());
+    file.close();
+
+    const ExistingResults::Mp4Facts facts = ExistingResults::ReadMp4(damaged);
+    QCOMPARE(Mp4Check::StateOf(damaged), Mp4Check::Mp4State::Complete);
+    QCOMPARE(facts.state,
+             damage.isEmpty() ? ExistingResults::Mp4Facts::State::Whole : ExistingResults::Mp4Facts::State::NotWhole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(Mp4Check::DurationUs(encoded.handle()).has_value());
+    QCOMPARE(Mp4Check::DurationUs(file.handle()), Mp4Check::DurationUs(encoded.handle()));
 }
 
 QTEST_GUILESS_MAIN(TestPlayable)

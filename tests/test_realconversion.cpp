@@ -387,6 +387,7 @@ void TestRealConversion::wholeSourcesAreConverted_data()
     QTest::newRow("sound only, MS ADPCM") << "sound only";
     QTest::newRow("main header counts twice the frames") << "150 frames";
     QTest::newRow("last 3 s dropped frames") << "dropped";
+    QTest::newRow("DivX with MP3 counted in bytes at a quarter of its rate") << "mp3 in bytes";
 }
 
 void TestRealConversion::wholeSourcesAreConverted()
@@ -397,6 +398,11 @@ void TestRealConversion::wholeSourcesAreConverted()
     const QString source = folder.filePath(QStringLiteral("clip.avi"));
     if (kind == QLatin1String("sound only")) {
         QVERIFY(AviFixtures::MakeAudioOnlyAvi(source, QStringLiteral("adpcm_ms"), 4));
+    } else if (kind == QLatin1String("mp3 in bytes")) {
+        QVERIFY(AviFixtures::MakeMp3Avi(source, true, 3));
+        QByteArray avi = AviFixtures::Bytes(source);
+        QVERIFY(AviFixtures::CountSoundInBytes(avi, 4));
+        QVERIFY(AviFixtures::Write(source, avi));
     } else {
         QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mjpeg"), false, kind == QLatin1String("dropped") ? 6 : 3));
         QByteArray avi = AviFixtures::Bytes(source);

@@ -47,6 +47,22 @@ inline bool MakeAudioOnlyAvi(const QString& path, const QString& codec, int seco
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
+// An AVI with an MP3 track, and pictures (MPEG-4 part 2, as DivX) when withPictures.
+inline bool MakeMp3Avi(const QString& path, bool withPictures, int seconds)
+{
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+    if (withPictures)
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("testsrc2=s=64x48:r=25:d=%1").arg(seconds) << QStringLiteral("-c:v")
+                  << QStringLiteral("mpeg4");
+    arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+              << QStringLiteral("sine=f=440:r=44100:d=%1").arg(seconds) << QStringLiteral("-c:a") << QStringLiteral("libmp3lame")
+              << QStringLiteral("-b:a") << QStringLiteral("128k") << path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
 // The "movi" list: where it starts and ends (its "idx1" follows), and the offsets of its chunks in
 // order.
 struct Movi {
@@ -63,6 +79,63 @@ inline Movi FindMovi(const QByteArray& avi)
     for (qsizetype at = movi.list + 12; at + 8 <= movi.end; at += 8 + Get32(avi, at + 4) + (Get32(avi, at + 4) & 1))
         movi.chunks.append(at);
     return movi;
+}
+
+// The sound stream's MP3 recounted as the DivX tools of its time wrote it: its length in bytes
+// (sample size 1, scale 1, the byte rate as the rate) and one MP3 frame as the block, with the
+// byte rate of the stream header and of "nAvgBytesPerSec" both declared at 1/divisor of the real
+// one. Players and the converter go by the frames and play it whole; length / rate says divisor
+// times as long.
+inline bool CountSoundInBytes(QByteArray& avi, quint32 divisor)
+{
+    qsizetype strh = -1;
+    int number = 0;
+    int sound = -1;
+    for (qsizetype at = avi.indexOf("strh"); at >= 0; at = avi.indexOf("strh", at + 4), ++number) {
+        if (avi.mid(at + 8, 4) == "auds") {
+            strh = at + 8;
+            sound = number;
+        }
+    }
+    if (strh < 0)
+        return false;
+    const QByteArray chunkId = QByteArray::number(sound).rightJustified(2, '0') + "wb";
+    quint32 bytes = 0;
+    for (const qsizetype chunk : FindMovi(avi).chunks) {
+        if (avi.mid(chunk, 4) == chunkId)
+            bytes += Get32(avi, chunk + 4);
+    }
+    const qsizetype strf = avi.indexOf("strf", strh) + 8;
+    const quint32 byteRate = Get32(avi, strf + 8) / divisor;
+    Put32(avi, strh + 20, 1);        // scale
+    Put32(avi, strh + 24, byteRate); // rate
+    Put32(avi, strh + kStreamLength, bytes);
+    Put32(avi, strh + 44, 1); // sample size
+    Put32(avi, strf + 8, byteRate);
+    avi[strf + 12] = char(1152 & 0xff); // nBlockAlign: one MP3 frame
+    avi[strf + 13] = char(1152 >> 8);
+    return bytes > 0;
+}
+
+// The first stream's "strl" list put inside `depth` more "strl" lists, one inside the other, as a
+// hostile file nests them: 12 bytes a level, the header list and the RIFF chunk grown to hold
+// them. The converter plays such a file as it plays the original.
+inline QByteArray NestStreamList(const QByteArray& avi, int depth)
+{
+    const char* type = "strl";
+    const qsizetype list = avi.indexOf(type) - 8;
+    QByteArray nested = avi.left(list);
+    quint32 size = Get32(avi, list + 4) + quint32(depth) * 12;
+    for (int level = 0; level < depth; ++level, size -= 12) {
+        nested += "LIST....";
+        Put32(nested, nested.size() - 4, size);
+        nested += type;
+    }
+    nested += avi.mid(list);
+    const qsizetype headerList = 12;
+    Put32(nested, headerList + 4, Get32(avi, headerList + 4) + quint32(depth) * 12);
+    Put32(nested, 4, Get32(avi, 4) + quint32(depth) * 12);
+    return nested;
 }
 
 // The last `count` frames become empty chunks, as a camera records frames it dropped: each keeps
