@@ -23,6 +23,7 @@ private Q_SLOTS:
     void fullOutputFolder();
     void closedFolderIsNamed();
     void folderBeyondThePathLimitIsNotConverted();
+    void withoutAWorkFolderNoSourceIsConverted();
     void cutSourcesSayTheyAreCut_data();
     void cutSourcesSayTheyAreCut();
     void sameNamesGetTheirOwnMp4s();
@@ -268,6 +269,21 @@ void TestHeadless::folderBeyondThePathLimitIsNotConverted()
     // The walk says where it failed, and the run that left the folder's files out says so too.
     QVERIFY2(result.errors.contains(QStringLiteral("File name too long")), qPrintable(result.errors));
     QCOMPARE(result.status, 1);
+}
+
+void TestHeadless::withoutAWorkFolderNoSourceIsConverted()
+{
+    // Every base the work folder could go to is a file: there is none, and nothing is wrong with
+    // the clip, which is not converted for that reason rather than called unreadable.
+    QTemporaryDir out;
+    const QMap<QString, QString> variables{
+        {QStringLiteral("XDG_RUNTIME_DIR"), QString()}, {QStringLiteral("TMPDIR"), QString()}, {QStringLiteral("TEMP"), m_clip}};
+    const Result result =
+        convert({QStringLiteral("--output-folder"), out.path(), m_clip}, QStringLiteral("/usr/bin/ffmpeg"), variables);
+    QCOMPARE(result.lines, failedLines({m_clip}, QStringLiteral("There is no work folder for the converter's report.")));
+    QVERIFY2(result.errors.contains(QStringLiteral("Cannot create the work folder")), qPrintable(result.errors));
+    QCOMPARE(result.status, 1);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TestHeadless::cutSourcesSayTheyAreCut_data()
