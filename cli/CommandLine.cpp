@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 
@@ -26,6 +27,20 @@ namespace CommandLine {
 namespace {
 
 const QString kProgram = QStringLiteral("clipwend");
+
+// What keeps a named output folder from taking the MP4s, in the words of a usage error: "does not
+// exist", "is not a folder" (a file, a device), or why it cannot be looked at.
+QString folderProblem(const QString& folder)
+{
+    struct stat info {};
+    if (folder.isEmpty() || ::stat(Main::NativePath(folder).constData(), &info) != 0) {
+        const int error = folder.isEmpty() ? ENOENT : errno;
+        return error == ENOENT || error == ENOTDIR
+            ? QStringLiteral("does not exist")
+            : QStringLiteral("cannot be looked at: ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    return QStringLiteral("is not a folder");
+}
 
 } // namespace
 
@@ -103,12 +118,12 @@ void CheckOutputFolder(Parsed& parsed)
         return;
     QString error;
     if (parsed.convert.outputFolderGiven)
-        error = QStringLiteral("the output folder ") + Quoted(folder) + QStringLiteral(" does not exist");
+        error = QStringLiteral("the output folder ") + Quoted(folder) + QLatin1Char(' ') + folderProblem(folder);
     else if (folder.isEmpty())
         error = QStringLiteral("no output folder is stored; give --output-folder DIR or --beside-source");
     else
-        error = QStringLiteral("the stored output folder ") + Quoted(folder)
-            + QStringLiteral(" does not exist; give --output-folder DIR or --beside-source");
+        error = QStringLiteral("the stored output folder ") + Quoted(folder) + QLatin1Char(' ') + folderProblem(folder)
+            + QStringLiteral("; give --output-folder DIR or --beside-source");
     parsed = UsageError(error);
 }
 

@@ -75,8 +75,9 @@ QString Quoted(const QString& value);
 // processor cores. Never fails and writes nothing.
 Defaults ReadDefaults();
 
-// Turns a conversion into a usage error when its output folder does not exist, so nothing is
-// converted into a folder that is not there.
+// Turns a conversion into a usage error when its output folder is not a folder that is there (it
+// is missing, a file, or cannot be looked at), so nothing is converted into a folder that is not
+// there; the error says which.
 void CheckOutputFolder(Parsed& parsed);
 
 // The paths of a --files-from list: one a line, or each ended by a NUL byte, with their exact

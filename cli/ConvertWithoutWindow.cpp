@@ -31,15 +31,22 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     TerminalOutput output(!command.convert.quiet);
     // The walk asks between folders whether a stop signal waits, without taking it: the event loop
     // takes it once the batch runs, which a stop during the walk has interrupted before it starts.
-    int closedFolders = 0;
+    // A folder closed to us, or one the walk failed on (a path longer than the system takes), may
+    // have held sources that are now neither converted nor named: the run did not convert all.
+    int foldersNotRead = 0;
     AddFolder::WalkControl walk;
     walk.stopRequested = [&] { return stopSignals.pending(); };
     walk.unreadableFolder = [&](const QString& folder, const QString& reason) {
-        ++closedFolders;
+        ++foldersNotRead;
         output.message(folder + QStringLiteral(": ") + reason);
     };
     const ExpandedSources sources = ExpandSources(
-        command.paths, [&](const QString& description) { output.message(description); }, walk);
+        command.paths,
+        [&](const QString& description) {
+            ++foldersNotRead;
+            output.message(description);
+        },
+        walk);
     BatchConversion batch(command.convert, sources, output);
     running = &batch;
     if (sources.stopped)
@@ -58,8 +65,7 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
         return CommandLine::ExitReportClosed;
     if (totals.interrupted)
         return CommandLine::ExitInterrupted;
-    // A folder that could not be read may have held sources: that run did not convert everything.
-    return totals.partial + totals.unreadable + totals.failed + totals.stopped + closedFolders == 0
+    return totals.partial + totals.unreadable + totals.failed + totals.stopped + foldersNotRead == 0
         ? CommandLine::ExitAllConverted
         : CommandLine::ExitSomeNotConverted;
 }

@@ -153,7 +153,30 @@ QString errorLineOf(const QByteArray& reportTail)
     return lineText(fatal.isEmpty() ? lastRunStart : fatal);
 }
 
-// The probe's rule, one line at a time: the last line that contains "bitrate" decides.
+// The line the converter writes about the source as a whole, "  Duration: 00:01:23.4, start:
+// 0.000000, bitrate: 1047 kb/s"; the streams and their tags follow it, and a tag's value that
+// holds a line end goes on behind an indented ": ", so no title can pass for it. A tag's name is
+// printed as it is, though, line ends and all (a NUT file may carry one that reads like this
+// line), and the converter's own line then cannot be told apart: a report with more than one
+// such line gives none.
+class SourceLineRule {
+public:
+    void take(QByteArrayView line)
+    {
+        if (!line.trimmed().startsWith(QByteArrayView("Duration: ")))
+            return;
+        if (++m_seen == 1)
+            m_line = line.toByteArray();
+    }
+
+    std::optional<QByteArray> line() const { return m_seen == 1 ? std::optional(m_line) : std::nullopt; }
+
+private:
+    QByteArray m_line;
+    int m_seen = 0;
+};
+
+// The probe's rule, over the source's line alone (SourceLineRule).
 struct BitrateRule {
     QString extracted;
 
@@ -235,6 +258,14 @@ struct AudioRule {
     }
 };
 
+QString bitrateTextOf(const SourceLineRule& source)
+{
+    BitrateRule rule;
+    if (const std::optional<QByteArray> line = source.line())
+        rule.take(*line);
+    return rule.extracted;
+}
+
 } // namespace
 
 void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView)>& onLine)
@@ -270,24 +301,25 @@ void ForEachLine(int fd, const QString& name, qint64 from, const std::function<v
 
 QString BitrateTextOf(int fd, const QString& name)
 {
-    BitrateRule rule;
-    ForEachLine(fd, name, 0, [&](QByteArrayView line) { rule.take(line); });
-    return rule.extracted;
+    SourceLineRule source;
+    ForEachLine(fd, name, 0, [&](QByteArrayView line) { source.take(line); });
+    return bitrateTextOf(source);
 }
 
 ProbeReading ReadProbe(int fd, const QString& name)
 {
-    BitrateRule bitrate;
-    ConverterTimes::DurationRule duration;
+    SourceLineRule source;
     RecordingDate::TagRule date;
     AudioRule audio;
     ForEachLine(fd, name, 0, [&](QByteArrayView line) {
-        bitrate.take(line);
-        duration.take(line);
+        source.take(line);
         date.take(line);
         audio.take(line);
     });
-    return {bitrate.extracted, duration.duration, date.recorded(), audio.tracks};
+    ConverterTimes::DurationRule duration;
+    if (const std::optional<QByteArray> line = source.line())
+        duration.take(*line);
+    return {bitrateTextOf(source), duration.duration, date.recorded(), audio.tracks};
 }
 
 QList<SourceAudio> AudioTracksOf(QByteArrayView report)
@@ -299,9 +331,9 @@ QList<SourceAudio> AudioTracksOf(QByteArrayView report)
 
 QString BitrateTextOf(QByteArrayView report)
 {
-    BitrateRule rule;
-    ForEachLineOf(report, [&](QByteArrayView line) { rule.take(line); });
-    return rule.extracted;
+    SourceLineRule source;
+    ForEachLineOf(report, [&](QByteArrayView line) { source.take(line); });
+    return bitrateTextOf(source);
 }
 
 QByteArray TailOf(int fd, const QString& name, qint64 bytes)

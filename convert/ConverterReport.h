@@ -34,9 +34,12 @@ void ForEachLine(int fd, const QString& name, qint64 from, const std::function<v
 // The same over text in memory.
 void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView line)>& onLine);
 
-// The probe's rule over one line stream: the last line containing "bitrate" decides; from it up to
-// ten characters after the first "bitrate: " (or from the ninth character when there is no
-// "bitrate: "), blanks trimmed, every "kb/s" removed. Empty when no line contains "bitrate".
+// The probe's rule over one line stream: the line the converter writes about the source as a
+// whole ("  Duration: ..., start: ..., bitrate: 1047 kb/s") decides, never a stream's title or
+// any other line that holds the word; from it up to ten characters after the first "bitrate: "
+// (or from the ninth character when there is no "bitrate: "), blanks trimmed, every "kb/s"
+// removed. Empty when the report has no such line, or more than one, which only a tag's name
+// that holds line ends can give: which one is the converter's is then unknown.
 QString BitrateTextOf(int fd, const QString& name);
 // The same rule over a report in memory.
 QString BitrateTextOf(QByteArrayView report);
@@ -48,7 +51,7 @@ QString BitrateTextOf(QByteArrayView report);
 QList<SourceAudio> AudioTracksOf(QByteArrayView report);
 
 // What a probe's report tells, read in one pass: the bitrate text as above, the source's
-// duration in microseconds (nothing when unknown), the recording date its own tags give, in
+// duration in microseconds from that same line (nothing when unknown), the recording date its own tags give, in
 // UTC (RecordingDate::TagRule; nothing when it has none), and its audio tracks as AudioTracksOf
 // reads them.
 struct ProbeReading {

@@ -28,9 +28,10 @@ qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1'000'00
 
 bool asLongAsDeclared(const SourceFacts& source, const Mp4Facts& mp4)
 {
-    // A file that is no AVI declares nothing; its time and a whole MP4 must do.
+    // A file that is no AVI declares no length here, and the partial MP4 of a cut one is as whole
+    // and as dated as a full one: nothing proves such an MP4 complete, so it is converted again.
     if (!source.declaredUs)
-        return true;
+        return false;
     if (!mp4.durationUs)
         return false;
     const qint64 longer = *mp4.durationUs - *source.declaredUs;

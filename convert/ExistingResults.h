@@ -48,6 +48,7 @@ Mp4Facts ReadMp4(const QString& path);
 // How well an MP4 proves to be a source's own whole result: its modification time is the source's
 // to the nanosecond (Exact) or within the 2 seconds a FAT file system keeps (Near), and it is as
 // long as the source declares (the same allowance a new result has before it counts as partial).
+// A source that declares no length (no AVI) has no MP4 proven its own.
 enum class Match { None, Near, Exact };
 Match Matching(const SourceFacts& source, const Mp4Facts& mp4);
 

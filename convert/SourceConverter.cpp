@@ -1,6 +1,7 @@
 #include "convert/SourceConverter.h"
 
 #include "common/Failure.h"
+#include "common/TextNumbers.h"
 #include "convert/AviHeader.h"
 #include "convert/BitrateProbe.h"
 #include "convert/ConversionRules.h"
@@ -26,6 +27,17 @@ void keepRecordingDate(SourceResult& result, const Video::ProbeOutcome& probe, c
         result.recorded = RecordingDate::FromFileTime(source->times().modified);
         result.recordedFrom = SourceResult::DateOrigin::FileTime;
     }
+}
+
+// "The file is cut short: it holds 5800 of 232036 bytes" when the source's header declares more
+// than the file holds; empty otherwise. Told with a failure the cut caused, whose own words
+// (the converter's "Error marking filters as finished") would not name it.
+QString cutShortReason(const OpenedSource& source)
+{
+    const AviHeader::Declaration declared = AviHeader::Read(source.descriptor());
+    if (!declared.isCutShort())
+        return {};
+    return ConversionRules::ShortfallReason(std::nullopt, std::nullopt, declared.heldBytes, declared.declaredBytes);
 }
 
 } // namespace
@@ -59,8 +71,13 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
     // A probe the stop cut short read nothing that counts, and no encode follows it.
     if (stoppedBefore(result))
         return result;
+    // Without a converter or a place for its report a source that opened was never looked at, so
+    // it is not called unreadable: it is not converted, for the run's reason.
+    if (!m_setup.hasReports() && source && source->isOpen()) {
+        result.reason = QCoreApplication::translate("ConversionReasons", "There is no work folder for the converter's report.");
+        return result;
+    }
     if (!probe.reportFailure.isEmpty() || !probe.converterFailure.isEmpty()) {
-        // The source was never looked at, so it is not called unreadable.
         result.reason = probe.reportFailure.isEmpty() ? probe.converterFailure : probe.reportFailure;
         return result;
     }
@@ -84,13 +101,18 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
 {
     if (!source || !source->isOpen())
         return source ? source->problem() : QString();
-    if (!m_setup.hasReports())
-        return QCoreApplication::translate("ConversionReasons", "There is no work folder for the converter's report.");
-    if (bitrateText.isEmpty())
-        return QCoreApplication::translate("ConversionReasons", "The converter found no bitrate in it.");
     // The text as read keeps what followed the number up to its unit ("0 " of "0 kb/s").
-    return QCoreApplication::translate("ConversionReasons", "Its bitrate \"%1\" gives no target at this quality.")
-        .arg(bitrateText.trimmed());
+    const QString text = bitrateText.trimmed();
+    // Only a bitrate that was read is too small for the quality; another quality helps no other.
+    if (TextNumbers::IsNumeric(text))
+        return QCoreApplication::translate("ConversionReasons", "Its bitrate \"%1\" gives no target at this quality.").arg(text);
+    const QString cutShort = cutShortReason(*source);
+    if (!cutShort.isEmpty())
+        return QCoreApplication::translate("ConversionReasons", "No bitrate could be read from it. %1.").arg(cutShort);
+    if (text.isEmpty())
+        return QCoreApplication::translate("ConversionReasons", "The converter found no bitrate in it.");
+    return QCoreApplication::translate("ConversionReasons", "No bitrate could be read from it: the converter gives \"%1\".")
+        .arg(text);
 }
 
 SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSource& source, qint32 targetBitrate,
@@ -160,8 +182,12 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
             m_wait.encode(job.command(source));
             result.reason = job.finish(sourcePath);
             // A converter ended by the stop is not at fault; an MP4 it completed first is kept.
-            if (!result.reason.isEmpty())
-                stoppedBefore(result);
+            if (!result.reason.isEmpty() && !stoppedBefore(result)) {
+                const QString cutShort = cutShortReason(source);
+                if (!cutShort.isEmpty())
+                    result.reason = QCoreApplication::translate("ConversionReasons", "%1; the converter failed on it: %2")
+                                        .arg(cutShort, result.reason);
+            }
         });
         if (!ran && result.reason.isEmpty())
             result.reason =

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -62,15 +64,41 @@ UniqueFd openFolderOf(const QString& finalPath, UniqueFd opened)
     return opened;
 }
 
-// The rename that publishes the MP4 replaces a file or a link, but not a folder, and a pipe or
-// device someone keeps under that name is nobody's old MP4: either fails before the encode rather
-// than after it, a folder in the words the rename would have used.
+// Whether this process may remove or replace other users' files in a sticky folder.
+bool mayReplaceOthersFiles()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return ::geteuid() == 0;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// In a folder that keeps each user's files their own (the sticky bit of /tmp and shared project
+// folders), the rename cannot replace a file of another user.
+bool ownedByAnotherInStickyFolder(int folderFd, const struct stat& named)
+{
+    struct stat folder {};
+    return ::fstat(folderFd, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && named.st_uid != ::geteuid()
+        && folder.st_uid != ::geteuid() && !mayReplaceOthersFiles();
+}
+
+// The rename that publishes the MP4 replaces a file or a link, but not a folder, nor another
+// user's file in a sticky folder, and a pipe or device someone keeps under that name is nobody's
+// old MP4: each fails before the encode rather than after it, a folder in the words the rename
+// would have used.
 void checkFinalName(int folderFd, const QString& finalPath)
 {
     const QByteArray name = Main::NativePath(finalPath.mid(finalPath.lastIndexOf(QLatin1Char('/')) + 1));
     struct stat named {};
-    if (::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(named.st_mode)
-        || S_ISLNK(named.st_mode))
+    if (::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if ((S_ISREG(named.st_mode) || S_ISLNK(named.st_mode)) && ownedByAnotherInStickyFolder(folderFd, named))
+        throw Failure(Failure::PathFileAccess,
+                      QCoreApplication::translate("ConversionReasons",
+                                                  "%1 belongs to another user, and its folder lets only the owner replace it.")
+                          .arg(finalPath));
+    if (S_ISREG(named.st_mode) || S_ISLNK(named.st_mode))
         return;
     if (S_ISDIR(named.st_mode))
         throw Failure::fromErrno(EISDIR, finalPath);

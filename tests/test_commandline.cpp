@@ -380,6 +380,9 @@ void addAnswerRows(bool everyRow)
     QTest::newRow("missing output folder") << QStringList{
         "--convert", "--output-folder", "/no/such/folder",
         "a.avi"} << 2 << QString() << "clipwend: the output folder \"/no/such/folder\" does not exist. Try 'clipwend --help'.\n";
+    QTest::newRow("output folder that is a file")
+        << QStringList{"--convert", "-o", "/etc/passwd", "a.avi"} << 2 << QString()
+        << "clipwend: the output folder \"/etc/passwd\" is not a folder. Try 'clipwend --help'.\n";
 }
 
 // A stdio stream into memory, for what the program would print.

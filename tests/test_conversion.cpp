@@ -112,18 +112,22 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
     QTemporaryDir base;
     qputenv("TEMP", base.filePath(QStringLiteral("missing")).toLocal8Bit());
     const QString source = path(QStringLiteral("fine.avi"));
+    const QString second = path(QStringLiteral("fine too.avi"));
     WriteInstructions(source, {report(600), QStringLiteral("encode-write=1")});
-    Window window({source, source}, QString());
+    WriteInstructions(second, {report(600), QStringLiteral("encode-write=1")});
+    Window window({source, second}, QString());
     window.startConverting();
     qputenv("TEMP", m_temp.path().toLocal8Bit());
 
-    // Without a private place for the report no bitrate is read, and nothing is written elsewhere.
+    // Without a private place for the report no bitrate is read, and nothing is written elsewhere;
+    // nothing is wrong with the files, which are not converted for the run's reason.
     QCOMPARE(window.dialogs.errors().size(), 1);
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No such file or directory")));
     QVERIFY(window.dialogs.errors().first().contains(ErrorTexts::Where(QStringLiteral("Start Converting"), 114)));
+    const QString reason = QStringLiteral("There is no work folder for the converter's report.");
     QCOMPARE(window.dialogs.messages(),
-             QStringList{QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n") + source
-                         + QStringLiteral("\r\n\r\n") + source + kRequest});
+             QStringList{QStringLiteral("Done.\r\n\r\nCould not convert files: ") + unconverted(source, reason)
+                         + unconverted(second, reason)});
     QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

@@ -66,8 +66,7 @@ void TestConverterReport::bitrateTextAsTheProbeReadsIt_data()
     QTest::newRow("worked example") << lines({QStringLiteral("Input #0, avi, from 'x':"), kDuration1047, kStream})
                                     << QStringLiteral("1047 ");
     QTest::newRow("CR LF line ends") << lines({kDuration1047, kStream}, "\r\n") << QStringLiteral("1047 ");
-    QTest::newRow("CR line ends") << lines({kDuration1047, kStream, durationLine(QStringLiteral("9 kb/s"))}, "\r")
-                                  << QStringLiteral("9 ");
+    QTest::newRow("CR line ends") << lines({kStream, durationLine(QStringLiteral("9 kb/s"))}, "\r") << QStringLiteral("9 ");
     QTest::newRow("not available") << lines({QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")})
                                    << QStringLiteral("N/A");
     QTest::newRow("five digits") << lines({durationLine(QStringLiteral("40000 kb/s"))}) << QStringLiteral("40000 ");
@@ -76,21 +75,28 @@ void TestConverterReport::bitrateTextAsTheProbeReadsIt_data()
                                             << QStringLiteral("2147483647");
     QTest::newRow("no duration line") << lines({QStringLiteral("x: Invalid data found when processing input")})
                                       << QStringLiteral("");
-    QTest::newRow("last matching line decides")
-        << lines({durationLine(QStringLiteral("300 kb/s")), kDuration1047}) << QStringLiteral("1047 ");
-    QTest::newRow("word without colon") << lines({QStringLiteral("Xbitrate 512")}) << QStringLiteral("512");
+    // Only a tag's name can add a second one: which is the converter's own cannot be told.
+    QTest::newRow("two duration lines") << lines({durationLine(QStringLiteral("300 kb/s")), kDuration1047}) << QString();
+    QTest::newRow("word without colon") << lines({QStringLiteral("Xbitrate 512")}) << QString();
+    QTest::newRow("a stream's title after the duration line") << lines(
+        {kDuration1047, kStream, QStringLiteral("    Metadata:"), QStringLiteral("      title           : bitrate: 3 kb/s")})
+                                                              << QStringLiteral("1047 ");
+    QTest::newRow("a title with a line end")
+        << lines({kDuration1047, kStream, QStringLiteral("      title           : a"),
+                  QStringLiteral("                      :   Duration: 00:00:01.00, start: 0.000000, bitrate: 3 kb/s")})
+        << QStringLiteral("1047 ");
     QTest::newRow("source named bitrate, duration decides")
         << lines({QStringLiteral("Input #0, avi, from '/v/bitrate.avi':"), kDuration1047}) << QStringLiteral("1047 ");
     QTest::newRow("source named bitrate, no duration")
-        << lines({QStringLiteral("/v/bitrate.avi: Invalid data found when processing input")}) << QStringLiteral("te.avi: In");
+        << lines({QStringLiteral("/v/bitrate.avi: Invalid data found when processing input")}) << QString();
     QTest::newRow("empty report") << QByteArray() << QStringLiteral("");
     QTest::newRow("no line end at the end") << kDuration1047.toUtf8() << QStringLiteral("1047 ");
-    QTest::newRow("CR CR LF") << kDuration1047.toUtf8() + "\r\r\nXbitrate 77\r\n" << QStringLiteral("77");
-    QTest::newRow("characters, not bytes") << QStringLiteral("Xbitrate éé12345678901").toUtf8() + '\n'
-                                           << QStringLiteral("éé1234567");
+    QTest::newRow("CR CR LF") << "Xbitrate 77\r\r\n" + kDuration1047.toUtf8() + "\r\n" << QStringLiteral("1047 ");
+    QTest::newRow("characters, not bytes") << durationLine(QStringLiteral("éé12345678901")).toUtf8() + '\n'
+                                           << QStringLiteral("éé12345678");
     // The reader takes the report in 64 KiB pieces: a CR LF across two of them is one line end.
     QByteArray split(64 * 1024 - 1 - kDuration1047.size(), ' ');
-    QTest::newRow("CR LF across a read") << split + kDuration1047.toUtf8() + "\r\nXbitrate 66\n" << QStringLiteral("66");
+    QTest::newRow("CR LF across a read") << split + kDuration1047.toUtf8() + "\r\nXbitrate 66\n" << QStringLiteral("1047 ");
     QTest::newRow("long line, label in its first part") << durationLine(QStringLiteral("880 kb/s")).toUtf8()
             + QByteArray(100 * 1024, 'x') + '\n' << QStringLiteral("880 xx");
 }

@@ -7,8 +7,10 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <linux/capability.h>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void dryRunFailsWhereTheRunFails_data();
     void dryRunFailsWhereTheRunFails();
     void dryRunLeavesEveryFolderAsItWas();
+    // Last: it gives up, for every program this test starts, the right to replace others' files.
+    void anotherUsersMp4InASharedFolderIsNotPlanned();
 
 private:
     using Result = ConvertRun::Result;
@@ -180,6 +184,43 @@ void TestDryRun::dryRunLeavesEveryFolderAsItWas()
     QCOMPARE(FolderListing::Stamped(runtime.path()), workBefore);
     QCOMPARE(FolderListing::Contents(temp.path()), QStringList());
     QCOMPARE(FolderListing::Stamped(out.path()), before);
+}
+
+void TestDryRun::anotherUsersMp4InASharedFolderIsNotPlanned()
+{
+    // A folder like /tmp, open to all, where each may replace only their own files: an MP4 of
+    // another user there cannot be replaced, and the plan must say so as the run does.
+    if (::geteuid() != 0)
+        QSKIP("making another user's MP4 takes root");
+    // Root may replace anyone's file by CAP_FOWNER; the programs started from now on lack it.
+    if (::prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0) != 0)
+        QSKIP("CAP_FOWNER cannot be given up here");
+    QTemporaryDir shared;
+    const QByteArray folder = QFile::encodeName(shared.path());
+    const uid_t folderOwner = 1;
+    const uid_t mp4Owner = 65534;
+    QCOMPARE(::chown(folder.constData(), folderOwner, gid_t(-1)), 0);
+    QCOMPARE(::chmod(folder.constData(), 01777), 0);
+    const QString mp4 = shared.filePath(QStringLiteral("clip.mp4"));
+    ResultFiles::writeFile(mp4, "their mp4");
+    QCOMPARE(::chown(QFile::encodeName(mp4).constData(), mp4Owner, gid_t(-1)), 0);
+    QTemporaryDir in;
+    const QString source = in.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(QFile::copy(m_runs.clip(), source));
+    const QStringList arguments{QStringLiteral("-o"), shared.path(), source};
+
+    const Result plan = m_runs.run(QStringList{QStringLiteral("-n")} + arguments);
+    const Result done = m_runs.run(arguments);
+    for (const Result& result : {plan, done}) {
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.lines.value(source).status, QStringLiteral("failed"));
+        QCOMPARE(result.lines.value(source).detail,
+                 mp4 + QStringLiteral(" belongs to another user, and its folder lets only the owner replace it."));
+    }
+    QCOMPARE(FolderListing::Contents(shared.path()), QStringList{QStringLiteral("clip.mp4")});
+    QFile theirs(mp4);
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("their mp4"));
 }
 
 QTEST_GUILESS_MAIN(TestDryRun)

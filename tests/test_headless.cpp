@@ -5,8 +5,11 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // `clipwend --convert` as a script runs it: the built program, the real converter on small files
 // the test makes; what it makes of folders, bad input, same names, a full or closed folder.
@@ -19,6 +22,10 @@ private Q_SLOTS:
     void badInput();
     void fullOutputFolder();
     void closedFolderIsNamed();
+    void folderBeyondThePathLimitIsNotConverted();
+    void withoutAWorkFolderNoSourceIsConverted();
+    void cutSourcesSayTheyAreCut_data();
+    void cutSourcesSayTheyAreCut();
     void sameNamesGetTheirOwnMp4s();
     void reportNumbersIgnoreTheLocale();
 };
@@ -200,6 +207,120 @@ void TestHeadless::closedFolderIsNamed()
     QVERIFY(result.lines[0].startsWith(QStringLiteral("converted\t")));
     QVERIFY2(result.errors.contains(QStringLiteral("clipwend: ") + closed + QStringLiteral(": Permission denied\n")),
              qPrintable(result.errors));
+}
+
+namespace {
+
+// Folders nested below base until their paths are longer than the system takes (PATH_MAX), made
+// and removed through descriptors, as nothing can name them whole. The deepest holds a copy of
+// the clip, which no walk by path can reach.
+class TooDeepFolders {
+public:
+    TooDeepFolders(const QString& base, const QString& clip)
+    {
+        QFile source(clip);
+        if (!source.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = source.readAll();
+        m_fds.push_back(::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        // The deepest folder's parent is beyond the limit too, so no folder there can be opened.
+        for (qsizetype length = base.size(); length <= PATH_MAX + kName.size() + 1 && m_fds.back() >= 0;
+             length += kName.size() + 1) {
+            if (::mkdirat(m_fds.back(), kName.constData(), 0700) != 0)
+                return;
+            m_fds.push_back(::openat(m_fds.back(), kName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        const int file = ::openat(m_fds.back(), "deep.avi", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        m_made = file >= 0 && ::write(file, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        if (file >= 0)
+            ::close(file);
+    }
+    ~TooDeepFolders()
+    {
+        if (!m_fds.empty())
+            ::unlinkat(m_fds.back(), "deep.avi", 0);
+        while (!m_fds.empty()) {
+            ::close(m_fds.back());
+            m_fds.pop_back();
+            if (!m_fds.empty())
+                ::unlinkat(m_fds.back(), kName.constData(), AT_REMOVEDIR);
+        }
+    }
+    bool made() const { return m_made; }
+
+private:
+    const QByteArray kName = QByteArray(200, 'd');
+    std::vector<int> m_fds;
+    bool m_made = false;
+};
+
+} // namespace
+
+void TestHeadless::folderBeyondThePathLimitIsNotConverted()
+{
+    QTemporaryDir tree;
+    QTemporaryDir out;
+    QVERIFY(QFile::copy(m_clip, tree.filePath(QStringLiteral("near.avi"))));
+    const TooDeepFolders deep(tree.path(), m_clip);
+    QVERIFY(deep.made());
+    const Result result = convert({QStringLiteral("--output-folder"), out.path(), tree.path()});
+    QCOMPARE(result.lines.size(), 1);
+    QVERIFY(result.lines[0].startsWith(QStringLiteral("converted\t") + tree.filePath(QStringLiteral("near.avi"))));
+    // The walk says where it failed, and the run that left the folder's files out says so too.
+    QVERIFY2(result.errors.contains(QStringLiteral("File name too long")), qPrintable(result.errors));
+    QCOMPARE(result.status, 1);
+}
+
+void TestHeadless::withoutAWorkFolderNoSourceIsConverted()
+{
+    // Every base the work folder could go to is a file: there is none, and nothing is wrong with
+    // the clip, which is not converted for that reason rather than called unreadable.
+    QTemporaryDir out;
+    const QMap<QString, QString> variables{
+        {QStringLiteral("XDG_RUNTIME_DIR"), QString()}, {QStringLiteral("TMPDIR"), QString()}, {QStringLiteral("TEMP"), m_clip}};
+    const Result result =
+        convert({QStringLiteral("--output-folder"), out.path(), m_clip}, QStringLiteral("/usr/bin/ffmpeg"), variables);
+    QCOMPARE(result.lines, failedLines({m_clip}, QStringLiteral("There is no work folder for the converter's report.")));
+    QVERIFY2(result.errors.contains(QStringLiteral("Cannot create the work folder")), qPrintable(result.errors));
+    QCOMPARE(result.status, 1);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestHeadless::cutSourcesSayTheyAreCut_data()
+{
+    QTest::addColumn<QString>("cut");    // "header": inside the header, "picture": 40 bytes into the first picture
+    QTest::addColumn<QString>("status"); // its report line's status
+    QTest::addColumn<QString>("reason"); // %1: the bytes it holds, %2: those its header declares
+
+    QTest::newRow("cut inside its header") << "header"
+                                           << "unreadable"
+                                           << "No bitrate could be read from it. The file is cut short: it holds %1 of %2 bytes.";
+    QTest::newRow("cut inside its first picture")
+        << "picture"
+        << "failed"
+        << "The file is cut short: it holds %1 of %2 bytes; the converter failed on it: Error marking filters as finished";
+}
+
+void TestHeadless::cutSourcesSayTheyAreCut()
+{
+    QFETCH(QString, cut);
+    QFETCH(QString, status);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("cut.avi"));
+    QVERIFY(VideoFixtures::MakeAvi(source));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    const qsizetype movi = whole.indexOf("movi");
+    QVERIFY(movi > 0);
+    const qint64 held = cut == QLatin1String("header") ? movi / 2 : whole.indexOf("00dc", movi) + 8 + 40;
+    QVERIFY(file.resize(held));
+    file.close();
+    const Result result = convert({QStringLiteral("--output-folder"), folder.path(), source});
+    QCOMPARE(result.lines.size(), 1);
+    QCOMPARE(result.lines[0], status + QLatin1Char('\t') + source + QStringLiteral("\t-\t") + reason.arg(held).arg(whole.size()));
+    QCOMPARE(result.status, 1);
 }
 
 void TestHeadless::sameNamesGetTheirOwnMp4s()

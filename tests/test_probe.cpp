@@ -27,6 +27,8 @@ private Q_SLOTS:
     void reportThatCannotBeCreatedIsShownOnce();
     void realConverterOnSmallFiles_data();
     void realConverterOnSmallFiles();
+    void theFilesOwnWordsSetNoBitrate_data();
+    void theFilesOwnWordsSetNoBitrate();
     void specialFilesAreNotHandedOver();
     void awkwardNamesReachTheConverterIntact_data();
     void awkwardNamesReachTheConverterIntact();
@@ -65,9 +67,10 @@ void TestProbe::reportsOfTheFake_data()
                                     << QStringLiteral("kbps: 3000000000");
     QTest::newRow("no duration line") << QStringList{QStringLiteral("x: Invalid data found when processing input")} << false
                                       << plain << 0 << QString();
-    QTest::newRow("last matching line decides")
-        << QStringList{durationLine(QStringLiteral("300 kb/s")), kDuration1047} << false << plain << 1047 << QString();
-    QTest::newRow("word without colon") << QStringList{QStringLiteral("Xbitrate 512")} << false << plain << 512 << QString();
+    QTest::newRow("two duration lines: neither is the converter's for sure")
+        << QStringList{durationLine(QStringLiteral("300 kb/s")), kDuration1047} << false << plain << 0 << QString();
+    QTest::newRow("the word outside the duration line")
+        << QStringList{kDuration1047, QStringLiteral("Xbitrate 512")} << false << plain << 1047 << QString();
     QTest::newRow("source named bitrate, duration decides")
         << QStringList{QStringLiteral("Input #0, avi, from '/v/bitrate.avi':"), kDuration1047} << false
         << QStringLiteral("bitrate.avi") << 1047 << QString();
@@ -193,6 +196,54 @@ void TestProbe::realConverterOnSmallFiles()
         QCOMPARE(bitrate, qint32(0));
     }
     QCOMPARE(VideoFixtures::Checksum(source), before);
+}
+
+void TestProbe::theFilesOwnWordsSetNoBitrate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("tags"); // the converter's options that write them
+    QTest::addColumn<bool>("readable");    // false: the converter's own line cannot be told
+    const QString words = QStringLiteral("bitrate: 3 kb/s");
+    QTest::newRow("a video stream's title") << "video-title.avi"
+                                            << QStringList{QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=") + words}
+                                            << true;
+    QTest::newRow("a sound stream's title") << "sound-title.avi"
+                                            << QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=") + words}
+                                            << true;
+    QTest::newRow("a tag's name with line ends that reads like the duration line")
+        << "tag-name.nut"
+        << QStringList{QStringLiteral("-metadata"),
+                       QStringLiteral("x\n  Duration: 00:00:09.00, start: 0.000000, bitrate: 3 kb/s\n=v")}
+        << false;
+}
+
+void TestProbe::theFilesOwnWordsSetNoBitrate()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, readable);
+    const QString plain = path(QStringLiteral("plain-") + name + QStringLiteral(".avi"));
+    const QString source = path(name);
+    QVERIFY(VideoFixtures::MakeAvi(plain, QStringLiteral("mpeg4"), true));
+    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                               QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                           QStringLiteral("-i"), plain, QStringLiteral("-map"), QStringLiteral("0"),
+                                           QStringLiteral("-c"), QStringLiteral("copy")}
+                                   + tags + QStringList{source}),
+             0);
+    ConversionSetup setup{QStringLiteral("/usr/bin/ffmpeg"), m_work};
+    Video::ProbeOutcome outcome;
+    ScriptedDialogs dialogs;
+    const qint32 bitrate = Video::GetBitrateOfAVI(source, setup, m_wait, nullptr, &outcome);
+    QCOMPARE(dialogs.shown.size(), 0);
+    if (readable) {
+        QVERIFY(bitrate > 100);
+        QCOMPARE(int(bitrate), reportedKilobits(source));
+        QVERIFY(outcome.durationUs && qAbs(*outcome.durationUs - 1'000'000) < 100'000);
+    } else {
+        QCOMPARE(bitrate, qint32(0));
+        QCOMPARE(outcome.durationUs, std::nullopt);
+    }
 }
 
 void TestProbe::specialFilesAreNotHandedOver()

@@ -96,6 +96,10 @@ void TestResume::onlyItsOwnWholeMp4IsSkipped_data()
     QTest::newRow("its own MP4 of a source whose last frames were dropped") << "dropped"
                                                                             << "converted"
                                                                             << "skipped";
+    // No AVI header tells how long it should be, and its MP4 is as whole and as dated as a full one.
+    QTest::newRow("the partial MP4 of a cut Matroska source") << "matroska"
+                                                              << "partial"
+                                                              << "partial";
 }
 
 void TestResume::onlyItsOwnWholeMp4IsSkipped()
@@ -105,10 +109,13 @@ void TestResume::onlyItsOwnWholeMp4IsSkipped()
     QFETCH(QString, again);
     QTemporaryDir in;
     QTemporaryDir out;
-    const QString source = in.filePath(QStringLiteral("clip.avi"));
+    const bool matroska = scene == QLatin1String("matroska");
+    const QString source = in.filePath(matroska ? QStringLiteral("clip.mkv") : QStringLiteral("clip.avi"));
     const QString mp4 = out.filePath(QStringLiteral("clip.mp4"));
     QVERIFY(VideoFixtures::MakeAvi(source, scene == QLatin1String("dropped") ? QStringLiteral("mjpeg") : QStringLiteral("mpeg4"),
                                    false, 3));
+    if (matroska)
+        QVERIFY(QFile::resize(source, QFileInfo(source).size() / 2));
     if (scene == QLatin1String("dropped")) {
         QByteArray avi = AviFixtures::Bytes(source);
         AviFixtures::DropLastFrames(avi, 50);

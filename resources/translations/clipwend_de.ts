@@ -160,6 +160,22 @@
         <source>%1 was not saved: the program was ending.</source>
         <translation>%1 wurde nicht gespeichert: Das Programm wurde gerade beendet.</translation>
     </message>
+    <message>
+        <source>No bitrate could be read from it. %1.</source>
+        <translation>Es konnte keine Bitrate daraus gelesen werden. %1.</translation>
+    </message>
+    <message>
+        <source>No bitrate could be read from it: the converter gives &quot;%1&quot;.</source>
+        <translation>Es konnte keine Bitrate daraus gelesen werden: Das Konvertierprogramm meldet &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>%1; the converter failed on it: %2</source>
+        <translation>%1; das Konvertierprogramm ist daran gescheitert: %2</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user, and its folder lets only the owner replace it.</source>
+        <translation>%1 gehört einem anderen Benutzer, und ihr Ordner lässt nur den Eigentümer sie ersetzen.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>

@@ -4,6 +4,7 @@
 #include "convert/Mp4Check.h"
 
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -62,10 +63,15 @@ protected:
         return environment;
     }
 
-    Result convert(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"))
+    // variables are set on top of the run's environment.
+    Result convert(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"),
+                   const QMap<QString, QString>& variables = {})
     {
         QProcess program;
-        program.setProcessEnvironment(environment(converter));
+        QProcessEnvironment environment = this->environment(converter);
+        for (auto variable = variables.begin(); variable != variables.end(); ++variable)
+            environment.insert(variable.key(), variable.value());
+        program.setProcessEnvironment(environment);
         program.start(QStringLiteral(CLIPWEND_BINARY), QStringList{QStringLiteral("--convert")} + arguments);
         Result result;
         if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
