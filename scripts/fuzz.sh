@@ -4,6 +4,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [BUILD FOLDER]      (make fuzz FUZZ_SECONDS=600)
 #
+# FUZZ_TARGETS="aviheader" (or "mp4box") runs one of them alone.
 # Seeds: small AVIs and MP4s that ffmpeg makes on the first run, and every input kept in
 # tests/data/fuzz/. What the fuzzer learns stays in BUILD FOLDER/fuzz-corpus/, so a later run goes
 # on from there; an input that makes a reader fail is written to BUILD FOLDER/fuzz-findings/ and
@@ -17,7 +18,10 @@ build=${2:-$root/build-fuzz}
 clang=${FUZZ_CXX:-clang++-14}
 
 CXX=$clang cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCLIPWEND_FUZZ=ON >/dev/null
-nice cmake --build "$build" --target fuzz_aviheader fuzz_mp4box -j "${JOBS:-2}"
+targets=${FUZZ_TARGETS:-aviheader mp4box}
+for reader in $targets; do
+    nice cmake --build "$build" --target "fuzz_$reader" -j "${JOBS:-2}"
+done
 
 seeds=$build/fuzz-seeds
 if [ ! -d "$seeds" ]; then
@@ -40,7 +44,7 @@ if [ ! -d "$seeds" ]; then
 fi
 
 status=0
-for reader in aviheader mp4box; do
+for reader in $targets; do
     corpus=$build/fuzz-corpus/$reader
     findings=$build/fuzz-findings/$reader
     mkdir -p "$corpus" "$findings"
