@@ -150,7 +150,7 @@ void TestFileList::listControlAsSetUp()
     QCOMPARE(w.list()->font().family(), QStringLiteral("Arial"));
     QVERIFY(w.list()->font().bold());
     QCOMPARE(w.list()->font().pointSize(), 9);
-    QVERIFY(w.list()->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
+    QVERIFY(w.list()->toolTip().startsWith(QStringLiteral("Drag and drop files or folders here.")));
     QVERIFY(!w.list()->dragEnabled());
     QVERIFY(w.list()->viewport()->acceptDrops());
 }

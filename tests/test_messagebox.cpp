@@ -169,8 +169,11 @@ void TestMessageBox::summaryOffersItsFolder()
 void TestMessageBox::pathsAreNotBroken_data()
 {
     QTest::addColumn<QString>("folder"); // a folder with blanks and hyphens, where lines may break
-    QTest::newRow("a long path") << QStringLiteral("/home/user/Videos/summer holiday - 2024/the beach - morning");
-    QTest::newRow("a path wider than the screen") << QStringLiteral("/home/user/Videos/a very long folder - name").repeated(8);
+    QTest::addColumn<bool>("fitsTheScreen");
+    QTest::newRow("a long path") << QStringLiteral("/home/user/Videos/summer holiday - 2024/the beach - a morning with everyone")
+                                 << true;
+    QTest::newRow("a path wider than the screen")
+        << QStringLiteral("/home/user/Videos/a very long folder - name").repeated(8) << false;
 }
 
 // A path in the final message stays on one line, to be read and copied whole: the box widens for
@@ -178,6 +181,7 @@ void TestMessageBox::pathsAreNotBroken_data()
 void TestMessageBox::pathsAreNotBroken()
 {
     QFETCH(QString, folder);
+    QFETCH(bool, fitsTheScreen);
     const QString source = folder + QStringLiteral("/clip.avi");
     QtDialogs dialogs;
     const SeenBox box = ShowAndAnswer([&] {
@@ -187,7 +191,8 @@ void TestMessageBox::pathsAreNotBroken()
     });
     QVERIFY(box.shown);
     const QFontMetrics metrics(QApplication::font());
-    if (box.wraps) {
+    QCOMPARE(box.wraps, fitsTheScreen);
+    if (fitsTheScreen) {
         QVERIFY2(
             box.textWidth >= metrics.horizontalAdvance(source),
             qPrintable(QStringLiteral("%1 px for a path of %2 px").arg(box.textWidth).arg(metrics.horizontalAdvance(source))));

@@ -208,7 +208,9 @@ void TestWindowAccess::everyControlIsNamed()
     for (QWidget* control : controlsOf(form))
         QVERIFY2(!accessibleOf(control)->text(QAccessible::Name).isEmpty(), control->metaObject()->className());
     // The list's hint reaches a screen reader, not only a mouse resting on the list.
-    QVERIFY(accessibleOf(form.ListView1)->text(QAccessible::Description).startsWith(QStringLiteral("Drag and drop files here.")));
+    QVERIFY(accessibleOf(form.ListView1)
+                ->text(QAccessible::Description)
+                .startsWith(QStringLiteral("Drag and drop files or folders here.")));
 }
 
 void TestWindowAccess::sliderValueIsSpokenAndShownWhileItMoves()

@@ -5,8 +5,8 @@
 #include <QString>
 #include <atomic>
 #include <cstddef>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
