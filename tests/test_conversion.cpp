@@ -112,8 +112,10 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
     QTemporaryDir base;
     qputenv("TEMP", base.filePath(QStringLiteral("missing")).toLocal8Bit());
     const QString source = path(QStringLiteral("fine.avi"));
+    const QString second = path(QStringLiteral("second.avi"));
     WriteInstructions(source, {report(600), QStringLiteral("encode-write=1")});
-    Window window({source, source}, QString());
+    WriteInstructions(second, {report(600), QStringLiteral("encode-write=1")});
+    Window window({source, second}, QString());
     window.startConverting();
     qputenv("TEMP", m_temp.path().toLocal8Bit());
 
@@ -123,7 +125,7 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
     QVERIFY(window.dialogs.errors().first().contains(ErrorTexts::Where(QStringLiteral("Start Converting"), 114)));
     QCOMPARE(window.dialogs.messages(),
              QStringList{QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n") + source
-                         + QStringLiteral("\r\n\r\n") + source + kRequest});
+                         + QStringLiteral("\r\n\r\n") + second + kRequest});
     QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
