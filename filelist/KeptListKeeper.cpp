@@ -46,14 +46,14 @@ KeptListKeeper::KeptListKeeper(FileListModel& list, QString file, QObject* paren
 {
     m_pending.setSingleShot(true);
     m_pending.setInterval(kCoalesceMs);
-    connect(&m_pending, &QTimer::timeout, this, &KeptListKeeper::keepLogging);
+    connect(&m_pending, &QTimer::timeout, this, [this] { keepNow(); });
     connect(&m_list, &FileListModel::pathsChanged, this, &KeptListKeeper::listChanged);
 }
 
 KeptListKeeper::~KeptListKeeper()
 {
     if (m_pending.isActive())
-        keepLogging();
+        keepNow();
 }
 
 void KeptListKeeper::restore()
@@ -89,9 +89,22 @@ void KeptListKeeper::listChanged()
 bool KeptListKeeper::keepNow(QString* error)
 {
     m_pending.stop();
-    const QStringList& mine = m_list.paths();
-    if (mine == m_saved)
+    if (m_list.paths() == m_saved)
         return true;
+    QString reason;
+    if (writeChanges(&reason))
+        return true;
+    // A box would come again with every change, or hold up a close, for something the user can
+    // rarely mend; the next change tries again.
+    qWarning().noquote() << QCoreApplication::translate("KeptList", "The file list could not be kept: %1").arg(reason);
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool KeptListKeeper::writeChanges(QString* error)
+{
+    const QStringList& mine = m_list.paths();
     const auto lock = lockList(m_file);
     QString aside;
     const KeptList::Contents current = currentContents(m_file, &aside);
@@ -109,13 +122,4 @@ bool KeptListKeeper::keepNow(QString* error)
         return false;
     m_saved = mine;
     return true;
-}
-
-void KeptListKeeper::keepLogging()
-{
-    // A box would come again with every change for something the user can rarely mend; the next
-    // change tries again.
-    QString error;
-    if (!keepNow(&error))
-        qWarning().noquote() << QCoreApplication::translate("KeptList", "The file list could not be kept: %1").arg(error);
 }

@@ -23,12 +23,12 @@ public:
     void restore();
 
     // Writes the list's changes now, if there are any; false with the reason in *error when they
-    // could not be written (they stay to be written with the next change).
+    // could not be written (they stay to be written with the next change, and the reason is logged).
     bool keepNow(QString* error = nullptr);
 
 private:
     void listChanged();
-    void keepLogging();
+    bool writeChanges(QString* error);
 
     FileListModel& m_list;
     QString m_file;
