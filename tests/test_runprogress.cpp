@@ -371,7 +371,7 @@ void TestRunProgress::stopQuestionLeftOpen_data()
 void TestRunProgress::stopQuestionLeftOpen()
 {
     // While the question waits, the encode in work ends; the run collects it and goes on as if
-    // nobody had asked, and the window can still be closed.
+    // nobody had asked, and the window can still be closed, which stops the run.
     QFETCH(bool, closeWindow);
     const QString first = path(QStringLiteral("open-first.avi"));
     const QString second = path(QStringLiteral("open-second.avi"));
@@ -399,9 +399,19 @@ void TestRunProgress::stopQuestionLeftOpen()
     window.form.PushButton2->click();
 
     QCOMPARE(ended, closeWindow);
-    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{QStringLiteral("open-first.mp4"), QStringLiteral("open-second.mp4")}));
+    if (closeWindow) {
+        // Closing asks the run to stop before the program's end stops its converters: the
+        // encode in work gets no MP4 and the next file is not taken up.
+        QCOMPARE(window.dialogs.messages().size(), 1);
+        const QString message = window.dialogs.messages().constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("Stopped.")) && message.contains(first) && message.contains(second),
+                 qPrintable(message));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    } else {
+        QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("open-first.mp4"), QStringLiteral("open-second.mp4")}));
+    }
     // The question went with its run.
     QVERIFY(!window.dialogs.questionOpen());
     QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question).size(), 1);

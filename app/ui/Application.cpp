@@ -27,7 +27,7 @@ constexpr int kConverterGraceMs = 1000;
 // sources (a flush of the disk at most).
 constexpr int kWorkersAfterStopMs = 5000;
 
-// The window whose run the program's end stops; set while its event loop runs.
+// The window whose run the program's end stops; set while RunClipwend has it.
 Form1* g_window = nullptr;
 
 // However the window's program ends, its converters end with it and their unfinished files go,
