@@ -449,13 +449,13 @@ void TestForm1::windowFitsItsScreen()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect available = form.screen()->availableGeometry();
-    const auto* scroller = form.findChild<QScrollArea*>();
-    QVERIFY(scroller);
 
     // However large the font, the window can be as small as the screen, and opens within it.
     QVERIFY2(form.minimumWidth() <= available.width() && form.minimumHeight() <= available.height(),
              qPrintable(QStringLiteral("%1x%2").arg(form.minimumWidth()).arg(form.minimumHeight())));
     QVERIFY(available.contains(form.frameGeometry()));
+    const auto* scroller = form.findChild<QScrollArea*>();
+    QVERIFY(scroller);
     // Below the designed height the list gives up height first, and only at its fewest rows does
     // the rest scroll.
     const int fewestRows = form.ListView1->heightForRows(3);

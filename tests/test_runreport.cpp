@@ -169,11 +169,11 @@ void TestRunReport::statusLine_data()
     busy.total = 20;
     busy.elapsedMs = 42'500;
     busy.running = {{QStringLiteral("/v/clip1.avi"), 45}, {QStringLiteral("/v/clip2.avi"), std::nullopt}};
-    // 10 s of source done in 42.5 s; 30 s known over 3 sources, 15 sources unknown: 20 + 15 * 10 left.
+    // 10 s of source done in 42.5 s; 180 s known over the 18 sources not finished without a length: 170 s left.
     busy.sourceTimeDone = 10'000'000;
-    busy.sourceTimeKnown = 30'000'000;
-    busy.sourcesKnown = 3;
-    busy.sourcesUnknown = 15;
+    busy.sourceTimeKnown = 180'000'000;
+    busy.sourcesKnown = 18;
+    busy.sourcesUnknown = 0;
     QTest::newRow("running, with an estimate")
         << busy << 80 << "3/20 done | clip1.avi 45%, clip2.avi --% | 0:42 elapsed, 12:03 left";
     QTest::newRow("narrow: the others are counted")
@@ -192,10 +192,16 @@ void TestRunReport::statusLine_data()
     QTest::newRow("shorter names before counting")
         << longNames << 72 << "3/20 done | a rat....avi 7%, line?....avi 99% | 0:42 elapsed, 12:03 left";
 
+    StatusLine::Snapshot unknown = busy;
+    unknown.sourcesUnknown = 1;
+    QTest::newRow("a file of unknown length to come: no estimate")
+        << unknown << 80 << "3/20 done | clip1.avi 45%, clip2.avi --% | 0:42 elapsed, --:-- left";
+
     StatusLine::Snapshot hours = busy;
     hours.elapsedMs = 3'725'000;
     hours.running.clear();
-    hours.sourcesUnknown = 0;
+    hours.sourceTimeKnown = 30'000'000;
+    hours.sourcesKnown = 3;
     QTest::newRow("hours, nothing running") << hours << 80 << "3/20 done | 1:02:05 elapsed, 2:04:10 left";
 
     StatusLine::Snapshot finished = hours;

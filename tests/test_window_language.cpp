@@ -102,7 +102,8 @@ void TestWindowLanguage::captionsFitAtLargeFontsAndInGerman()
     QVERIFY(form.Label1->geometry().left() > form.Label3->geometry().right());
     QVERIFY(form.Frame3->geometry().bottom() < form.PushButton2->geometry().top());
     QVERIFY(form.PushButton2->geometry().bottom() < form.ProgressBar1->geometry().top());
-    QVERIFY(form.rect().contains(form.ProgressBar1->geometry()));
+    // Everything lies on the window's page, which scrolls where the screen is smaller than it.
+    QVERIFY(form.ProgressBar1->parentWidget()->rect().contains(form.ProgressBar1->geometry()));
 }
 
 void TestWindowLanguage::languageFollowsTheLocale_data()

@@ -178,7 +178,8 @@ bool TwipLayout::eventFilter(QObject* watched, QEvent* event)
         fitToScreen();
         if (QWindow* handle = m_window.windowHandle(); handle && !m_screenWatched) {
             m_screenWatched = true;
-            connect(handle, &QWindow::screenChanged, this, [this] { fitToScreen(); });
+            // Another screen may have another resolution as well as another size.
+            connect(handle, &QWindow::screenChanged, this, [this] { apply(); });
         }
     }
     return false;
