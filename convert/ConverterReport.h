@@ -51,9 +51,9 @@ QString BitrateTextOf(QByteArrayView report);
 QList<SourceAudio> AudioTracksOf(QByteArrayView report);
 
 // What a probe's report tells, read in one pass: the bitrate text as above, the source's
-// duration in microseconds from that same line (nothing when unknown), the recording date its own tags give, in
-// UTC (RecordingDate::TagRule; nothing when it has none), and its audio tracks as AudioTracksOf
-// reads them.
+// duration in microseconds from that same line (nothing when unknown), the recording date its
+// own tags give, in UTC (RecordingDate::TagRule; nothing when it has none), and its audio tracks
+// as AudioTracksOf reads them.
 struct ProbeReading {
     QString bitrateText;
     std::optional<qint64> durationUs;

@@ -71,8 +71,9 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
     // A probe the stop cut short read nothing that counts, and no encode follows it.
     if (stoppedBefore(result))
         return result;
-    // Without a converter or a place for its report a source that opened was never looked at, so
-    // it is not called unreadable: it is not converted, for the run's reason.
+    // Without a place for the converter's report, or without a converter that works, a source
+    // that opened was never looked at, so it is not called unreadable: it is not converted, for
+    // the run's reason.
     if (!m_setup.hasReports() && source && source->isOpen()) {
         result.reason = QCoreApplication::translate("ConversionReasons", "There is no work folder for the converter's report.");
         return result;
