@@ -244,7 +244,9 @@ void TestDesktopSession::answeringAddress()
 }
 
 // The hand-shake as a real bus daemon answers it, on each kind of address it listens on: the
-// user's credentials on a unix socket, the user's cookie over TCP, and a nonce first for nonce-tcp.
+// user's credentials on a unix socket, and over TCP, where no credentials pass, an anonymous login
+// (and a nonce first for nonce-tcp). A cookie login would make the daemon write a keyring into the
+// real home folder of whoever runs the tests, so it is not tried here.
 void TestDesktopSession::aRealBusDaemonAnswers()
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
@@ -258,7 +260,7 @@ void TestDesktopSession::aRealBusDaemonAnswers()
                  + QFile::encodeName(path(QStringLiteral("real-bus")))
                  + "</listen>\n<listen>tcp:host=127.0.0.1,port=0</listen>\n"
                    "<listen>nonce-tcp:host=127.0.0.1,port=0</listen>\n"
-                   "<auth>EXTERNAL</auth><auth>DBUS_COOKIE_SHA1</auth>\n"
+                   "<auth>EXTERNAL</auth><auth>ANONYMOUS</auth><allow_anonymous/>\n"
                    "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                    "<allow own=\"*\"/></policy></busconfig>\n");
     config.close();
