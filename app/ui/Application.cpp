@@ -50,6 +50,9 @@ void endConversions()
 [[noreturn]] void endProgram(int status)
 {
     endConversions();
+    // The list is written a moment after each change; what changed in that moment is written now.
+    if (g_window && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        g_window->keepListNow();
     std::fflush(nullptr);
     ::_exit(status);
 }

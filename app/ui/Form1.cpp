@@ -324,6 +324,12 @@ void Form1::changeEvent(QEvent* event)
     }
 }
 
+void Form1::keepListNow()
+{
+    if (m_keptList)
+        m_keptList->keepNow();
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
@@ -331,8 +337,7 @@ void Form1::closeEvent(QCloseEvent* event)
     // saved; the program's end then stops what still runs.
     if (m_currentRun)
         m_currentRun->stop();
-    if (m_keptList)
-        m_keptList->keepNow();
+    keepListNow();
     WindowGeometry::Save(*this);
     if (m_endProgram)
         m_endProgram();

@@ -118,6 +118,9 @@ public:
     // stopped; waits up to waitMs for its workers to let go of their sources. True when no worker
     // runs any more.
     bool stopRunForEnd(int waitMs);
+    // Writes the list's changes that still wait to be kept, for an end that never closes the window
+    // (a stop signal, a lost display).
+    void keepListNow();
 
     // What keeps the system awake during a run and tells of its end; the desktop's D-Bus services
     // unless replaced (the caller keeps ownership; nullptr restores them).
