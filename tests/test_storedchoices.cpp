@@ -130,7 +130,7 @@ void TestStoredChoices::outputFolderMustExist_data()
     QTest::newRow("given and missing") << QByteArrayList{"--output-folder", "@/none"} << "@/"
                                        << usage("the output folder \"@/none\" does not exist");
     QTest::newRow("given a file, not a folder")
-        << QByteArrayList{"--output-folder", "@/file"} << "@/" << usage("the output folder \"@/file\" does not exist");
+        << QByteArrayList{"--output-folder", "@/file"} << "@/" << usage("the output folder \"@/file\" is not a folder");
     QTest::newRow("stored and missing")
         << QByteArrayList{} << "/missing/"
         << usage("the stored output folder \"/missing/\" does not exist; give --output-folder DIR or --beside-source");
