@@ -91,10 +91,15 @@ SeenBox ShowAndAnswer(const std::function<void()>& show)
     QPointer<QWidget> box;
     QTimer watcher;
     watcher.setInterval(10);
+    int ticksWithBox = 0;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!box) {
+        if (!seen.shown) {
             box = QApplication::activeModalWidget();
             if (!box)
+                return;
+            // A modal box is active a moment before it is shown and gives the keyboard its place:
+            // inspected earlier, it seems to have no focus. Half a second is the most it waits.
+            if ((!box->isVisible() || !box->focusWidget()) && ++ticksWithBox < 50)
                 return;
             seen = Inspect(*box);
             if (auto* buttons = box->findChild<QDialogButtonBox*>())
