@@ -29,6 +29,14 @@
 
 namespace {
 
+// The window as the user first sees it: loaded from the settings and on the screen.
+bool LoadAndShow(Form1& form)
+{
+    form.Form_Load();
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+}
+
 void moveMouseOver(QWidget* widget)
 {
     QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
@@ -445,9 +453,7 @@ void TestForm1::windowFitsItsScreen()
     TempSettings settings;
     ScriptedDialogs dialogs;
     Form1 form;
-    form.Form_Load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(LoadAndShow(form));
     const QRect available = form.screen()->availableGeometry();
 
     // However large the font, the window can be as small as the screen, and opens within it.
@@ -508,9 +514,7 @@ void TestForm1::storedSizeIsFittedToTheScreen()
     settings.preset(QStringLiteral("WindowGeometry"), QString::fromLatin1(stored.toBase64()));
     ScriptedDialogs dialogs;
     Form1 form;
-    form.Form_Load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(LoadAndShow(form));
     const QRect available = form.screen()->availableGeometry();
     QCOMPARE(form.isMaximized(), maximised);
     form.showNormal();
