@@ -75,4 +75,5 @@ package: setup
 FUZZ_SECONDS ?= 600
 .PHONY: fuzz
 fuzz:
+	@scripts/setup.sh fuzz
 	@scripts/fuzz.sh $(FUZZ_SECONDS) build-fuzz

@@ -26,6 +26,10 @@ packages+=(clang-format)
 packages+=(qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n)
 # The build makes the user guide that Help opens from the README with a script of ours.
 packages+=(python3)
+# `make fuzz` alone: clang with libFuzzer and the sanitizers' runtime.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
