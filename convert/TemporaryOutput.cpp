@@ -93,13 +93,14 @@ void checkFinalName(int folderFd, const QString& finalPath)
     struct stat named {};
     if (::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    if ((S_ISREG(named.st_mode) || S_ISLNK(named.st_mode)) && ownedByAnotherInStickyFolder(folderFd, named))
-        throw Failure(Failure::PathFileAccess,
-                      QCoreApplication::translate("ConversionReasons",
-                                                  "%1 belongs to another user, and its folder lets only the owner replace it.")
-                          .arg(finalPath));
-    if (S_ISREG(named.st_mode) || S_ISLNK(named.st_mode))
+    if (S_ISREG(named.st_mode) || S_ISLNK(named.st_mode)) {
+        if (ownedByAnotherInStickyFolder(folderFd, named))
+            throw Failure(Failure::PathFileAccess,
+                          QCoreApplication::translate(
+                              "ConversionReasons", "%1 belongs to another user, and its folder lets only the owner replace it.")
+                              .arg(finalPath));
         return;
+    }
     if (S_ISDIR(named.st_mode))
         throw Failure::fromErrno(EISDIR, finalPath);
     throw Failure(
