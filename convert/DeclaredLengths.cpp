@@ -1,8 +1,14 @@
 #include "convert/DeclaredLengths.h"
 
-#include "convert/ExistingResults.h"
+#include "common/MainPaths.h"
+#include "common/UniqueFd.h"
+#include "convert/AviHeader.h"
 
 #include <QThread>
+#include <cerrno>
+#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 DeclaredLengths::DeclaredLengths(QStringList sources) : m_sources(std::move(sources)), m_lengths(size_t(m_sources.size())) {}
 
@@ -52,4 +58,24 @@ std::optional<qint64> DeclaredLengths::of(int index) const
     return m_lengths[size_t(index)];
 }
 
-std::optional<qint64> DeclaredLengths::Read(const QString& path) { return ExistingResults::ReadSource(path).declaredUs; }
+std::optional<qint64> DeclaredLengths::Read(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray native = Main::NativePath(path);
+    // Without blocking on a FIFO; only the file's owner may leave its access time alone.
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    UniqueFd file(::open(native.constData(), flags | O_NOATIME));
+    if (!file.isOpen() && errno == EPERM)
+        file.reset(::open(native.constData(), flags));
+    struct stat info {};
+    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    try {
+        return AviHeader::Read(file.get()).durationUs;
+    } catch (const std::exception&) {
+        // Only an estimate hangs on it: a header that cannot be read leaves the length unknown,
+        // and the source's own conversion says what is wrong with it.
+        return std::nullopt;
+    }
+}

@@ -36,8 +36,9 @@ public:
     // The declared length of one source; nothing when it is not read yet or declares none.
     std::optional<qint64> of(int index) const;
 
-    // What the file at path declares, read as the skip rule reads a source. Nothing for a file
-    // that is no AVI, declares no length, is not a regular file or cannot be read.
+    // What the file at path declares, without moving its access time where the system allows,
+    // since a converted file's MP4 takes over the source's times. Nothing for a file that is no
+    // AVI, declares no length, is not a regular file or cannot be read.
     static std::optional<qint64> Read(const QString& path);
 
 private:
