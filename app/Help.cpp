@@ -3,21 +3,21 @@
 #include "common/AppInfo.h"
 #include "common/Dialogs.h"
 #include "common/ErrorReport.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 
 #include <QCoreApplication>
 
 namespace Help {
 
-void OpenHelpPage() { OpenHelpPageFrom(AppInfo::InstallFolder()); }
+void openHelpPage() { openHelpPageFrom(AppInfo::installFolder()); }
 
-void OpenHelpPageFrom(const QString& installFolder)
+void openHelpPageFrom(const QString& installFolder)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton4_Click")));
+    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton4_Click")));
     procedure.step(100, [&] {
         // Looked up by the name's bytes, which need not be UTF-8.
-        const QString guide = AppInfo::UserGuidePath(installFolder);
-        if (Main::FileExists(guide) && !Main::FolderExists(guide))
+        const QString guide = AppInfo::userGuidePath(installFolder);
+        if (Paths::fileExists(guide) && !Paths::folderExists(guide))
             Dialogs::current().openLocal(guide);
         else
             Dialogs::current().showMessage(

@@ -6,7 +6,7 @@ namespace Help {
 
 // Opens the user guide installed beside the program in the default browser, detached; it needs
 // no network. A guide that is missing is said in a message box rather than opening nothing.
-void OpenHelpPage();
-void OpenHelpPageFrom(const QString& installFolder);
+void openHelpPage();
+void openHelpPageFrom(const QString& installFolder);
 
 } // namespace Help

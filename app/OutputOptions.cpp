@@ -8,23 +8,23 @@
 
 namespace OutputOptions {
 
-void SaveOptionStates(bool option1Chosen, bool option2Chosen)
+void saveOptionStates(bool option1Chosen, bool option2Chosen)
 {
     StoredChoices::SaveToFolder.store(option1Chosen);
     StoredChoices::SaveBesideSource.store(option2Chosen);
 }
 
-void SaveOutputFolderText(const QString& text) { StoredChoices::OutputFolder.store(text); }
+void saveOutputFolderText(const QString& text) { StoredChoices::OutputFolder.store(text); }
 
-void SaveQuality(int percent) { StoredChoices::Quality.store(percent); }
+void saveQuality(int percent) { StoredChoices::Quality.store(percent); }
 
-void BrowseForOutputFolder(const std::function<void(const QString&)>& setFolderText)
+void browseForOutputFolder(const std::function<void(const QString&)>& setFolderText)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton5_Click")));
+    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton5_Click")));
     QString chosen;
     procedure.step(100, [&] {
         const QString remembered = StoredChoices::LastFolderDot.value();
-        chosen = AddFolder::BrowseForFolder(QCoreApplication::translate("AddFolder", "Please select folder:"), remembered);
+        chosen = FolderWalk::browseForFolder(QCoreApplication::translate("FolderWalk", "Please select folder:"), remembered);
     });
     if (procedure.condition(102, [&] { return chosen.isEmpty(); }))
         return;

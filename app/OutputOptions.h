@@ -7,12 +7,12 @@
 namespace OutputOptions {
 
 // Both option keys, in this order, each with its own option's state.
-void SaveOptionStates(bool option1Chosen, bool option2Chosen);
-void SaveOutputFolderText(const QString& text);
-void SaveQuality(int percent);
+void saveOptionStates(bool option1Chosen, bool option2Chosen);
+void saveOutputFolderText(const QString& text);
+void saveQuality(int percent);
 
 // The output folder browse button: opens the folder picker at "LastFolderDot" and hands the
 // chosen folder, with one trailing "/", to setFolderText. Cancel changes nothing.
-void BrowseForOutputFolder(const std::function<void(const QString&)>& setFolderText);
+void browseForOutputFolder(const std::function<void(const QString&)>& setFolderText);
 
 } // namespace OutputOptions

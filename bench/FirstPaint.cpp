@@ -25,7 +25,7 @@ protected:
         // Queued, so the paint that triggered this has been completed and flushed first.
         QTimer::singleShot(idle ? 1000 : 0, [idle] {
             if (idle)
-                std::printf("%ld\n", PeakResidentKilobytes());
+                std::printf("%ld\n", peakResidentKilobytes());
             std::fflush(nullptr);
             ::_exit(0);
         });
@@ -38,4 +38,4 @@ private:
 
 } // namespace
 
-void EndAfterFirstPaint(QWidget& window) { window.installEventFilter(new FirstPaintWatcher(&window)); }
+void endAfterFirstPaint(QWidget& window) { window.installEventFilter(new FirstPaintWatcher(&window)); }

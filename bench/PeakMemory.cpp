@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 
-long PeakResidentKilobytes()
+long peakResidentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))

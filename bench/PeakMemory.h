@@ -1,4 +1,4 @@
 #pragma once
 
 // Peak resident memory of this process so far (VmHWM), in kB; -1 when it cannot be read.
-long PeakResidentKilobytes();
+long peakResidentKilobytes();

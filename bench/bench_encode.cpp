@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const QString converter = ConverterLocation::Locate();
+    const QString converter = ConverterLocation::locate();
     QTemporaryDir folder;
     const QString plainFolder = folder.filePath(QStringLiteral("plain"));
     const QString newFolder = folder.filePath(QStringLiteral("playable"));
@@ -89,16 +89,16 @@ int main(int argc, char* argv[])
     QList<QStringList> plainCommands, newCommands;
     for (const QString& source : sources) {
         QProcess probe;
-        probe.start(converter, ConverterArguments::Probe(converter, source).mid(1));
+        probe.start(converter, ConverterArguments::probe(converter, source).mid(1));
         probe.waitForFinished(-1);
         const qint32 bitrate =
-            ConversionRules::TargetBitrate(qint32(ConverterReport::BitrateTextOf(probe.readAllStandardError()).toInt()), 100);
+            ConversionRules::targetBitrate(qint32(ConverterReport::bitrateTextOf(probe.readAllStandardError()).toInt()), 100);
         if (bitrate < 1)
             qFatal("no bitrate for %s", qPrintable(source));
-        const QString name = ConversionRules::MP4Name(source);
+        const QString name = ConversionRules::mp4Name(source);
         plainCommands.append({converter, QStringLiteral("-i"), source, QStringLiteral("-y"), QStringLiteral("-b:v"),
                               QString::number(bitrate) + QLatin1Char('k'), plainFolder + QLatin1Char('/') + name});
-        newCommands.append(ConverterArguments::Encode(converter, source, bitrate, newFolder + QLatin1Char('/') + name));
+        newCommands.append(ConverterArguments::encode(converter, source, bitrate, newFolder + QLatin1Char('/') + name));
     }
 
     // Each source is encoded both ways back to back, the order changing from source to source and

@@ -1,6 +1,6 @@
 // File-list benchmarks in a real (offscreen) window:
 //   bench_filelist addall TREE   "Add All" on TREE from the click to the last row shown in the view
-//   bench_filelist rows          100,000 AddFileRow appends, then the list's first paint
+//   bench_filelist rows          100,000 addRow appends, then the list's first paint
 //   bench_filelist restore       10,000 kept rows (half of them gone) back in the shown list
 //   bench_filelist running [S]   clicks on the list during a run over 10,000 rows, for S seconds
 //                                (default 10), each timed from its arrival in the event queue to
@@ -9,7 +9,7 @@
 #include "PeakMemory.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptList.h"
 #include "filelist/ui/FileListView.h"
@@ -48,22 +48,22 @@ int addAll(const QString& tree)
     TempSettings settings;
     ScriptedDialogs dialogs;
     dialogs.folderAnswers.enqueue(tree);
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.show();
     settle();
-    const long idle = PeakResidentKilobytes();
+    const long idle = peakResidentKilobytes();
 
     QElapsedTimer clock;
     clock.start();
-    form.PushButton3->click();
+    form.addFolderButton->click();
     form.fileList().announcePendingRows(); // the view knows the last row
     const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-    const long peak = PeakResidentKilobytes();
+    const long peak = peakResidentKilobytes();
 
     print("addall_ms", elapsed, "ms");
     print("addall_rows", form.fileList().rowCount(), "rows");
-    print("addall_view_rows", form.ListView1->model()->rowCount(), "rows");
+    print("addall_view_rows", form.fileListView->model()->rowCount(), "rows");
     print("idle_peak_mb", idle / 1024.0, "MB");
     print("addall_peak_extra_mb", (peak - idle) / 1024.0, "MB");
     return dialogs.errors().isEmpty() ? 0 : 1;
@@ -73,8 +73,8 @@ int appendRows()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.show();
     settle();
     QStringList paths;
@@ -89,17 +89,17 @@ int appendRows()
     QElapsedTimer clock;
     clock.start();
     for (const QString& path : std::as_const(paths))
-        form.fileList().AddFileRow(path);
+        form.fileList().addRow(path);
     form.fileList().announcePendingRows();
     const double appendMs = double(clock.nsecsElapsed()) / 1e6;
 
     clock.restart();
-    form.ListView1->viewport()->repaint();
+    form.fileListView->viewport()->repaint();
     const double paintMs = double(clock.nsecsElapsed()) / 1e6;
 
     print("append_100k_ms", appendMs, "ms");
     print("first_paint_ms", paintMs, "ms");
-    print("view_rows", form.ListView1->model()->rowCount(), "rows");
+    print("view_rows", form.fileListView->model()->rowCount(), "rows");
     return 0;
 }
 
@@ -114,18 +114,18 @@ int restoreRows()
         if (i % 2 == 0)
             QFile(paths.last()).open(QIODevice::WriteOnly);
     }
-    KeptList::Write(KeptList::FilePath(), paths);
-    Form1 form;
+    KeptList::write(KeptList::filePath(), paths);
+    MainWindow form;
     form.show();
     settle();
 
     QElapsedTimer clock;
     clock.start();
-    KeptList::Restore(form.fileList(), KeptList::FilePath());
+    KeptList::restore(form.fileList(), KeptList::filePath());
     form.fileList().announcePendingRows();
-    form.ListView1->viewport()->repaint();
+    form.fileListView->viewport()->repaint();
     print("restore_10k_ms", double(clock.nsecsElapsed()) / 1e6, "ms");
-    print("restored_rows", form.ListView1->model()->rowCount(), "rows");
+    print("restored_rows", form.fileListView->model()->rowCount(), "rows");
     return 0;
 }
 
@@ -205,10 +205,10 @@ int clicksDuringRun(int seconds)
     ScriptedDialogs dialogs;
     QTemporaryDir folder;
     QDir(folder.path()).mkdir(QStringLiteral("MP4"));
-    Form1 form;
-    form.Form_Load();
-    form.Option1->setChecked(true);
-    form.Text1->setText(folder.filePath(QStringLiteral("MP4")) + u'/');
+    MainWindow form;
+    form.startUp();
+    form.saveToFolderOption->setChecked(true);
+    form.outputFolderEdit->setText(folder.filePath(QStringLiteral("MP4")) + u'/');
     // What the fake converter is to do with each source: tell a bitrate, then write a small MP4.
     for (int i = 0; i < 10000; ++i) {
         const QString path = folder.filePath(QStringLiteral("clip%1.avi").arg(i, 5, 10, QLatin1Char('0')));
@@ -216,21 +216,21 @@ int clicksDuringRun(int seconds)
         source.open(QIODevice::WriteOnly);
         source.write("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s\n"
                      "encode-write=1\nprogress-us=1000000\n");
-        form.fileList().AddFileRow(path);
+        form.fileList().addRow(path);
     }
     form.fileList().announcePendingRows();
     form.show();
     settle();
 
-    ClickTimer clicks(*form.ListView1);
+    ClickTimer clicks(*form.fileListView);
     clicks.start(std::chrono::milliseconds(150));
     // The stop, answered Yes, ends the run; the run's final message is only recorded.
     dialogs.yesNoAnswers.enqueue(true);
     QTimer::singleShot(seconds * 1000, &form, [&form, &clicks] {
         clicks.stop();
-        form.PushButton2->click();
+        form.runButton->click();
     });
-    form.PushButton2->click();
+    form.runButton->click();
     settle();
 
     std::vector<double> latencies = clicks.latenciesMs();

@@ -85,11 +85,11 @@ QString shellLoop(const QString& converter, const QStringList& sources, const QS
     QString script = QStringLiteral("set -e\n");
     for (const QString& source : sources) {
         QStringList probe;
-        for (const QString& word : ConverterArguments::Probe(converter, source))
+        for (const QString& word : ConverterArguments::probe(converter, source))
             probe << quoted(word);
         QStringList encode;
         const QString output = out + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
-        for (const QString& word : ConverterArguments::Encode(converter, source, 12345, output))
+        for (const QString& word : ConverterArguments::encode(converter, source, 12345, output))
             encode << (word == QLatin1String("12345k") ? QStringLiteral("\"${b}k\"") : quoted(word));
         script += QStringLiteral("b=$(%1 2>&1 | sed -n 's/.*bitrate: \\([0-9]*\\) kb\\/s.*/\\1/p' | tail -n 1)\n")
                       .arg(probe.join(QLatin1Char(' ')));
@@ -145,7 +145,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QString clipwend = QStringLiteral(CLIPWEND_BINARY);
-    const QString converter = ConverterLocation::Locate();
+    const QString converter = ConverterLocation::locate();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int cores = QThread::idealThreadCount();
 

@@ -1,12 +1,12 @@
 // Clipwend started exactly as the program starts, ending at its first paint.
 #include "FirstPaint.h"
 #include "app/ui/Application.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    return RunClipwend(application, [](Form1& window) { EndAfterFirstPaint(window); });
+    return runClipwend(application, [](MainWindow& window) { endAfterFirstPaint(window); });
 }

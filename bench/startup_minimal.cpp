@@ -12,6 +12,6 @@ int main(int argc, char* argv[])
     auto* button = new QPushButton(QStringLiteral("OK"), &window);
     button->move(10, 10);
     window.show();
-    EndAfterFirstPaint(window);
+    endAfterFirstPaint(window);
     return application.exec();
 }

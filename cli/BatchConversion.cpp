@@ -22,7 +22,7 @@ public:
     static CommandLine::ConvertOptions withAbsoluteFolder(CommandLine::ConvertOptions options)
     {
         if (!options.outputFolder.isEmpty())
-            options.outputFolder = CommandLine::AbsolutePaths({options.outputFolder}).value(0, options.outputFolder);
+            options.outputFolder = CommandLine::absolutePaths({options.outputFolder}).value(0, options.outputFolder);
         return options;
     }
 
@@ -40,8 +40,8 @@ public:
         // A source whose own whole MP4 is there keeps its name, whichever same-named source comes
         // first in the list this time; the others are named around it.
         if (options.skipExisting)
-            proven = ExistingResults::ProvenResults(sources, wanted);
-        outputs = ExistingResults::NamesAround(wanted, proven);
+            proven = ExistingResults::provenResults(sources, wanted);
+        outputs = ExistingResults::namesAround(wanted, proven);
         setup.wantProgress = output.showsStatus();
     }
 
@@ -50,17 +50,17 @@ public:
     void prepare()
     {
         try {
-            setup.converter = ConverterLocation::Locate();
+            setup.converter = ConverterLocation::locate();
         } catch (const Failure& failure) {
             output.message(failure.description());
         }
         // A dry run neither makes the work folder nor sweeps it: its probes report into memory.
         try {
             if (options.dryRun) {
-                WorkFolder::Check();
+                WorkFolder::check();
                 setup.reportsInMemory = true;
             } else {
-                setup.workFolder = WorkFolder::Prepare();
+                setup.workFolder = WorkFolder::prepare();
             }
         } catch (const Failure& failure) {
             output.message(failure.description());
@@ -71,8 +71,8 @@ public:
     {
         const bool toFolder = options.save == CommandLine::SaveChoice::OutputFolder;
         const QString folder =
-            options.keepFolders ? OutputLayout::Below(options.outputFolder, subfolders.value(index)) : options.outputFolder;
-        return ConversionRules::OutputPath(sources.at(index), toFolder, !toFolder, folder, {});
+            options.keepFolders ? OutputLayout::below(options.outputFolder, subfolders.value(index)) : options.outputFolder;
+        return ConversionRules::outputPath(sources.at(index), toFolder, !toFolder, folder, {});
     }
 
     ConversionEngine::Hooks hooks()
@@ -84,19 +84,19 @@ public:
         hooks.failed = [this](int index, const QString& description) {
             output.message(sources.at(index) + QStringLiteral(": ") + description);
         };
-        hooks.finished = [this](int, const SourceResult& result) { output.reportLine(ConvertReport::ReportLine(result)); };
+        hooks.finished = [this](int, const SourceResult& result) { output.reportLine(ConvertReport::reportLine(result)); };
         if (options.skipExisting)
             hooks.leftAlone = [this](int index) {
-                return ExistingResults::LeftAlone(sources.at(index), outputs.at(index), proven.contains(index));
+                return ExistingResults::leftAlone(sources.at(index), outputs.at(index), proven.contains(index));
             };
         // The mirrored folders are made only for a source that is about to be written; a dry run
         // meets what making them and writing there would meet, and makes nothing.
         if (options.keepFolders) {
             hooks.prepareOutput = [this](int index, const QString&) {
-                return OutputLayout::MakeSubfolders(options.outputFolder, subfolders.value(index), &madeFolders);
+                return OutputLayout::makeSubfolders(options.outputFolder, subfolders.value(index), &madeFolders);
             };
             hooks.checkOutput = [this](int index, const QString& outputPath) {
-                OutputLayout::CheckOutput(options.outputFolder, subfolders.value(index), outputPath);
+                OutputLayout::checkOutput(options.outputFolder, subfolders.value(index), outputPath);
             };
         }
         return hooks;
@@ -139,14 +139,14 @@ ConvertReport::Totals BatchConversion::run()
     {
         const QMutexLocker locker(&state.engineLock);
         state.engine.emplace(state.setup, state.sources, state.outputs,
-                             LocationText(QStringLiteral("Main"), QStringLiteral("Convert")), state.hooks());
+                             locationText(QStringLiteral("Main"), QStringLiteral("Convert")), state.hooks());
     }
     ConversionEngine& engine = *state.engine;
     engine.setPlanOnly(state.options.dryRun);
     engine.setRunMessage([&](const QString& message) { state.output.message(message); });
     engine.run(state.options.jobs, [&] {
         if (state.output.showsStatus())
-            state.output.status(StatusLine::Text(engine.snapshot(), state.output.statusWidth()));
+            state.output.status(StatusLine::text(engine.snapshot(), state.output.statusWidth()));
     });
     // A folder mirrored for a source that then got no MP4 would be an empty folder for nothing.
     state.madeFolders.removeEmpty();

@@ -1,8 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 #include "common/Settings.h"
 #include "common/SystemCalls.h"
 #include "common/TextNumbers.h"
@@ -33,7 +33,7 @@ const QString kProgram = QStringLiteral("clipwend");
 QString folderProblem(const QString& folder)
 {
     struct stat info {};
-    if (folder.isEmpty() || ::stat(Main::NativePath(folder).constData(), &info) != 0) {
+    if (folder.isEmpty() || ::stat(Paths::nativePath(folder).constData(), &info) != 0) {
         const int error = folder.isEmpty() ? ENOENT : errno;
         return error == ENOENT || error == ENOTDIR
             ? QStringLiteral("does not exist")
@@ -44,16 +44,16 @@ QString folderProblem(const QString& folder)
 
 } // namespace
 
-QString CurrentFolder()
+QString currentFolder()
 {
     std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
-    return folder ? NativeNames::Decode(folder.get()) : QString();
+    return folder ? NativeNames::decode(folder.get()) : QString();
 }
 
 // Drops the "." and empty parts a shell user types ("./clip.avi", "dir//clip.avi"). A ".." stays:
 // after a linked folder it leads where the link's target lies, which only the file system knows,
 // and the row must name what a user chose.
-QString AbsolutePath(const QString& path, const QString& currentFolder)
+QString absolutePath(const QString& path, const QString& currentFolder)
 {
     const bool relative = !path.startsWith(QLatin1Char('/'));
     if (path.isEmpty() || (relative && currentFolder.isEmpty()))
@@ -66,7 +66,7 @@ QString AbsolutePath(const QString& path, const QString& currentFolder)
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
-QString Quoted(const QString& value)
+QString quoted(const QString& value)
 {
     QString text;
     for (const QChar c : value) {
@@ -86,7 +86,7 @@ QString Quoted(const QString& value)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QList<QByteArray> ArgumentsOf(int argc, const char* const argv[])
+QList<QByteArray> argumentsOf(int argc, const char* const argv[])
 {
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
@@ -94,7 +94,7 @@ QList<QByteArray> ArgumentsOf(int argc, const char* const argv[])
     return arguments;
 }
 
-Defaults ReadDefaults()
+Defaults readDefaults()
 {
     Defaults defaults;
     defaults.quality = StoredChoices::Quality.storedText();
@@ -109,30 +109,30 @@ Defaults ReadDefaults()
     return defaults;
 }
 
-void CheckOutputFolder(Parsed& parsed)
+void checkOutputFolder(Parsed& parsed)
 {
     if (parsed.mode != Mode::Convert || parsed.convert.save != SaveChoice::OutputFolder)
         return;
     const QString& folder = parsed.convert.outputFolder;
-    if (Main::FolderExists(folder))
+    if (Paths::folderExists(folder))
         return;
     QString error;
     if (parsed.convert.outputFolderGiven)
-        error = QStringLiteral("the output folder ") + Quoted(folder) + QLatin1Char(' ') + folderProblem(folder);
+        error = QStringLiteral("the output folder ") + quoted(folder) + QLatin1Char(' ') + folderProblem(folder);
     else if (folder.isEmpty())
         error = QStringLiteral("no output folder is stored; give --output-folder DIR or --beside-source");
     else
-        error = QStringLiteral("the stored output folder ") + Quoted(folder) + QLatin1Char(' ') + folderProblem(folder)
+        error = QStringLiteral("the stored output folder ") + quoted(folder) + QLatin1Char(' ') + folderProblem(folder)
             + QStringLiteral("; give --output-folder DIR or --beside-source");
-    parsed = UsageError(error);
+    parsed = usageError(error);
 }
 
-QStringList ListedPaths(const QByteArray& list, bool nullSeparated)
+QStringList listedPaths(const QByteArray& list, bool nullSeparated)
 {
     QStringList paths;
     for (const QByteArray& entry : list.split(nullSeparated ? '\0' : '\n'))
         if (!entry.isEmpty())
-            paths.append(NativeNames::Decode(entry));
+            paths.append(NativeNames::decode(entry));
     return paths;
 }
 
@@ -142,14 +142,14 @@ namespace {
 std::variant<QByteArray, QString> readList(const QString& name, bool nullSeparated)
 {
     const bool standardInput = name == QLatin1String("-");
-    const QString what = standardInput ? QStringLiteral("standard input") : Quoted(name);
+    const QString what = standardInput ? QStringLiteral("standard input") : quoted(name);
     // A FIFO is read to its end like any file: `--files-from <(find ...)` is such a list.
-    const UniqueFd opened(standardInput ? -1 : ::open(Main::NativePath(name).constData(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd opened(standardInput ? -1 : ::open(Paths::nativePath(name).constData(), O_RDONLY | O_CLOEXEC));
     const int fd = standardInput ? STDIN_FILENO : opened.get();
     QByteArray list;
     char buffer[65536];
     ssize_t got = fd < 0 ? -1 : 0;
-    while (fd >= 0 && (got = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); })) > 0)
+    while (fd >= 0 && (got = retryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); })) > 0)
         list.append(buffer, got);
     if (got < 0)
         return QStringLiteral("the list ") + what + QStringLiteral(" cannot be read: ")
@@ -164,7 +164,7 @@ std::variant<QByteArray, QString> readList(const QString& name, bool nullSeparat
 
 } // namespace
 
-void ReadFilesFrom(Parsed& parsed)
+void readFilesFrom(Parsed& parsed)
 {
     if (parsed.mode != Mode::Convert)
         return;
@@ -174,24 +174,24 @@ void ReadFilesFrom(Parsed& parsed)
     for (const QString& name : std::as_const(parsed.filesFrom)) {
         const auto list = readList(name, parsed.nullSeparated);
         if (const QString* error = std::get_if<QString>(&list)) {
-            parsed = UsageError(*error);
+            parsed = usageError(*error);
             return;
         }
-        listed += ListedPaths(std::get<QByteArray>(list), parsed.nullSeparated);
+        listed += listedPaths(std::get<QByteArray>(list), parsed.nullSeparated);
     }
     parsed.paths += listed;
 }
 
-Parsed FromProcess(int argc, const char* const argv[])
+Parsed fromProcess(int argc, const char* const argv[])
 {
-    Parsed parsed = Parse(ArgumentsOf(argc, argv), ReadDefaults());
-    CheckOutputFolder(parsed);
-    ReadFilesFrom(parsed);
+    Parsed parsed = parse(argumentsOf(argc, argv), readDefaults());
+    checkOutputFolder(parsed);
+    readFilesFrom(parsed);
     return parsed;
 }
 
 // The lines GNU tools print; the holder and year are those of packaging/copyright.
-QString VersionText()
+QString versionText()
 {
     return kProgram + QLatin1Char(' ') + QStringLiteral(CLIPWEND_VERSION) + QLatin1Char('\n')
         + QStringLiteral("Copyright (C) 2026 Veltrane\n"
@@ -200,7 +200,7 @@ QString VersionText()
                          "There is NO WARRANTY, to the extent permitted by law.");
 }
 
-QString UsageErrorLine(const QString& error)
+QString usageErrorLine(const QString& error)
 {
     return kProgram + QStringLiteral(": ") + error + QStringLiteral(". Try '") + kProgram + QStringLiteral(" --help'.");
 }
@@ -218,12 +218,12 @@ bool print(std::FILE* stream, const QString& text)
 
 } // namespace
 
-int AnswerWithoutWindow(const Parsed& parsed, std::FILE* output, std::FILE* errors)
+int answerWithoutWindow(const Parsed& parsed, std::FILE* output, std::FILE* errors)
 {
     switch (parsed.mode) {
-    case Mode::Help: return print(output, HelpText()) ? ExitAllConverted : ExitSomeNotConverted;
-    case Mode::Version: return print(output, VersionText() + QLatin1Char('\n')) ? ExitAllConverted : ExitSomeNotConverted;
-    case Mode::UsageError: print(errors, UsageErrorLine(parsed.error) + QLatin1Char('\n')); return ExitUsageError;
+    case Mode::Help: return print(output, helpText()) ? ExitAllConverted : ExitSomeNotConverted;
+    case Mode::Version: return print(output, versionText() + QLatin1Char('\n')) ? ExitAllConverted : ExitSomeNotConverted;
+    case Mode::usageError: print(errors, usageErrorLine(parsed.error) + QLatin1Char('\n')); return ExitUsageError;
     // Converting and the window are main()'s to start, never answered here.
     case Mode::Convert:
     case Mode::Window:
@@ -232,12 +232,12 @@ int AnswerWithoutWindow(const Parsed& parsed, std::FILE* output, std::FILE* erro
     return ExitUsageError;
 }
 
-QStringList AbsolutePaths(const QStringList& paths)
+QStringList absolutePaths(const QStringList& paths)
 {
     QStringList absolute;
-    const QString current = CurrentFolder();
+    const QString current = currentFolder();
     for (const QString& path : paths)
-        if (const QString made = AbsolutePath(path, current); !made.isEmpty())
+        if (const QString made = absolutePath(path, current); !made.isEmpty())
             absolute.append(made);
     return absolute;
 }

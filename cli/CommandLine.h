@@ -10,7 +10,7 @@
 
 // The command line. `clipwend [FILE_OR_FOLDER...]` opens the window; `clipwend --convert
 // [OPTIONS] FILE_OR_FOLDER...` converts without one; `--help` and `--version` print and end.
-// Parse() is pure: the window's stored choices come in as texts, so the window and the terminal
+// parse() is pure: the window's stored choices come in as texts, so the window and the terminal
 // agree, and the command line never writes a setting.
 namespace CommandLine {
 
@@ -21,7 +21,7 @@ inline constexpr int ExitUsageError = 2;     // nothing was converted
 inline constexpr int ExitInterrupted = 130;  // Ctrl+C, SIGTERM, SIGQUIT or SIGHUP, as a shell reports SIGINT
 inline constexpr int ExitReportClosed = 141; // standard output closed, as a shell reports SIGPIPE
 
-enum class Mode { Window, WindowWithPaths, Help, Version, Convert, UsageError };
+enum class Mode { Window, WindowWithPaths, Help, Version, Convert, usageError };
 
 enum class SaveChoice { OutputFolder, BesideSource };
 
@@ -52,62 +52,62 @@ struct Parsed {
     Mode mode = Mode::Window;
     ConvertOptions convert; // with Convert
     // The file and folder arguments in order, then those of the --files-from list, decoded so
-    // that Main::NativePath gives back each one's exact bytes, also for a name that is not UTF-8.
+    // that Paths::nativePath gives back each one's exact bytes, also for a name that is not UTF-8.
     QStringList paths;
     QStringList filesFrom;      // with Convert: the --files-from lists in the order given, "-" for standard input
     bool nullSeparated = false; // its paths end with NUL bytes rather than line ends
-    QString error;              // with UsageError: what is wrong, one line without the program name
+    QString error;              // with usageError: what is wrong, one line without the program name
 };
 
 // The arguments after the program name, as the exact bytes the process was given.
-QList<QByteArray> ArgumentsOf(int argc, const char* const argv[]);
+QList<QByteArray> argumentsOf(int argc, const char* const argv[]);
 
 // Pure: options may stand anywhere before "--", later ones override earlier ones, and "--opt=value"
 // equals "--opt value". Short options as getopt reads them: "-j 4", "-j4", "-qn", "-qo DIR".
 // --help and --version answer as soon as they are met.
-Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults);
+Parsed parse(const QList<QByteArray>& arguments, const Defaults& defaults);
 // A usage error with this text.
-Parsed UsageError(const QString& error);
+Parsed usageError(const QString& error);
 // A value quoted for a message; control characters are escaped so the message stays one line.
-QString Quoted(const QString& value);
+QString quoted(const QString& value);
 
 // The stored choices (the output folder is the Desktop folder when absent) and the number of
 // processor cores. Never fails and writes nothing.
-Defaults ReadDefaults();
+Defaults readDefaults();
 
 // Turns a conversion into a usage error when its output folder is not a folder that is there (it
 // is missing, a file, or cannot be looked at), so nothing is converted into a folder that is not
 // there; the error says which.
-void CheckOutputFolder(Parsed& parsed);
+void checkOutputFolder(Parsed& parsed);
 
 // The paths of a --files-from list: one a line, or each ended by a NUL byte, with their exact
 // bytes. Empty entries (a blank line, the end of the last line) name nothing and are left out.
-QStringList ListedPaths(const QByteArray& list, bool nullSeparated);
+QStringList listedPaths(const QByteArray& list, bool nullSeparated);
 // Appends the paths of the --files-from list, read to its end; a list that cannot be read turns
 // the conversion into a usage error that names it.
-void ReadFilesFrom(Parsed& parsed);
+void readFilesFrom(Parsed& parsed);
 
-// ArgumentsOf, ReadDefaults, Parse, CheckOutputFolder and ReadFilesFrom in one: what main() acts on.
-Parsed FromProcess(int argc, const char* const argv[]);
+// argumentsOf, readDefaults, Parse, checkOutputFolder and readFilesFrom in one: what main() acts on.
+Parsed fromProcess(int argc, const char* const argv[]);
 
 // The current folder, read as bytes so that a folder name that is not UTF-8 survives; empty when
 // it is gone (removed while the shell stood in it).
-QString CurrentFolder();
+QString currentFolder();
 // The path made absolute against the given current folder, "." and empty parts left out. Empty
 // for an empty path, and for a relative one without a current folder: those name nothing. A ".."
 // stays: after a linked folder only the file system knows where it leads.
-QString AbsolutePath(const QString& path, const QString& currentFolder);
-// The paths as a drop carries them: AbsolutePath() against the current folder, those that name
+QString absolutePath(const QString& path, const QString& currentFolder);
+// The paths as a drop carries them: absolutePath() against the current folder, those that name
 // nothing left out.
-QStringList AbsolutePaths(const QStringList& paths);
+QStringList absolutePaths(const QStringList& paths);
 
-QString HelpText();
-QString VersionText(); // "clipwend 1.0.0", then the copyright and license lines
+QString helpText();
+QString versionText(); // "clipwend 1.0.0", then the copyright and license lines
 // The one line a usage error prints on standard error, without its line end.
-QString UsageErrorLine(const QString& error);
+QString usageErrorLine(const QString& error);
 
 // Answers help, version and usage errors on the right stream and returns the exit status.
 // Needs no QCoreApplication, so it works without a display. Tests pass streams of their own.
-int AnswerWithoutWindow(const Parsed& parsed, std::FILE* output = stdout, std::FILE* errors = stderr);
+int answerWithoutWindow(const Parsed& parsed, std::FILE* output = stdout, std::FILE* errors = stderr);
 
 } // namespace CommandLine

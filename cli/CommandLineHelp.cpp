@@ -15,7 +15,7 @@ constexpr qsizetype kDescriptionColumn = 27;
 QString optionLines(OptionGroup group)
 {
     QString text;
-    for (const Option& option : Options()) {
+    for (const Option& option : options()) {
         if (option.group != group)
             continue;
         QString head = option.letter != 0 ? QStringLiteral("  -") + QLatin1Char(option.letter) + QStringLiteral(", ")
@@ -33,7 +33,7 @@ QString optionLines(OptionGroup group)
 
 } // namespace
 
-QString HelpText()
+QString helpText()
 {
     return QStringLiteral("Usage: clipwend [FILE_OR_FOLDER...]\n"
                           "       clipwend --convert [OPTIONS] FILE_OR_FOLDER...\n"

@@ -44,7 +44,7 @@ Taken takeQuality(Given& given, const QString& value, const QString& spelled)
 {
     given.quality = wholeNumber(value, 1, 100);
     if (!given.quality)
-        return spelled + QStringLiteral(" must be a whole number from 1 to 100, not ") + Quoted(value);
+        return spelled + QStringLiteral(" must be a whole number from 1 to 100, not ") + quoted(value);
     return std::nullopt;
 }
 
@@ -60,7 +60,7 @@ Taken takeJobs(Given& given, const QString& value, const QString& spelled)
 {
     given.jobs = wholeNumber(value, 1, std::numeric_limits<int>::max());
     if (!given.jobs)
-        return spelled + QStringLiteral(" must be a whole number of at least 1, not ") + Quoted(value);
+        return spelled + QStringLiteral(" must be a whole number of at least 1, not ") + quoted(value);
     return std::nullopt;
 }
 
@@ -126,6 +126,6 @@ const std::array kOptions{
 
 } // namespace
 
-std::span<const Option> Options() { return kOptions; }
+std::span<const Option> options() { return kOptions; }
 
 } // namespace CommandLine

@@ -48,6 +48,6 @@ struct Option {
 };
 
 // In the order `--help` lists them.
-std::span<const Option> Options();
+std::span<const Option> options();
 
 } // namespace CommandLine

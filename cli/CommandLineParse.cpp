@@ -26,12 +26,12 @@ std::optional<OptionUse> longOption(const QByteArray& argument, QString& error)
     use.spelled = QString::fromLocal8Bit(equals < 0 ? argument : argument.left(equals));
     // The value keeps its exact bytes, as it does in the next argument.
     if (equals >= 0)
-        use.attached = NativeNames::Decode(argument.mid(equals + 1));
-    for (const Option& option : Options())
+        use.attached = NativeNames::decode(argument.mid(equals + 1));
+    for (const Option& option : options())
         if (use.spelled == QLatin1String(option.name))
             use.option = &option;
     if (!use.option) {
-        error = QStringLiteral("unknown option ") + Quoted(use.spelled);
+        error = QStringLiteral("unknown option ") + quoted(use.spelled);
         return std::nullopt;
     }
     return use;
@@ -45,16 +45,16 @@ QList<OptionUse> shortOptions(const QByteArray& argument, QString& error)
     for (qsizetype at = 1; at < argument.size(); ++at) {
         OptionUse use;
         use.spelled = QLatin1Char('-') + QString::fromLocal8Bit(argument.mid(at, 1));
-        for (const Option& option : Options())
+        for (const Option& option : options())
             if (option.letter != 0 && option.letter == argument.at(at))
                 use.option = &option;
         if (!use.option) {
-            error = QStringLiteral("unknown option ") + Quoted(use.spelled);
+            error = QStringLiteral("unknown option ") + quoted(use.spelled);
             return {};
         }
         const bool takesRest = use.option->takesValue() && at + 1 < argument.size();
         if (takesRest)
-            use.attached = NativeNames::Decode(argument.mid(at + 1));
+            use.attached = NativeNames::decode(argument.mid(at + 1));
         uses.append(use);
         if (use.option->takesValue())
             break;
@@ -88,7 +88,7 @@ std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOption
 
 std::optional<QString> resolveStoredQuality(const Defaults& defaults, ConvertOptions& options)
 {
-    const QString problem = QStringLiteral("the stored quality ") + Quoted(defaults.quality)
+    const QString problem = QStringLiteral("the stored quality ") + quoted(defaults.quality)
         + QStringLiteral(" is not a whole number from 1 to 100; give --quality PERCENT");
     try {
         const qint32 quality = StoredChoices::Quality.read(defaults.quality);
@@ -120,18 +120,18 @@ Parsed resolve(const Given& given, Parsed parsed, const Defaults& defaults)
 {
     if (!given.convert) {
         if (!given.firstConvertOption.isEmpty())
-            return UsageError(given.firstConvertOption + QStringLiteral(" works only with --convert"));
+            return usageError(given.firstConvertOption + QStringLiteral(" works only with --convert"));
         parsed.mode = parsed.paths.isEmpty() ? Mode::Window : Mode::WindowWithPaths;
         return parsed;
     }
     if (const auto problem = conflict(given, parsed))
-        return UsageError(*problem);
+        return usageError(*problem);
 
     ConvertOptions& options = parsed.convert;
     if (given.quality)
         options.quality = *given.quality;
     else if (const auto problem = resolveStoredQuality(defaults, options))
-        return UsageError(*problem);
+        return usageError(*problem);
     if (given.outputFolder) {
         options.save = SaveChoice::OutputFolder;
         options.outputFolder = *given.outputFolder;
@@ -139,10 +139,10 @@ Parsed resolve(const Given& given, Parsed parsed, const Defaults& defaults)
     } else if (given.besideSource) {
         options.save = SaveChoice::BesideSource;
     } else if (const auto problem = resolveStoredSave(defaults, options)) {
-        return UsageError(*problem);
+        return usageError(*problem);
     }
     if (given.keepFolders && options.save == SaveChoice::BesideSource)
-        return UsageError(QStringLiteral("--keep-folders needs an output folder; give --output-folder DIR"));
+        return usageError(QStringLiteral("--keep-folders needs an output folder; give --output-folder DIR"));
     options.jobs = given.jobs.value_or(qMax(1, defaults.processorCores));
     options.quiet = given.quiet;
     options.skipExisting = given.skipExisting;
@@ -156,15 +156,15 @@ Parsed resolve(const Given& given, Parsed parsed, const Defaults& defaults)
 
 } // namespace
 
-Parsed UsageError(const QString& error)
+Parsed usageError(const QString& error)
 {
     Parsed parsed;
-    parsed.mode = Mode::UsageError;
+    parsed.mode = Mode::usageError;
     parsed.error = error;
     return parsed;
 }
 
-Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
+Parsed parse(const QList<QByteArray>& arguments, const Defaults& defaults)
 {
     Parsed parsed;
     Given given;
@@ -173,7 +173,7 @@ Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
         const QByteArray& argument = arguments[i];
         // A lone "-" is no option: by convention it names something, here a file.
         if (optionsEnded || !argument.startsWith('-') || argument == "-") {
-            parsed.paths.append(NativeNames::Decode(argument));
+            parsed.paths.append(NativeNames::decode(argument));
             continue;
         }
         if (argument == "--") {
@@ -189,24 +189,24 @@ Parsed Parse(const QList<QByteArray>& arguments, const Defaults& defaults)
             uses = shortOptions(argument, error);
         }
         if (!error.isEmpty())
-            return UsageError(error);
+            return usageError(error);
 
         for (const OptionUse& use : uses) {
             const Option& option = *use.option;
             QString value;
             if (!option.takesValue() && use.attached)
-                return UsageError(use.spelled + QStringLiteral(" takes no value"));
+                return usageError(use.spelled + QStringLiteral(" takes no value"));
             // The option's value: the text after "=" or the letter, else the next argument,
             // whatever it looks like.
             if (option.takesValue()) {
                 if (!use.attached && i + 1 >= arguments.size())
-                    return UsageError(use.spelled + QStringLiteral(" needs ") + QLatin1String(option.wanted));
-                value = use.attached ? *use.attached : NativeNames::Decode(arguments[++i]);
+                    return usageError(use.spelled + QStringLiteral(" needs ") + QLatin1String(option.wanted));
+                value = use.attached ? *use.attached : NativeNames::decode(arguments[++i]);
             }
             if (option.group == OptionGroup::Convert && given.firstConvertOption.isEmpty())
                 given.firstConvertOption = use.spelled;
             if (const auto problem = option.take(given, value, use.spelled))
-                return UsageError(*problem);
+                return usageError(*problem);
             if (given.answer) {
                 parsed.mode = *given.answer;
                 return parsed;

@@ -1,11 +1,11 @@
 #include "cli/ConvertReport.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "convert/RunProgress.h"
 
 namespace ConvertReport {
 
-QByteArray EscapeField(const QByteArray& field)
+QByteArray escapeField(const QByteArray& field)
 {
     QByteArray escaped;
     escaped.reserve(field.size());
@@ -21,22 +21,22 @@ QByteArray EscapeField(const QByteArray& field)
     return escaped;
 }
 
-QByteArray ReportLine(SourceResult::Status status, const QByteArray& source, const QByteArray& output, const QString& detail)
+QByteArray reportLine(SourceResult::Status status, const QByteArray& source, const QByteArray& output, const QString& detail)
 {
-    return QByteArray(StatusWord(status)) + '\t' + EscapeField(source) + '\t'
-        + (output.isEmpty() ? QByteArray("-") : EscapeField(output)) + '\t' + EscapeField(detail.toUtf8()) + '\n';
+    return QByteArray(statusWord(status)) + '\t' + escapeField(source) + '\t'
+        + (output.isEmpty() ? QByteArray("-") : escapeField(output)) + '\t' + escapeField(detail.toUtf8()) + '\n';
 }
 
-QByteArray ReportLine(SourceResult::Status status, const QString& source, const QString& output, const QString& detail)
+QByteArray reportLine(SourceResult::Status status, const QString& source, const QString& output, const QString& detail)
 {
-    return ReportLine(status, Main::NativePath(source), output.isEmpty() ? QByteArray() : Main::NativePath(output), detail);
+    return reportLine(status, Paths::nativePath(source), output.isEmpty() ? QByteArray() : Paths::nativePath(output), detail);
 }
 
-QByteArray ReportLine(const SourceResult& result)
+QByteArray reportLine(const SourceResult& result)
 {
     const bool hasTarget = result.converted() || result.status == SourceResult::Status::Planned;
     const QString detail = hasTarget ? QString::number(result.kilobitsPerSecond) : result.reason;
-    return ReportLine(result.status, result.source, result.output, detail);
+    return reportLine(result.status, result.source, result.output, detail);
 }
 
 void Totals::count(SourceResult::Status status)
@@ -52,9 +52,9 @@ void Totals::count(SourceResult::Status status)
     }
 }
 
-QString ClockText(qint64 seconds) { return RunProgress::ClockText(seconds); }
+QString clockText(qint64 seconds) { return RunProgress::clockText(seconds); }
 
-QString SummaryLine(const Totals& totals)
+QString summaryLine(const Totals& totals)
 {
     QString line = totals.dryRun ? QStringLiteral("clipwend: %1 planned, ").arg(totals.planned)
                                  : QStringLiteral("clipwend: %1 converted, ").arg(totals.converted);
@@ -65,7 +65,7 @@ QString SummaryLine(const Totals& totals)
     line += QStringLiteral("%1 unreadable, %2 failed").arg(totals.unreadable).arg(totals.failed);
     if (totals.stopped > 0)
         line += QStringLiteral(", %1 stopped").arg(totals.stopped);
-    line += QStringLiteral(" in ") + ClockText(totals.elapsedMs / 1000);
+    line += QStringLiteral(" in ") + clockText(totals.elapsedMs / 1000);
     if (totals.interrupted)
         line += QStringLiteral(" (interrupted)");
     return line;

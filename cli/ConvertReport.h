@@ -12,19 +12,19 @@ namespace ConvertReport {
 // One field of a report line, kept on one line for scripts: a backslash becomes \\, a tab \t, a
 // carriage return \r and a line feed \n. Every other byte stays as it is, so a name that is not
 // valid UTF-8 comes out as its exact bytes.
-QByteArray EscapeField(const QByteArray& field);
+QByteArray escapeField(const QByteArray& field);
 
 // The status word TAB source TAB output TAB detail LF. The path fields are native bytes
-// (Main::NativePath of a path, or the exact bytes of an argument); an empty output is written
+// (Paths::nativePath of a path, or the exact bytes of an argument); an empty output is written
 // "-". detail is the target kb/s of a converted or planned source, else the reason, in UTF-8.
-QByteArray ReportLine(SourceResult::Status status, const QByteArray& source, const QByteArray& output, const QString& detail);
-// The same with the paths as texts, turned into native bytes by Main::NativePath.
-QByteArray ReportLine(SourceResult::Status status, const QString& source, const QString& output, const QString& detail);
+QByteArray reportLine(SourceResult::Status status, const QByteArray& source, const QByteArray& output, const QString& detail);
+// The same with the paths as texts, turned into native bytes by Paths::nativePath.
+QByteArray reportLine(SourceResult::Status status, const QString& source, const QString& output, const QString& detail);
 // The line of one source's result.
-QByteArray ReportLine(const SourceResult& result);
+QByteArray reportLine(const SourceResult& result);
 
 // "0:07", "3:12", "1:02:03": whole seconds as a clock shows them.
-QString ClockText(qint64 seconds);
+QString clockText(qint64 seconds);
 
 struct Totals {
     int converted = 0;
@@ -45,6 +45,6 @@ struct Totals {
 // "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; a dry run counts "planned" instead of
 // "converted"; partial, skipped and stopped sources are counted only when there are some; after
 // an interruption "(interrupted)" follows. No line end.
-QString SummaryLine(const Totals& totals);
+QString summaryLine(const Totals& totals);
 
 } // namespace ConvertReport

@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <csignal>
 
-int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& command)
+int convertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& command)
 {
     (void)argc;
     // A reader that goes away (`| head`) must not kill us before the converters are stopped and
@@ -34,13 +34,13 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     // A folder closed to us, or one the walk failed on (a path longer than the system takes), may
     // have held sources that are now neither converted nor named: the run did not convert all.
     int foldersNotRead = 0;
-    AddFolder::WalkControl walk;
+    FolderWalk::WalkControl walk;
     walk.stopRequested = [&] { return stopSignals.pending(); };
     walk.unreadableFolder = [&](const QString& folder, const QString& reason) {
         ++foldersNotRead;
         output.message(folder + QStringLiteral(": ") + reason);
     };
-    const ExpandedSources sources = ExpandSources(
+    const ExpandedSources sources = expandSources(
         command.paths,
         [&](const QString& description) {
             ++foldersNotRead;
@@ -58,9 +58,9 @@ int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     });
     const ConvertReport::Totals totals = batch.run();
 
-    UnfinishedFiles::RemoveAll();
+    UnfinishedFiles::removeAll();
     output.endStatus();
-    output.plainMessage(ConvertReport::SummaryLine(totals));
+    output.plainMessage(ConvertReport::summaryLine(totals));
     if (reportClosed)
         return CommandLine::ExitReportClosed;
     if (totals.interrupted)

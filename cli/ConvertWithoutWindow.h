@@ -5,4 +5,4 @@
 // `clipwend --convert`: converts without a window, several sources at once, with one report line
 // per source on standard output and messages on standard error. Needs no display. Returns the
 // exit status.
-int ConvertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& command);
+int convertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& command);

@@ -1,7 +1,7 @@
 #include "cli/OutputLayout.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/TemporaryOutput.h"
 
@@ -40,7 +40,7 @@ QString cannotOpen(const QString& folder)
 // link someone else planted in a shared folder cannot lead the results elsewhere.
 UniqueFd openOutputFolder(const QString& folder)
 {
-    UniqueFd opened(::open(Main::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd opened(::open(Paths::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.isOpen())
         throw Failure::fromErrno(
             errno, QCoreApplication::translate("OutputLayout", "The output folder %1 cannot be opened").arg(folder));
@@ -65,7 +65,7 @@ UniqueFd openBelow(int parent, const QByteArray& name, const QString& reached)
 
 } // namespace
 
-QString MirroredSubfolder(const QString& namedFolder, const QString& walkedFolder, const QString& source)
+QString mirroredSubfolder(const QString& namedFolder, const QString& walkedFolder, const QString& source)
 {
     const QString prefix = walkedFolder.endsWith(QLatin1Char('/')) ? walkedFolder : walkedFolder + QLatin1Char('/');
     if (!source.startsWith(prefix))
@@ -76,20 +76,20 @@ QString MirroredSubfolder(const QString& namedFolder, const QString& walkedFolde
     return parts.join(QLatin1Char('/'));
 }
 
-QString Below(const QString& folder, const QString& subfolder)
+QString below(const QString& folder, const QString& subfolder)
 {
     if (subfolder.isEmpty())
         return folder;
     return folder.endsWith(QLatin1Char('/')) ? folder + subfolder : folder + QLatin1Char('/') + subfolder;
 }
 
-UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made)
+UniqueFd makeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made)
 {
     UniqueFd current = openOutputFolder(folder);
     QString reached = folder;
     for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        reached = Below(reached, part);
-        const QByteArray name = Main::NativePath(part);
+        reached = below(reached, part);
+        const QByteArray name = Paths::nativePath(part);
         const bool madeNow = ::mkdirat(current.get(), name.constData(), 0777) == 0;
         if (!madeNow && errno != EEXIST)
             throw Failure::fromErrno(errno, cannotMake(reached));
@@ -103,13 +103,13 @@ UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder, MadeFol
     return current;
 }
 
-void CheckOutput(const QString& folder, const QString& subfolder, const QString& outputPath)
+void checkOutput(const QString& folder, const QString& subfolder, const QString& outputPath)
 {
     UniqueFd current = openOutputFolder(folder);
     QString reached = folder;
     for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        reached = Below(reached, part);
-        UniqueFd next = openBelow(current.get(), Main::NativePath(part), reached);
+        reached = below(reached, part);
+        UniqueFd next = openBelow(current.get(), Paths::nativePath(part), reached);
         if (!next.isOpen()) {
             // The run makes it here, and everything below it is new: only the making can fail.
             if (::faccessat(current.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
@@ -118,7 +118,7 @@ void CheckOutput(const QString& folder, const QString& subfolder, const QString&
         }
         current = std::move(next);
     }
-    TemporaryOutput::CheckWritable(outputPath, std::move(current));
+    TemporaryOutput::checkWritable(outputPath, std::move(current));
 }
 
 void MadeFolders::add(const QString& path, int openFolder)
@@ -137,7 +137,7 @@ void MadeFolders::removeEmpty()
     // only empty folders is empty by its turn.
     std::sort(m_made.begin(), m_made.end(), [](const Made& a, const Made& b) { return a.path.size() > b.path.size(); });
     for (const Made& folder : m_made) {
-        const QByteArray native = Main::NativePath(folder.path);
+        const QByteArray native = Paths::nativePath(folder.path);
         struct stat info {};
         if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == folder.device
             && info.st_ino == folder.inode)

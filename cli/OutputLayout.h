@@ -18,11 +18,11 @@ namespace OutputLayout {
 // absolute folder the walk started from. A named folder without a name of its own (".", "..",
 // "/") adds none, as its contents go straight into the output folder. Empty for a source that
 // is not below walkedFolder.
-QString MirroredSubfolder(const QString& namedFolder, const QString& walkedFolder, const QString& source);
+QString mirroredSubfolder(const QString& namedFolder, const QString& walkedFolder, const QString& source);
 
 // The folder path joined with the subfolder, without a doubled "/"; the folder itself when the
 // subfolder is empty.
-QString Below(const QString& folder, const QString& subfolder);
+QString below(const QString& folder, const QString& subfolder);
 
 // Makes each missing folder of subfolder below folder, one step at a time from the folder opened
 // once, with the mode a new folder gets (0777 less the umask), and returns the last one opened:
@@ -30,14 +30,14 @@ QString Below(const QString& folder, const QString& subfolder);
 // symbolic link, or anything but a folder, is never followed, whoever put it there: that fails
 // (Failure naming the folder and the cause), as does a folder that cannot be made.
 class MadeFolders;
-UniqueFd MakeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made = nullptr);
+UniqueFd makeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made = nullptr);
 
 // What a run that makes the subfolders and then writes outputPath into the last one would meet,
 // asked without making or writing anything (for a dry run): each folder that is there is opened
-// as MakeSubfolders opens it, failing alike on a link or on anything but a folder; the first one
+// as makeSubfolders opens it, failing alike on a link or on anything but a folder; the first one
 // missing must be one that could be made there, and all below it would be new; when all are there,
-// the MP4 must be one that can be written into the last (TemporaryOutput::CheckWritable).
-void CheckOutput(const QString& folder, const QString& subfolder, const QString& outputPath);
+// the MP4 must be one that can be written into the last (TemporaryOutput::checkWritable).
+void checkOutput(const QString& folder, const QString& subfolder, const QString& outputPath);
 
 // The folders a run has made, so that those left empty (their sources got no MP4 after all) go
 // again at its end. Safe to use from several threads.

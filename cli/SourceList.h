@@ -9,7 +9,7 @@
 struct ExpandedSources {
     QStringList paths;
     // For each path, the subfolder --keep-folders gives its MP4 below the output folder (see
-    // OutputLayout::MirroredSubfolder); empty for a source named by itself.
+    // OutputLayout::mirroredSubfolder); empty for a source named by itself.
     QStringList subfolders;
     bool stopped = false; // the walk was stopped before its end
 };
@@ -20,4 +20,4 @@ struct ExpandedSources {
 // current folder) is kept as it was given, so that its report line says it is missing rather
 // than the run leaving it out unannounced. A failure of the walk goes to onFailure; control can
 // stop the walk and is told of folders closed to it.
-ExpandedSources ExpandSources(const QStringList& paths, const FailureSink& onFailure, const AddFolder::WalkControl& control);
+ExpandedSources expandSources(const QStringList& paths, const FailureSink& onFailure, const FolderWalk::WalkControl& control);

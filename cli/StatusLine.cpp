@@ -1,6 +1,6 @@
 #include "cli/StatusLine.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 
 #include <QStringList>
 
@@ -29,7 +29,7 @@ QString shortened(const QString& name, qsizetype longest)
 
 QString entryText(const RunningSource& source, qsizetype longestName)
 {
-    const QString name = shortened(printable(Main::GetFileNamePart(source.path)), longestName);
+    const QString name = shortened(printable(Paths::fileNamePart(source.path)), longestName);
     const QString percent = source.percent ? QString::number(*source.percent) + QLatin1Char('%') : QStringLiteral("--%");
     return name + QLatin1Char(' ') + percent;
 }
@@ -53,12 +53,12 @@ QString runningText(const QList<RunningSource>& running, qsizetype longestName, 
 
 } // namespace
 
-QString Text(const Snapshot& snapshot, int width)
+QString text(const Snapshot& snapshot, int width)
 {
     const QString head = QStringLiteral("%1/%2 done").arg(snapshot.finished).arg(snapshot.total);
-    const std::optional<qint64> left = RunProgress::SecondsLeft(snapshot);
-    const QString times = RunProgress::ClockText(snapshot.elapsedMs / 1000) + QStringLiteral(" elapsed, ")
-        + (left ? RunProgress::ClockText(*left) : QStringLiteral("--:--")) + QStringLiteral(" left");
+    const std::optional<qint64> left = RunProgress::secondsLeft(snapshot);
+    const QString times = RunProgress::clockText(snapshot.elapsedMs / 1000) + QStringLiteral(" elapsed, ")
+        + (left ? RunProgress::clockText(*left) : QStringLiteral("--:--")) + QStringLiteral(" left");
     const qsizetype room = qMax(0, width);
 
     auto line = [&](const QString& running, const QString& tail) {

@@ -16,6 +16,6 @@ using Snapshot = RunProgress::Snapshot;
 // unknown estimate. It fits in width characters: long names are shortened in the middle, then
 // running sources beyond the room are counted as "+N more" (or left out), then the times go, and
 // at last the line is cut. Control characters in names show as "?", so the line stays one line.
-QString Text(const Snapshot& snapshot, int width);
+QString text(const Snapshot& snapshot, int width);
 
 } // namespace StatusLine

@@ -1,6 +1,6 @@
 #include "cli/TerminalOutput.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/SystemCalls.h"
 
 #include <cerrno>
@@ -16,7 +16,7 @@ bool writeAll(int fd, const QByteArray& bytes)
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t written =
-            RetryOnInterrupt([&] { return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done)); });
+            retryOnInterrupt([&] { return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done)); });
         if (written <= 0)
             return false;
         done += written;
@@ -28,7 +28,7 @@ const QByteArray kClearLine = "\r\x1b[K";
 
 } // namespace
 
-QByteArray TerminalOutput::ShownOnATerminal(const QByteArray& text)
+QByteArray TerminalOutput::shownOnATerminal(const QByteArray& text)
 {
     // A name may hold escape sequences that would retitle or clear the terminal; shown as \xHH
     // they are harmless and still tell which bytes the name has. Tabs separate fields and a
@@ -73,7 +73,7 @@ void TerminalOutput::reportLine(const QByteArray& line)
 {
     QMutexLocker locker(&m_lock);
     clearStatusLocked();
-    const bool written = writeAll(m_reportFd, m_reportOnTerminal ? ShownOnATerminal(line) : line);
+    const bool written = writeAll(m_reportFd, m_reportOnTerminal ? shownOnATerminal(line) : line);
     drawStatusLocked();
     if (!written && m_onReportClosed) {
         const auto onClosed = std::exchange(m_onReportClosed, nullptr);
@@ -86,9 +86,9 @@ void TerminalOutput::message(const QString& text)
 {
     const QMutexLocker locker(&m_lock);
     clearStatusLocked();
-    // Names in a message keep their exact bytes (NativePath), as in the report.
-    const QByteArray line = "clipwend: " + Main::NativePath(text) + '\n';
-    writeAll(m_messageFd, m_messagesOnTerminal ? ShownOnATerminal(line) : line);
+    // Names in a message keep their exact bytes (nativePath), as in the report.
+    const QByteArray line = "clipwend: " + Paths::nativePath(text) + '\n';
+    writeAll(m_messageFd, m_messagesOnTerminal ? shownOnATerminal(line) : line);
     drawStatusLocked();
 }
 

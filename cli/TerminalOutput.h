@@ -21,7 +21,7 @@ public:
 
     // The text with its control characters but tabs and a final line end written as \xHH, for
     // a terminal, which would act on them.
-    static QByteArray ShownOnATerminal(const QByteArray& text);
+    static QByteArray shownOnATerminal(const QByteArray& text);
     // The columns the status line may fill.
     int statusWidth() const;
 

@@ -7,11 +7,11 @@
 
 namespace AppInfo {
 
-QString ProductTitle() { return QStringLiteral("Clipwend"); }
-QString Version() { return QStringLiteral(CLIPWEND_VERSION); }
-QString ErrorDialogTitle() { return QCoreApplication::translate("ErrorReport", "Application Error"); }
+QString productTitle() { return QStringLiteral("Clipwend"); }
+QString version() { return QStringLiteral(CLIPWEND_VERSION); }
+QString errorDialogTitle() { return QCoreApplication::translate("ErrorReport", "Application Error"); }
 
-QString ApplicationTitleFor(const QString& productTitle)
+QString applicationTitleFor(const QString& productTitle)
 {
     QString title = productTitle;
     while (title.size() > 40) {
@@ -23,9 +23,9 @@ QString ApplicationTitleFor(const QString& productTitle)
     return title;
 }
 
-QString ApplicationTitle() { return ApplicationTitleFor(ProductTitle()); }
+QString applicationTitle() { return applicationTitleFor(productTitle()); }
 
-QString InstallFolder()
+QString installFolder()
 {
     // Read as bytes: Qt's own answer loses a folder name that is not UTF-8, and with it every
     // file installed beside the program.
@@ -35,9 +35,9 @@ QString InstallFolder()
         return QCoreApplication::applicationDirPath();
     program.truncate(length);
     const qsizetype slash = program.lastIndexOf('/');
-    return slash <= 0 ? QStringLiteral("/") : NativeNames::Decode(program.left(slash));
+    return slash <= 0 ? QStringLiteral("/") : NativeNames::decode(program.left(slash));
 }
 
-QString UserGuidePath(const QString& installFolder) { return installFolder + QStringLiteral("/user-guide.html"); }
+QString userGuidePath(const QString& installFolder) { return installFolder + QStringLiteral("/user-guide.html"); }
 
 } // namespace AppInfo

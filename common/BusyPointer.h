@@ -20,13 +20,13 @@ public:
 
 // The pointer rules of the main window: one check, then at most one change, so a busy pointer
 // is never replaced by moving the mouse.
-inline void ApplyDefaultPointerRule(BusyPointer& window)
+inline void applyDefaultPointerRule(BusyPointer& window)
 {
     if (!window.isBusy())
         window.setMousePointer(DefaultPointer);
 }
 
-inline void ApplyHandPointerRule(BusyPointer& window)
+inline void applyHandPointerRule(BusyPointer& window)
 {
     if (!window.isBusy())
         window.setMousePointer(CustomPointer);

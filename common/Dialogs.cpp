@@ -1,7 +1,7 @@
 #include "common/Dialogs.h"
 
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -44,15 +44,15 @@ void Dialogs::showSummary(const QString& text, const QString& counts, const QStr
     showMessage(text + QStringLiteral("\r\n\r\n") + counts);
 }
 
-QUrl Dialogs::LocalFileUrl(const QString& path)
+QUrl Dialogs::localFileUrl(const QString& path)
 {
-    if (!NativeNames::HasEscapedBytes(path))
+    if (!NativeNames::hasEscapedBytes(path))
         return QUrl::fromLocalFile(path);
-    return QUrl::fromEncoded("file://" + Main::NativePath(path).toPercentEncoding("/"));
+    return QUrl::fromEncoded("file://" + Paths::nativePath(path).toPercentEncoding("/"));
 }
 
 void Dialogs::openLocal(const QString& path)
 {
-    if (!openUrl(LocalFileUrl(path)))
+    if (!openUrl(localFileUrl(path)))
         showMessage(QCoreApplication::translate("Dialogs", "No program could be started to open %1.").arg(path));
 }

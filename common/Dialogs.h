@@ -42,7 +42,7 @@ public:
     void openLocal(const QString& path);
     // The address of a local file as a file manager writes it: a name that is not UTF-8 as its own
     // bytes, percent-encoded.
-    static QUrl LocalFileUrl(const QString& path);
+    static QUrl localFileUrl(const QString& path);
 
     // The implementation in force; a silent one that answers No and Cancel until one is installed.
     static Dialogs& current();

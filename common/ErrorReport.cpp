@@ -43,7 +43,7 @@ constexpr ProcedureWords kProcedureWords[] = {
 
 } // namespace
 
-QString LocationText(const QString& module, const QString& procedure)
+QString locationText(const QString& module, const QString& procedure)
 {
     for (const ProcedureWords& row : kProcedureWords) {
         if (module == QLatin1String(row.module) && procedure == QLatin1String(row.procedure))
@@ -53,11 +53,11 @@ QString LocationText(const QString& module, const QString& procedure)
     return module + QLatin1Char('.') + procedure;
 }
 
-QString ComposeErrorMessage(const QString& description, const QString& location, int line, const QString& extra)
+QString composeErrorMessage(const QString& description, const QString& location, int line, const QString& extra)
 {
     return description + QStringLiteral("\r\n")
         + QCoreApplication::translate("ErrorReport", "Where: %1 %2, %3, step %4")
-              .arg(AppInfo::ProductTitle(), AppInfo::Version(), location, QString::number(line))
+              .arg(AppInfo::productTitle(), AppInfo::version(), location, QString::number(line))
         + QStringLiteral("\r\r")
         + QCoreApplication::translate("ErrorReport",
                                       "What to do: press OK, and Clipwend goes on with its next step. Should this "
@@ -88,9 +88,9 @@ void showOneAtATime(const QString& text)
 
 } // namespace
 
-void ShowErrorDialog(const QString& description, const QString& location, int line, const QString& extra)
+void showErrorDialog(const QString& description, const QString& location, int line, const QString& extra)
 {
-    const QString text = ComposeErrorMessage(description, location, line, extra);
+    const QString text = composeErrorMessage(description, location, line, extra);
     QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() != application->thread())
         QMetaObject::invokeMethod(
@@ -105,5 +105,5 @@ void ReportingProcedure::report(const QString& description)
         m_sink(description);
         return;
     }
-    ShowErrorDialog(description, m_location, m_line, m_extra ? m_extra() : QString());
+    showErrorDialog(description, m_location, m_line, m_extra ? m_extra() : QString());
 }

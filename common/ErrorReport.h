@@ -10,16 +10,16 @@
 
 // Where a failure happened, as the error dialog names it: what the user was doing, in words
 // ("Start Converting", "reading the bitrate of a file"), for the procedure of that module.
-QString LocationText(const QString& module, const QString& procedure);
+QString locationText(const QString& module, const QString& procedure);
 
 // The error dialog's text: description, CR LF, "Where: " with the program, its version, the
 // location and "step " with the number, CR CR, what to do, then any extra text.
-QString ComposeErrorMessage(const QString& description, const QString& location, int line, const QString& extra = {});
+QString composeErrorMessage(const QString& description, const QString& location, int line, const QString& extra = {});
 
 // Shows the error dialog through the dialogs seam and returns when it was closed, unless another
 // is open: then it is shown after that one. From a worker thread it is shown on the program's main
 // thread, and the worker goes on at once.
-void ShowErrorDialog(const QString& description, const QString& location, int line, const QString& extra = {});
+void showErrorDialog(const QString& description, const QString& location, int line, const QString& extra = {});
 
 // Where a failure of a numbered step goes instead of the error dialog: converting without a
 // window keeps it with the source it concerns.
@@ -81,7 +81,7 @@ private:
 // For event procedures without a handler of their own that are reached straight from the event
 // loop: a failure is reported with their location and line 0 instead of escaping into Qt.
 template <typename Body>
-void RunUnguarded(const QString& location, Body&& body)
+void runUnguarded(const QString& location, Body&& body)
 {
     ReportingProcedure procedure(location);
     procedure.step(0, std::forward<Body>(body));

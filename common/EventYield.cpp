@@ -3,20 +3,20 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-namespace Main {
+namespace EventYield {
 
-void DoEvents() { QCoreApplication::processEvents(); }
+void processEvents() { QCoreApplication::processEvents(); }
 
-} // namespace Main
+} // namespace EventYield
 
 namespace EventYield {
 
-void CoalescedDoEvents()
+void processEventsCoalesced()
 {
     static QElapsedTimer sinceLastPass;
     if (sinceLastPass.isValid() && sinceLastPass.elapsed() < 10)
         return;
-    Main::DoEvents();
+    EventYield::processEvents();
     sinceLastPass.start();
 }
 

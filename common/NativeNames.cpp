@@ -47,7 +47,7 @@ bool isEscapedByte(char16_t unit) { return unit >= kEscapeBase + 0x80 && unit <=
 
 } // namespace
 
-QString Decode(QByteArrayView bytes)
+QString decode(QByteArrayView bytes)
 {
     QString text;
     text.reserve(bytes.size());
@@ -72,7 +72,7 @@ QString Decode(QByteArrayView bytes)
     return text;
 }
 
-QByteArray Encode(const QString& text)
+QByteArray encode(const QString& text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -94,7 +94,7 @@ QByteArray Encode(const QString& text)
     return bytes;
 }
 
-bool HasEscapedBytes(const QString& text)
+bool hasEscapedBytes(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i)
         if (isEscapedByte(text[i].unicode()) && !(i > 0 && text[i - 1].isHighSurrogate()))

@@ -12,10 +12,10 @@
 // a replacement glyph, which is as well as any text can show the name.
 namespace NativeNames {
 
-QString Decode(QByteArrayView bytes);
-QByteArray Encode(const QString& text);
+QString decode(QByteArrayView bytes);
+QByteArray encode(const QString& text);
 
 // True when the text carries bytes that are not UTF-8, so a user sees only an approximation.
-bool HasEscapedBytes(const QString& text);
+bool hasEscapedBytes(const QString& text);
 
 } // namespace NativeNames

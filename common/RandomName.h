@@ -5,7 +5,7 @@
 
 // The varying part of a name that is created exclusively (the open fails if the name exists, and
 // another is drawn): letters and digits only, so it means nothing to a shell or a converter.
-inline QString RandomNamePart(int length = 8)
+inline QString randomNamePart(int length = 8)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString text;

@@ -16,14 +16,14 @@ QSettings openStore()
 
 } // namespace
 
-QString GetSetting(const QString& key, const QString& defaultValue)
+QString readSetting(const QString& key, const QString& defaultValue)
 {
     QSettings store = openStore();
     const QVariant value = store.value(key);
     return value.isValid() ? value.toString() : defaultValue;
 }
 
-void SaveSetting(const QString& key, const QString& value)
+void saveSetting(const QString& key, const QString& value)
 {
     QSettings store = openStore();
     store.setValue(key, value);
@@ -48,4 +48,4 @@ void SaveSetting(const QString& key, const QString& value)
                       .arg(key, store.fileName()));
 }
 
-QString SettingsFilePath() { return openStore().fileName(); }
+QString settingsFilePath() { return openStore().fileName(); }

@@ -5,10 +5,10 @@
 // The per-user settings store: texts under the application "Veltrane", section "Clipwend", in
 // $XDG_CONFIG_HOME/Veltrane/Clipwend.conf. Values are written the moment their control changes.
 namespace SettingKeys {
-inline constexpr char Slider1[] = "Slider1";
-inline constexpr char Text1[] = "Text1";
-inline constexpr char Option1[] = "Option1";
-inline constexpr char Option2[] = "Option2";
+inline constexpr char Quality[] = "Slider1";
+inline constexpr char OutputFolder[] = "Text1";
+inline constexpr char SaveToFolder[] = "Option1";
+inline constexpr char SaveBesideSource[] = "Option2";
 inline constexpr char LastFolder[] = "LastFolder";
 inline constexpr char LastFolderDot[] = "LastFolderDot";
 inline constexpr char Extension[] = "Extension";
@@ -22,12 +22,12 @@ inline constexpr char WindowGeometry[] = "WindowGeometry";
 } // namespace SettingKeys
 
 // The stored text, or defaultValue when the key is absent. Never fails for an absent key.
-QString GetSetting(const QString& key, const QString& defaultValue);
+QString readSetting(const QString& key, const QString& defaultValue);
 
 // Creates or overwrites the value and puts it on disk at once; throws Failure when the store
 // cannot be written, so the procedure that wrote reports it. Once that was said, the store's
 // later failures pass without a word until a write works again.
-void SaveSetting(const QString& key, const QString& value);
+void saveSetting(const QString& key, const QString& value);
 
 // The file the store lives in.
-QString SettingsFilePath();
+QString settingsFilePath();

@@ -110,13 +110,13 @@ bool StopSignals::pending() const
     if (!m_notifier)
         return false;
     pollfd waiting{g_event, POLLIN, 0};
-    return RetryOnInterrupt([&] { return ::poll(&waiting, 1, 0); }) > 0;
+    return retryOnInterrupt([&] { return ::poll(&waiting, 1, 0); }) > 0;
 }
 
 void StopSignals::takeSignals()
 {
     std::uint64_t count = 0;
-    if (RetryOnInterrupt([&] { return ::read(g_event, &count, sizeof count); }) != ssize_t(sizeof count))
+    if (retryOnInterrupt([&] { return ::read(g_event, &count, sizeof count); }) != ssize_t(sizeof count))
         return;
     // Taken after the count, so a signal that comes in between wakes the notifier again.
     const int number = g_signal.exchange(0);

@@ -1,6 +1,6 @@
 #include "common/StoredChoices.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/TextNumbers.h"
 
 #include <QThread>
@@ -15,20 +15,20 @@ QString noText() { return {}; }
 
 } // namespace
 
-const StoredChoice<qint32> Quality{SettingKeys::Slider1, [] { return QStringLiteral("100"); },
-                                   [](const QString& text) { return TextNumbers::ToInt32(text); }, numberText};
-const StoredChoice<bool> SaveToFolder{SettingKeys::Option1, [] { return QStringLiteral("1"); }, TextNumbers::ToBool,
-                                      TextNumbers::BoolText};
-const StoredChoice<bool> SaveBesideSource{SettingKeys::Option2, [] { return QStringLiteral("0"); }, TextNumbers::ToBool,
-                                          TextNumbers::BoolText};
-const StoredChoice<QString> OutputFolder{SettingKeys::Text1, Main::GetDefaultOutputFolder, asIs, textAsIs};
+const StoredChoice<qint32> Quality{SettingKeys::Quality, [] { return QStringLiteral("100"); },
+                                   [](const QString& text) { return TextNumbers::toInt32(text); }, numberText};
+const StoredChoice<bool> SaveToFolder{SettingKeys::SaveToFolder, [] { return QStringLiteral("1"); }, TextNumbers::toBool,
+                                      TextNumbers::boolText};
+const StoredChoice<bool> SaveBesideSource{SettingKeys::SaveBesideSource, [] { return QStringLiteral("0"); }, TextNumbers::toBool,
+                                          TextNumbers::boolText};
+const StoredChoice<QString> OutputFolder{SettingKeys::OutputFolder, Paths::defaultOutputFolder, asIs, textAsIs};
 // As many as `clipwend --convert` converts by default: one per processor core.
 const StoredChoice<qint32> FilesAtOnce{SettingKeys::FilesAtOnce,
                                        [] { return QString::number(qMax(1, QThread::idealThreadCount())); },
-                                       [](const QString& text) { return qBound(1, TextNumbers::ToInt32(text), 64); }, numberText,
+                                       [](const QString& text) { return qBound(1, TextNumbers::toInt32(text), 64); }, numberText,
                                        StoredChoice<qint32>::Unreadable::Default};
-const StoredChoice<bool> SkipConverted{SettingKeys::SkipConverted, [] { return QStringLiteral("0"); }, TextNumbers::ToBool,
-                                       TextNumbers::BoolText, StoredChoice<bool>::Unreadable::Default};
+const StoredChoice<bool> SkipConverted{SettingKeys::SkipConverted, [] { return QStringLiteral("0"); }, TextNumbers::toBool,
+                                       TextNumbers::boolText, StoredChoice<bool>::Unreadable::Default};
 
 const StoredChoice<QString> LastFolder{SettingKeys::LastFolder, noText, asIs, textAsIs};
 const StoredChoice<QString> LastFolderDot{SettingKeys::LastFolderDot, noText, asIs, textAsIs};

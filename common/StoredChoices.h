@@ -20,7 +20,7 @@ struct StoredChoice {
     QString (*write)(T value);
     Unreadable unreadable = Unreadable::Fails;
 
-    QString storedText() const { return GetSetting(QString::fromLatin1(key), defaultText()); }
+    QString storedText() const { return readSetting(QString::fromLatin1(key), defaultText()); }
     T value() const
     {
         if (unreadable == Unreadable::Fails)
@@ -31,8 +31,8 @@ struct StoredChoice {
             return read(defaultText());
         }
     }
-    // Fails as SaveSetting does when the store cannot be written.
-    void store(T value) const { SaveSetting(QString::fromLatin1(key), write(value)); }
+    // Fails as saveSetting does when the store cannot be written.
+    void store(T value) const { saveSetting(QString::fromLatin1(key), write(value)); }
 };
 
 // Every stored choice, as the window, the command line and the samples read and write it: one
@@ -41,7 +41,7 @@ namespace StoredChoices {
 extern const StoredChoice<qint32> Quality;        // "Slider1": percent, "100"
 extern const StoredChoice<bool> SaveToFolder;     // "Option1": "1"
 extern const StoredChoice<bool> SaveBesideSource; // "Option2": "0"
-// "Text1": the first existing of the Desktop, Videos and home folders (Main::GetDefaultOutputFolder).
+// "Text1": the first existing of the Desktop, Videos and home folders (Paths::defaultOutputFolder).
 extern const StoredChoice<QString> OutputFolder;
 extern const StoredChoice<qint32> FilesAtOnce;     // "FilesAtOnce": 1 to 64, the processor cores by default
 extern const StoredChoice<bool> SkipConverted;     // "SkipConverted": "0"

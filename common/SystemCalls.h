@@ -10,7 +10,7 @@
 
 // Repeats a system call that a signal interrupted (-1 with EINTR) until it gives a real answer.
 template <typename Call>
-auto RetryOnInterrupt(Call&& call)
+auto retryOnInterrupt(Call&& call)
 {
     for (;;) {
         const auto result = call();
@@ -23,7 +23,7 @@ auto RetryOnInterrupt(Call&& call)
 // path): nameFor turns a random part into the name, and while that name is taken another part is
 // drawn. A name in the way is never opened, even when it is a link. The file is open for reading
 // and writing with close-on-exec. Returns the descriptor, with the name chosen in *name; -1 with
-// errno set when it cannot be created. randomPart draws the varying part (RandomNamePart unless
+// errno set when it cannot be created. randomPart draws the varying part (randomNamePart unless
 // given; tests put names in the way with their own).
-int CreateExclusively(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
+int createExclusively(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
                       const std::function<QString()>& randomPart = {});

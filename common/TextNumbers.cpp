@@ -35,9 +35,9 @@ Int roundToInt(double value)
 
 } // namespace
 
-bool IsNumeric(const QString& text) { return parseNumber(text, nullptr); }
+bool isNumeric(const QString& text) { return parseNumber(text, nullptr); }
 
-double ToDouble(const QString& text)
+double toDouble(const QString& text)
 {
     double value = 0;
     if (!parseNumber(text, &value))
@@ -45,19 +45,19 @@ double ToDouble(const QString& text)
     return value;
 }
 
-qint32 ToInt32(double value) { return roundToInt<qint32>(value); }
-qint32 ToInt32(const QString& text) { return ToInt32(ToDouble(text)); }
+qint32 toInt32(double value) { return roundToInt<qint32>(value); }
+qint32 toInt32(const QString& text) { return toInt32(toDouble(text)); }
 
-bool ToBool(const QString& text)
+bool toBool(const QString& text)
 {
     const QString word = text.trimmed();
     if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
     if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
-    return ToDouble(text) != 0.0;
+    return toDouble(text) != 0.0;
 }
 
-QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 } // namespace TextNumbers

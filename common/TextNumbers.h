@@ -9,20 +9,20 @@
 namespace TextNumbers {
 
 // True when text reads as a number under the rules above.
-bool IsNumeric(const QString& text);
+bool isNumeric(const QString& text);
 
 // The number in text; throws Failure (Type mismatch) when it is not one.
-double ToDouble(const QString& text);
+double toDouble(const QString& text);
 
 // Rounds halves to even; throws Failure (Overflow) outside the target's range.
-qint32 ToInt32(double value);
+qint32 toInt32(double value);
 
-qint32 ToInt32(const QString& text);
+qint32 toInt32(const QString& text);
 
 // "True"/"False" in any letter case, or a number (0 is false); else Type mismatch.
-bool ToBool(const QString& text);
+bool toBool(const QString& text);
 
 // How a truth value is stored: "True" or "False".
-QString BoolText(bool value);
+QString boolText(bool value);
 
 } // namespace TextNumbers

@@ -23,9 +23,9 @@ void keep(std::unique_ptr<QTranslator> translator)
 
 } // namespace
 
-QString Install(const QLocale& locale)
+QString install(const QLocale& locale)
 {
-    Remove();
+    remove();
     for (const QString& name : locale.uiLanguages()) {
         const QLocale language(name);
         if (language.language() == QLocale::English || language.language() == QLocale::C)
@@ -42,7 +42,7 @@ QString Install(const QLocale& locale)
     return {};
 }
 
-void Remove()
+void remove()
 {
     for (const auto& translator : installed())
         QCoreApplication::removeTranslator(translator.get());

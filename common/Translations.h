@@ -13,9 +13,9 @@ namespace Translations {
 // the language the texts are written in, installs nothing, and so does a language Clipwend has no
 // translation for, so no window mixes two languages. Returns the language installed ("de"), or an
 // empty text. Needs a running QCoreApplication.
-QString Install(const QLocale& locale = QLocale::system());
+QString install(const QLocale& locale = QLocale::system());
 
-// Removes what Install() installed: every text is English again.
-void Remove();
+// Removes what install() installed: every text is English again.
+void remove();
 
 } // namespace Translations

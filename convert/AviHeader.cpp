@@ -28,7 +28,7 @@ quint32 littleEndian(const char* bytes)
 QByteArray readAt(int fd, qint64 offset, qint64 size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    const ssize_t got = RetryOnInterrupt([&] { return ::pread(fd, bytes.data(), size_t(size), off_t(offset)); });
+    const ssize_t got = retryOnInterrupt([&] { return ::pread(fd, bytes.data(), size_t(size), off_t(offset)); });
     bytes.resize(got > 0 ? got : 0);
     return bytes;
 }
@@ -281,7 +281,7 @@ std::optional<qint64> longest(const Headers& headers, LengthOf lengthOf)
 
 } // namespace
 
-Declaration Read(int fd)
+Declaration read(int fd)
 {
     Declaration declaration;
     const auto headers = readHeaders(fd);
@@ -294,7 +294,7 @@ Declaration Read(int fd)
     return declaration;
 }
 
-std::optional<qint64> PicturesEndUs(int fd)
+std::optional<qint64> picturesEndUs(int fd)
 {
     const auto headers = readHeaders(fd);
     if (!headers)

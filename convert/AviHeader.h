@@ -32,12 +32,12 @@ struct Declaration {
     bool isCutShort() const { return declaredBytes > heldBytes; }
 };
 
-Declaration Read(int fd);
+Declaration read(int fd);
 
 // The declared length less the empty chunks at the end of each video stream, which stand for
 // frames dropped at recording and hold no picture: where the last picture ends. It is told only
 // when the "idx1" index lists every frame of those streams (else nothing is proven and the
 // declared length stands). Reads the index, so it is for a source whose MP4 came out short.
-std::optional<qint64> PicturesEndUs(int fd);
+std::optional<qint64> picturesEndUs(int fd);
 
 } // namespace AviHeader

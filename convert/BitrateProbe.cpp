@@ -13,12 +13,12 @@
 #include <QCoreApplication>
 #include <optional>
 
-namespace Video {
+namespace BitrateProbe {
 
-qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source,
-                       ProbeOutcome* outcome, const FailureSink& sink)
+qint32 probe(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source,
+             ProbeOutcome* outcome, const FailureSink& sink)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")), sink);
+    ReportingProcedure procedure(locationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")), sink);
     QString extracted;
     procedure.setExtraText([&] { return QStringLiteral("\r\n\r\nf: ") + sourcePath + QStringLiteral("\r\nkbps: ") + extracted; });
 
@@ -33,7 +33,7 @@ qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
         if (!source)
             source = &ownSource.emplace(sourcePath);
     });
-    procedure.step(102, [&] { arguments = ConverterArguments::Probe(setup.converter, ChildProcess::InputPath()); });
+    procedure.step(102, [&] { arguments = ConverterArguments::probe(setup.converter, ChildProcess::inputPath()); });
     // Each probe has a report of its own, so probes of other windows or processes sharing the work
     // folder never read or remove it. One that cannot be created is a failure of the run, not of
     // the source; it is shown once per run.
@@ -67,7 +67,7 @@ qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
             // A probe ended by the run's stop says nothing about the converter.
             if (setup.stopRequested())
                 return;
-            const QString broken = ConverterReport::BrokenConverterReason(exit, report->tail());
+            const QString broken = ConverterReport::brokenConverterReason(exit, report->tail());
             if (broken.isEmpty())
                 return;
             if (outcome)
@@ -87,11 +87,11 @@ qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, Conver
         });
         procedure.step(128, [&] { report->remove(); });
     }
-    if (procedure.condition(130, [&] { return TextNumbers::IsNumeric(extracted); }))
-        procedure.step(132, [&] { result = TextNumbers::ToInt32(extracted); });
+    if (procedure.condition(130, [&] { return TextNumbers::isNumeric(extracted); }))
+        procedure.step(132, [&] { result = TextNumbers::toInt32(extracted); });
     else
         procedure.step(136, [&] { result = 0; });
     return result;
 }
 
-} // namespace Video
+} // namespace BitrateProbe

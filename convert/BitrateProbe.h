@@ -15,7 +15,7 @@ class OpenedSource;
 // The bitrate probe: the converter describes the source on its error stream, which goes into a
 // report of this probe's own in the work folder (in memory for a dry run), and the bitrate is
 // picked out of that report.
-namespace Video {
+namespace BitrateProbe {
 
 // What one probe learnt besides the bitrate.
 struct ProbeOutcome {
@@ -39,7 +39,7 @@ struct ProbeOutcome {
 // source through source when one is given (see OpenedSource); otherwise the probe opens the path
 // itself. Failures are reported with the error dialog (naming the source and the text read so
 // far), or handed to sink when one is given, and the probe goes on.
-qint32 GetBitrateOfAVI(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait,
-                       const OpenedSource* source = nullptr, ProbeOutcome* outcome = nullptr, const FailureSink& sink = {});
+qint32 probe(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source = nullptr,
+             ProbeOutcome* outcome = nullptr, const FailureSink& sink = {});
 
-} // namespace Video
+} // namespace BitrateProbe

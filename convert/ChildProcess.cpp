@@ -1,6 +1,6 @@
 #include "convert/ChildProcess.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/ProcessWideSet.h"
 #include "common/SystemCalls.h"
 #include "convert/UnfinishedFiles.h"
@@ -56,7 +56,7 @@ bool collectEnded()
     const QMutexLocker locker(&g_runningLock);
     for (auto pid = running().begin(); pid != running().end();) {
         int status = 0;
-        if (RetryOnInterrupt([&] { return ::waitpid(*pid, &status, WNOHANG); }) != 0)
+        if (retryOnInterrupt([&] { return ::waitpid(*pid, &status, WNOHANG); }) != 0)
             pid = running().erase(pid);
         else
             ++pid;
@@ -100,14 +100,14 @@ bool moveAboveHandOvers(int& fd, UniqueFd& copy)
 
 } // namespace
 
-void ChildProcess::SignalAll(int signalNumber)
+void ChildProcess::signalAll(int signalNumber)
 {
     const QMutexLocker locker(&g_runningLock);
     for (const pid_t pid : std::as_const(running()))
         ::kill(pid, signalNumber);
 }
 
-void ChildProcess::SendSignal(int processHandle, qint64 pid, int signalNumber)
+void ChildProcess::sendSignal(int processHandle, qint64 pid, int signalNumber)
 {
 #ifdef SYS_pidfd_send_signal
     if (processHandle >= 0) {
@@ -122,25 +122,25 @@ void ChildProcess::SendSignal(int processHandle, qint64 pid, int signalNumber)
         ::kill(pid_t(pid), signalNumber);
 }
 
-void ChildProcess::StopAllAndWait(int graceMs)
+void ChildProcess::stopAllAndWait(int graceMs)
 {
     // A converter that does not end on SIGTERM within the grace is killed; one that does not even
     // die then (stuck in the kernel) is given up on, since it can no longer write anything new.
     constexpr int kAfterKillMs = 5000;
     // Before any converter is stopped: one that closes its file properly on SIGTERM, collected
     // here so that its worker cannot see how it ended, must not have that file published.
-    UnfinishedFiles::StopPublishing();
+    UnfinishedFiles::stopPublishing();
     {
         const QMutexLocker locker(&g_runningLock);
         g_ending = true;
     }
-    SignalAll(SIGTERM);
+    signalAll(SIGTERM);
     QElapsedTimer clock;
     clock.start();
     bool killed = false;
     while (!collectEnded()) {
         if (!killed && clock.elapsed() >= graceMs) {
-            SignalAll(SIGKILL);
+            signalAll(SIGKILL);
             killed = true;
         }
         if (killed && clock.elapsed() >= graceMs + kAfterKillMs)
@@ -171,9 +171,9 @@ void ChildProcess::signal(int signalNumber)
     ::kill(m_pid, signalNumber);
 }
 
-QString ChildProcess::InputPath() { return QStringLiteral("/dev/fd/") + QString::number(kInputFd); }
+QString ChildProcess::inputPath() { return QStringLiteral("/dev/fd/") + QString::number(kInputFd); }
 
-QString ChildProcess::OutputPath() { return QStringLiteral("/dev/fd/") + QString::number(kOutputFd); }
+QString ChildProcess::outputPath() { return QStringLiteral("/dev/fd/") + QString::number(kOutputFd); }
 
 int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd, int outputFd)
 {
@@ -183,7 +183,7 @@ int ChildProcess::start(const QStringList& arguments, int stderrFd, int inputFd,
     std::vector<QByteArray> bytes;
     bytes.reserve(size_t(arguments.size()));
     for (const QString& argument : arguments)
-        bytes.push_back(Main::NativePath(argument));
+        bytes.push_back(Paths::nativePath(argument));
     std::vector<char*> argv;
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
@@ -249,7 +249,7 @@ bool ChildProcess::hasEnded()
     pid_t done = 0;
     {
         const QMutexLocker locker(&g_runningLock);
-        done = RetryOnInterrupt([&] { return ::waitpid(m_pid, &status, WNOHANG); });
+        done = retryOnInterrupt([&] { return ::waitpid(m_pid, &status, WNOHANG); });
         if (done != 0)
             running().remove(m_pid);
     }

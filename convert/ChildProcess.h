@@ -26,27 +26,27 @@ public:
 
     // Sends the signal to every converter that runs now, e.g. to stop them all when the program is
     // interrupted. Safe from any thread; not from a signal handler.
-    static void SignalAll(int signalNumber);
+    static void signalAll(int signalNumber);
     // Stops every converter that runs now and waits until they have ended: SIGTERM first, SIGKILL
     // for those still running after graceMs. For the program's last moments, so that no converter
     // writes on after the program's unfinished files are removed: their ends are collected here,
     // and their owners see them as ended without a status (ConverterExit::Unseen, a failure).
-    // Nothing is published from its start on (UnfinishedFiles::StopPublishing), and no converter
+    // Nothing is published from its start on (UnfinishedFiles::stopPublishing), and no converter
     // starts afterwards (start() fails with ECANCELED). Not from a signal handler.
-    static void StopAllAndWait(int graceMs);
+    static void stopAllAndWait(int graceMs);
     // Sends the signal to one child by its handle (a pidfd, which names it even once collected) or,
     // without one, by its pid while that has not been collected. Safe from any thread.
-    static void SendSignal(int processHandle, qint64 pid, int signalNumber);
+    static void sendSignal(int processHandle, qint64 pid, int signalNumber);
 
     // The descriptor an input handed to start() has in the child, and the name it reads it by.
     static constexpr int kInputFd = 3;
-    static QString InputPath();
+    static QString inputPath();
     // The same for an output: the child writes the file the caller created, and a name in a folder
     // that others may write to is never opened by the child, so nobody can swap it for a link.
     // Opening /dev/fd/N reopens that very file, so a converter that reads its output back (the
     // index moved to the front) reads the same file too.
     static constexpr int kOutputFd = 4;
-    static QString OutputPath();
+    static QString outputPath();
 
     // Starts arguments[0] with the whole vector as its argv. Returns 0, or the errno of the failure.
     int start(const QStringList& arguments, int stderrFd = -1, int inputFd = -1, int outputFd = -1);
@@ -55,7 +55,7 @@ public:
     // on; nothing once it has ended.
     void signal(int signalNumber);
 
-    // What SendSignal names this child by: its pidfd (-1 without one) and its pid.
+    // What sendSignal names this child by: its pidfd (-1 without one) and its pid.
     int processHandle() const { return m_pidFd.get(); }
     qint64 pid() const { return m_pid; }
 

@@ -5,7 +5,7 @@
 
 namespace ConverterProcess {
 
-int RunToEnd(const Command& command, RunningConverters* running)
+int runToEnd(const Command& command, RunningConverters* running)
 {
     ChildProcess child;
     if (const int error = child.start(command.arguments, command.stderrFd, command.inputFd, command.outputFd)) {

@@ -12,8 +12,8 @@ class RunningConverters;
 namespace ConverterProcess {
 
 // The child's argument vector (program first), where its error stream goes (-1: nowhere), an
-// open input it reads as ChildProcess::InputPath() and an open output it writes as
-// ChildProcess::OutputPath() (-1: none), and where to tell how it ended (null: only the exit code
+// open input it reads as ChildProcess::inputPath() and an open output it writes as
+// ChildProcess::outputPath() (-1: none), and where to tell how it ended (null: only the exit code
 // is wanted).
 struct Command {
     QStringList arguments;
@@ -25,6 +25,6 @@ struct Command {
 
 // The exit code; or -2147221504 + errno at once when it cannot start. While it runs the converter
 // is listed in running (when given), so that a stop of the run ends it.
-int RunToEnd(const Command& command, RunningConverters* running = nullptr);
+int runToEnd(const Command& command, RunningConverters* running = nullptr);
 
 } // namespace ConverterProcess

@@ -143,7 +143,7 @@ int ConversionEngine::startWorkers(int wanted, QObject* context, const std::func
     }
     const int started = int(m_threads.size());
     if (started == 0 && wanted > 0)
-        failUntaken(JobLimits::NoThreadReason());
+        failUntaken(JobLimits::noThreadReason());
     else if (started < wanted && m_runMessage)
         m_runMessage(QCoreApplication::translate("ConversionEngine",
                                                  "Only %1 of the %2 jobs could be started; the system refused another thread.")
@@ -158,11 +158,11 @@ void ConversionEngine::run(int jobs, const std::function<void()>& tick)
     // A stop that came before the run reaches the converters its workers may yet start.
     if (m_setup.stopRequested())
         m_converters.stopAll();
-    const JobLimits::Fit fit = JobLimits::JobsThatFit(wanted);
+    const JobLimits::Fit fit = JobLimits::jobsThatFit(wanted);
     if (fit.jobs == 0 && wanted > 0)
-        failUntaken(JobLimits::NoJobReason(fit));
+        failUntaken(JobLimits::noJobReason(fit));
     else if (fit.jobs < wanted && m_runMessage)
-        m_runMessage(JobLimits::CutMessage(wanted, fit));
+        m_runMessage(JobLimits::cutMessage(wanted, fit));
 
     QEventLoop loop;
     int running = 0;
@@ -191,7 +191,7 @@ qint64 ConversionEngine::doneOf(const Running& job) const
 {
     if (!job.durationUs || job.progressPath.isEmpty())
         return 0;
-    return qMin(RunProgress::MicrosecondsDone(job.progressPath), *job.durationUs);
+    return qMin(RunProgress::microsecondsDone(job.progressPath), *job.durationUs);
 }
 
 std::optional<int> ConversionEngine::percentOf(int index) const
@@ -205,7 +205,7 @@ std::optional<int> ConversionEngine::percentOf(int index) const
             return std::nullopt;
         job = *found;
     }
-    return ConverterTimes::PercentDone(doneOf(job), job.durationUs);
+    return ConverterTimes::percentDone(doneOf(job), job.durationUs);
 }
 
 RunProgress::Snapshot ConversionEngine::snapshot() const
@@ -235,7 +235,7 @@ RunProgress::Snapshot ConversionEngine::snapshot() const
         RunProgress::RunningSource shown{m_sources.at(job.index), std::nullopt, job.index};
         if (job.durationUs) {
             const qint64 done = doneOf(job);
-            shown.percent = ConverterTimes::PercentDone(done, job.durationUs);
+            shown.percent = ConverterTimes::percentDone(done, job.durationUs);
             snapshot.sourceTimeDone += done;
             snapshot.sourceTimeKnown += *job.durationUs;
             ++snapshot.sourcesKnown;

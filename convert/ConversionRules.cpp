@@ -1,7 +1,7 @@
 #include "convert/ConversionRules.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/TextNumbers.h"
 
 #include <QCoreApplication>
@@ -12,32 +12,32 @@ namespace {
 const QString kTwoLineEnds = QStringLiteral("\r\n\r\n");
 } // namespace
 
-qint32 TargetBitrate(qint32 probedBitrate, qint32 quality)
+qint32 targetBitrate(qint32 probedBitrate, qint32 quality)
 {
     // In 64 bits the product of any probed bitrate and percentage is exact, and so is its
     // division by 100 as a double; the result fails only when it leaves 32 bits.
     const qint64 product = qint64(probedBitrate) * quality;
-    return TextNumbers::ToInt32(double(product) / 100.0);
+    return TextNumbers::toInt32(double(product) / 100.0);
 }
 
-QString OutputPath(const QString& sourcePath, bool saveToFolder, bool saveBesideSource, const QString& folderText,
+QString outputPath(const QString& sourcePath, bool saveToFolder, bool saveBesideSource, const QString& folderText,
                    const QString& previousOutputPath)
 {
-    const QString name = MP4Name(sourcePath);
+    const QString name = mp4Name(sourcePath);
     QString output = previousOutputPath;
     if (saveToFolder)
         output = folderText + QLatin1Char('/') + name;
     else if (saveBesideSource)
-        output = Main::GetFolderPart(sourcePath) + QLatin1Char('/') + name;
-    return Main::CollapseBackslashes(output);
+        output = Paths::folderPart(sourcePath) + QLatin1Char('/') + name;
+    return Paths::collapseSeparators(output);
 }
 
-QString MP4Name(const QString& sourcePath)
+QString mp4Name(const QString& sourcePath)
 {
-    return Main::GetFileNamePart(Main::StripExtension(sourcePath) + QStringLiteral(".mp4"));
+    return Paths::fileNamePart(Paths::stripExtension(sourcePath) + QStringLiteral(".mp4"));
 }
 
-QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs, qint64 heldBytes,
+QString shortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> producedUs, qint64 heldBytes,
                         qint64 declaredBytes)
 {
     const bool durationsKnown = declaredUs && producedUs;
@@ -61,12 +61,12 @@ QString ShortfallReason(std::optional<qint64> declaredUs, std::optional<qint64> 
         .arg(seconds(*producedUs), seconds(*declaredUs));
 }
 
-QString ListEntry(const QString& path, const QString& reason)
+QString listEntry(const QString& path, const QString& reason)
 {
     return kTwoLineEnds + path + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason);
 }
 
-QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles,
+QString finalMessage(const QString& unreadableFiles, const QString& unconvertedFiles, const QString& partialFiles,
                      const QString& stoppedFiles, bool stopped)
 {
     QString message = stopped ? QCoreApplication::translate("ConversionRules", "Stopped.")
@@ -89,7 +89,7 @@ QString FinalMessage(const QString& unreadableFiles, const QString& unconvertedF
     return message;
 }
 
-QString CountsLine(int converted, int partial, int skipped, int notConverted, const QString& folder, bool severalFolders)
+QString countsLine(int converted, int partial, int skipped, int notConverted, const QString& folder, bool severalFolders)
 {
     const QLocale locale;
     QString line = QCoreApplication::translate("ConversionRules", "Converted: %1. In part: %2. Not converted: %3.")

@@ -2,7 +2,7 @@
 
 #include "common/BusyPointer.h"
 #include "common/Dialogs.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConverterLocation.h"
 #include "convert/ExistingResults.h"
@@ -16,7 +16,7 @@
 #include <algorithm>
 
 ConversionRun::ConversionRun(ConversionWindow window)
-    : m_window(window), m_procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
+    : m_window(window), m_procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
 {
     m_setup.wantProgress = true;
 }
@@ -50,7 +50,7 @@ void ConversionRun::run()
         p.step(172, [] { Dialogs::current().showMessage(QCoreApplication::translate("ConversionRun", "No files added.")); });
         proceed = false;
     } else if (!p.condition(106, [&] {
-                   return Main::FolderExists(m_window.choices.outputFolderText()) || m_window.choices.saveBesideSourceChosen();
+                   return Paths::folderExists(m_window.choices.outputFolderText()) || m_window.choices.saveBesideSourceChosen();
                })) {
         p.step(170, [] {
             Dialogs::current().showMessage(
@@ -65,8 +65,8 @@ void ConversionRun::run()
             m_window.started();
         p.step(110, [&] { m_window.pointer.setMousePointer(Hourglass); });
         // Without a converter every probe reads nothing and every source is listed as unreadable.
-        p.step(112, [&] { m_setup.converter = ConverterLocation::Locate(); });
-        p.step(114, [&] { m_setup.workFolder = WorkFolder::Prepare(); });
+        p.step(112, [&] { m_setup.converter = ConverterLocation::locate(); });
+        p.step(114, [&] { m_setup.workFolder = WorkFolder::prepare(); });
         QStringList sources;
         p.step(116, [&] {
             for (qint32 position = 1; position <= m_window.rows.rowCount(); ++position)
@@ -90,14 +90,14 @@ QStringList ConversionRun::outputPaths(const QStringList& sources, QHash<int, QS
     QString previous;
     for (const QString& source : sources) {
         m_procedure.step(
-            140, [&] { previous = ConversionRules::OutputPath(source, saveToFolder, saveBesideSource, folderText, previous); });
+            140, [&] { previous = ConversionRules::outputPath(source, saveToFolder, saveBesideSource, folderText, previous); });
         outputs.append(previous);
     }
     m_procedure.step(146, [&] {
         if (m_window.choices.skipConverted())
-            proven = ExistingResults::ProvenResults(sources, outputs);
+            proven = ExistingResults::provenResults(sources, outputs);
     });
-    return ExistingResults::NamesAround(outputs, proven);
+    return ExistingResults::namesAround(outputs, proven);
 }
 
 void ConversionRun::convert(const QStringList& sources)
@@ -126,7 +126,7 @@ void ConversionRun::convert(const QStringList& sources)
     const QStringList outputs = outputPaths(sources, proven);
     if (m_window.choices.skipConverted())
         hooks.leftAlone = [sources, outputs, proven](int index) {
-            return ExistingResults::LeftAlone(sources.at(index), outputs.at(index), proven.contains(index));
+            return ExistingResults::leftAlone(sources.at(index), outputs.at(index), proven.contains(index));
         };
     m_engine.emplace(m_setup, sources, outputs, m_procedure.location(), std::move(hooks));
     m_engine->run(m_window.choices.filesAtOnce(), [this] { showProgress(); });
@@ -136,7 +136,7 @@ void ConversionRun::showProgress()
 {
     const RunProgress::Snapshot snapshot = m_engine->snapshot();
     m_window.bar.setProgressValue(m_barPercent.next(snapshot));
-    m_window.bar.setProgressText(RunProgress::BarText(snapshot));
+    m_window.bar.setProgressText(RunProgress::barText(snapshot));
     if (!m_window.rowConverting)
         return;
     for (const RunProgress::RunningSource& source : snapshot.running) {
@@ -162,19 +162,19 @@ void ConversionRun::finish()
         case SourceResult::Status::Skipped: ++m_outcome.skipped; break;
         case SourceResult::Status::Partial:
             ++m_outcome.partial;
-            partialFiles += ConversionRules::ListEntry(result.source, result.reason);
+            partialFiles += ConversionRules::listEntry(result.source, result.reason);
             break;
         case SourceResult::Status::Unreadable:
             ++m_outcome.notConverted;
-            unreadableFiles += ConversionRules::ListEntry(result.source);
+            unreadableFiles += ConversionRules::listEntry(result.source);
             break;
         case SourceResult::Status::Failed:
             ++m_outcome.notConverted;
-            unconvertedFiles += ConversionRules::ListEntry(result.source, result.reason);
+            unconvertedFiles += ConversionRules::listEntry(result.source, result.reason);
             break;
         case SourceResult::Status::Stopped:
             ++m_outcome.notConverted;
-            stoppedFiles += ConversionRules::ListEntry(result.source);
+            stoppedFiles += ConversionRules::listEntry(result.source);
             break;
         }
     }
@@ -186,7 +186,7 @@ void ConversionRun::finish()
     p.step(168, [&] {
         const QString folder = resultsFolder();
         Dialogs::current().showSummary(
-            ConversionRules::FinalMessage(unreadableFiles, unconvertedFiles, partialFiles, stoppedFiles, m_outcome.stopped),
+            ConversionRules::finalMessage(unreadableFiles, unconvertedFiles, partialFiles, stoppedFiles, m_outcome.stopped),
             countsLine(folder), folder);
     });
 }
@@ -197,7 +197,7 @@ QString ConversionRun::resultsFolder() const
     for (const SourceResult& result : m_engine->results()) {
         if (result.output.isEmpty())
             continue;
-        const QString own = Main::GetFolderPart(result.output);
+        const QString own = Paths::folderPart(result.output);
         if (!folder.isEmpty() && own != folder)
             return {};
         folder = own;
@@ -209,6 +209,6 @@ QString ConversionRun::countsLine(const QString& folder) const
 {
     const bool anyMp4 = std::any_of(m_engine->results().begin(), m_engine->results().end(),
                                     [](const SourceResult& result) { return !result.output.isEmpty(); });
-    return ConversionRules::CountsLine(m_outcome.converted, m_outcome.partial, m_outcome.skipped, m_outcome.notConverted, folder,
+    return ConversionRules::countsLine(m_outcome.converted, m_outcome.partial, m_outcome.skipped, m_outcome.notConverted, folder,
                                        anyMp4 && folder.isEmpty());
 }

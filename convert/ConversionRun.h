@@ -70,7 +70,7 @@ class ConversionRun {
 public:
     explicit ConversionRun(ConversionWindow window);
     ~ConversionRun();
-    // The whole run, reported as the window's PushButton2_Click, since that is where the user
+    // The whole run, reported as the window's onRunButtonClicked, since that is where the user
     // started it. The window's events keep running until it returns.
     void run();
     // Asked for during the run (from the window's events): the converters in work are stopped and

@@ -1,8 +1,8 @@
 #include "convert/ConverterLocation.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -14,7 +14,7 @@ namespace {
 
 bool isRunnableFile(const QString& path)
 {
-    const QByteArray native = Main::NativePath(path);
+    const QByteArray native = Paths::nativePath(path);
     struct stat info {};
     return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(native.constData(), X_OK) == 0;
 }
@@ -30,16 +30,16 @@ Failure notFound(const QString& what)
 
 } // namespace
 
-QString Locate()
+QString locate()
 {
     // Read as bytes: a folder name that is not UTF-8 must lead to the same folder.
-    const QString chosen = NativeNames::Decode(qgetenv("CLIPWEND_FFMPEG"));
+    const QString chosen = NativeNames::decode(qgetenv("CLIPWEND_FFMPEG"));
     if (!chosen.isEmpty()) {
         if (isRunnableFile(chosen))
             return chosen;
         throw notFound(QCoreApplication::translate("ConversionReasons", "\"%1\" (named by CLIPWEND_FFMPEG)").arg(chosen));
     }
-    const QStringList folders = NativeNames::Decode(qgetenv("PATH")).split(QLatin1Char(':'));
+    const QStringList folders = NativeNames::decode(qgetenv("PATH")).split(QLatin1Char(':'));
     for (const QString& folder : folders) {
         // An empty entry means the current folder; the converter is never taken from there.
         if (folder.isEmpty() || !folder.startsWith(QLatin1Char('/')))

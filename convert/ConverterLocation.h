@@ -8,6 +8,6 @@ namespace ConverterLocation {
 
 // The converter's full path. Fails (Failure) naming the missing program and the Debian package
 // that provides it.
-QString Locate();
+QString locate();
 
 } // namespace ConverterLocation

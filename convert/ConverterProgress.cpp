@@ -45,14 +45,14 @@ void ConverterProgress::takeLine(const QByteArray& rawLine)
     if (key == "out_time_us" || key == "out_time_ms")
         done = microsecondCount(value);
     else if (key == "out_time")
-        done = ConverterTimes::ClockToMicroseconds(value);
+        done = ConverterTimes::clockToMicroseconds(value);
     if (done)
         m_done = *done;
 }
 
 namespace ConverterTimes {
 
-std::optional<qint64> ClockToMicroseconds(const QByteArray& text)
+std::optional<qint64> clockToMicroseconds(const QByteArray& text)
 {
     static const QRegularExpression clock(QStringLiteral("^(\\d+):(\\d\\d):(\\d\\d)(?:\\.(\\d+))?$"));
     const QRegularExpressionMatch match = clock.match(QString::fromLatin1(text));
@@ -83,12 +83,12 @@ void DurationRule::take(QByteArrayView line)
     decided = true;
     const QByteArrayView rest = text.sliced(label.size());
     const qsizetype comma = rest.indexOf(',');
-    const std::optional<qint64> parsed = ClockToMicroseconds((comma < 0 ? rest : rest.first(comma)).toByteArray());
+    const std::optional<qint64> parsed = clockToMicroseconds((comma < 0 ? rest : rest.first(comma)).toByteArray());
     if (parsed && *parsed > 0)
         duration = parsed;
 }
 
-std::optional<int> PercentDone(qint64 microsecondsDone, std::optional<qint64> duration)
+std::optional<int> percentDone(qint64 microsecondsDone, std::optional<qint64> duration)
 {
     if (!duration || *duration <= 0)
         return std::nullopt;

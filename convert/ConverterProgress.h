@@ -33,9 +33,9 @@ struct DurationRule {
 };
 
 // "HH:MM:SS.fraction" (hours may have more digits) in microseconds; nothing for anything else.
-std::optional<qint64> ClockToMicroseconds(const QByteArray& text);
+std::optional<qint64> clockToMicroseconds(const QByteArray& text);
 
 // Whole percent done, 0 to 100; nothing when the duration is unknown.
-std::optional<int> PercentDone(qint64 microsecondsDone, std::optional<qint64> duration);
+std::optional<int> percentDone(qint64 microsecondsDone, std::optional<qint64> duration);
 
 } // namespace ConverterTimes

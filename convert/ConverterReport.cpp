@@ -74,7 +74,7 @@ private:
 
 ssize_t preadRetrying(int fd, char* buffer, size_t size, qint64 offset)
 {
-    return RetryOnInterrupt([&] { return ::pread(fd, buffer, size, off_t(offset)); });
+    return retryOnInterrupt([&] { return ::pread(fd, buffer, size, off_t(offset)); });
 }
 
 QString trimBlanks(const QString& text)
@@ -137,7 +137,7 @@ QString errorLineOf(const QByteArray& reportTail)
     QByteArray runStart;
     QByteArray lastRunStart;
     bool inRun = false;
-    ForEachLineOf(reportTail, [&](QByteArrayView line) {
+    forEachLineOf(reportTail, [&](QByteArrayView line) {
         const LeveledLine leveled = splitLevel(line);
         if (leveled.level == "fatal" || leveled.level == "panic") {
             fatal = leveled.text;
@@ -268,14 +268,14 @@ QString bitrateTextOf(const SourceLineRule& source)
 
 } // namespace
 
-void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView)>& onLine)
+void forEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView)>& onLine)
 {
     LineSplitter splitter(onLine, false);
     splitter.feed(text.data(), text.size());
     splitter.finish();
 }
 
-void ForEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView)>& onLine)
+void forEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView)>& onLine)
 {
     bool cut = false;
     if (from > 0) {
@@ -299,19 +299,19 @@ void ForEachLine(int fd, const QString& name, qint64 from, const std::function<v
     splitter.finish();
 }
 
-QString BitrateTextOf(int fd, const QString& name)
+QString bitrateTextOf(int fd, const QString& name)
 {
     SourceLineRule source;
-    ForEachLine(fd, name, 0, [&](QByteArrayView line) { source.take(line); });
+    forEachLine(fd, name, 0, [&](QByteArrayView line) { source.take(line); });
     return bitrateTextOf(source);
 }
 
-ProbeReading ReadProbe(int fd, const QString& name)
+ProbeReading readProbe(int fd, const QString& name)
 {
     SourceLineRule source;
     RecordingDate::TagRule date;
     AudioRule audio;
-    ForEachLine(fd, name, 0, [&](QByteArrayView line) {
+    forEachLine(fd, name, 0, [&](QByteArrayView line) {
         source.take(line);
         date.take(line);
         audio.take(line);
@@ -322,40 +322,40 @@ ProbeReading ReadProbe(int fd, const QString& name)
     return {bitrateTextOf(source), duration.duration, date.recorded(), audio.tracks};
 }
 
-QList<SourceAudio> AudioTracksOf(QByteArrayView report)
+QList<SourceAudio> audioTracksOf(QByteArrayView report)
 {
     AudioRule rule;
-    ForEachLineOf(report, [&](QByteArrayView line) { rule.take(line); });
+    forEachLineOf(report, [&](QByteArrayView line) { rule.take(line); });
     return rule.tracks;
 }
 
-QString BitrateTextOf(QByteArrayView report)
+QString bitrateTextOf(QByteArrayView report)
 {
     SourceLineRule source;
-    ForEachLineOf(report, [&](QByteArrayView line) { source.take(line); });
+    forEachLineOf(report, [&](QByteArrayView line) { source.take(line); });
     return bitrateTextOf(source);
 }
 
-QByteArray TailOf(int fd, const QString& name, qint64 bytes)
+QByteArray tailOf(int fd, const QString& name, qint64 bytes)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         throw Failure::fromErrno(errno, name);
     QByteArray tail;
-    ForEachLine(fd, name, qMax<qint64>(0, qint64(info.st_size) - bytes), [&](QByteArrayView line) {
+    forEachLine(fd, name, qMax<qint64>(0, qint64(info.st_size) - bytes), [&](QByteArrayView line) {
         tail.append(line);
         tail.append('\n');
     });
     return tail;
 }
 
-QString CauseLineOf(const QByteArray& reportTail)
+QString causeLineOf(const QByteArray& reportTail)
 {
     const QString error = errorLineOf(reportTail);
     if (!error.isEmpty())
         return error;
     QString last;
-    ForEachLineOf(reportTail, [&](QByteArrayView line) {
+    forEachLineOf(reportTail, [&](QByteArrayView line) {
         const LeveledLine leveled = splitLevel(line);
         if (!leveled.text.trimmed().isEmpty() && !isProgressLine(leveled.text))
             last = lineText(leveled.text);
@@ -363,7 +363,7 @@ QString CauseLineOf(const QByteArray& reportTail)
     return last;
 }
 
-QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, Mp4Check::Mp4State output)
+QString failureReason(const ConverterExit& exit, const QByteArray& reportTail, Mp4Check::Mp4State output)
 {
     switch (exit.kind) {
     case ConverterExit::NotStarted:
@@ -378,7 +378,7 @@ QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, M
     case ConverterExit::Exited: break;
     }
     if (exit.code != 0) {
-        const QString cause = CauseLineOf(reportTail);
+        const QString cause = causeLineOf(reportTail);
         return cause.isEmpty()
             ? QCoreApplication::translate("ConversionReasons", "The converter ended with code %1.").arg(exit.code)
             : cause;
@@ -394,11 +394,11 @@ QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, M
     return cause.isEmpty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + cause;
 }
 
-QString BrokenConverterReason(const ConverterExit& exit, const QByteArray& reportTail)
+QString brokenConverterReason(const ConverterExit& exit, const QByteArray& reportTail)
 {
     if (exit.kind == ConverterExit::Exited && exit.code != 126 && exit.code != 127)
         return {};
-    return FailureReason(exit, reportTail, Mp4Check::Mp4State::Empty);
+    return failureReason(exit, reportTail, Mp4Check::Mp4State::Empty);
 }
 
 } // namespace ConverterReport

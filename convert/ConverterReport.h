@@ -29,10 +29,10 @@ inline constexpr qint64 kTailBytes = 8 * 1024;
 // descriptor's offset is left alone). Lines end in CR LF, LF or CR; the line end is not passed on.
 // When `from` falls inside a line, that cut line is skipped. Fails (Failure with the errno text,
 // after `name`) when the file cannot be read.
-void ForEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView line)>& onLine);
+void forEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView line)>& onLine);
 
 // The same over text in memory.
-void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView line)>& onLine);
+void forEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView line)>& onLine);
 
 // The probe's rule over one line stream: the line the converter writes about the source as a
 // whole ("  Duration: ..., start: ..., bitrate: 1047 kb/s") decides, never a stream's title or
@@ -40,47 +40,47 @@ void ForEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView 
 // (or from the ninth character when there is no "bitrate: "), blanks trimmed, every "kb/s"
 // removed. Empty when the report has no such line, or more than one, which only a tag's name
 // that holds line ends can give: which one is the converter's is then unknown.
-QString BitrateTextOf(int fd, const QString& name);
+QString bitrateTextOf(int fd, const QString& name);
 // The same rule over a report in memory.
-QString BitrateTextOf(QByteArrayView report);
+QString bitrateTextOf(QByteArrayView report);
 
 // Each audio track in the source's order, from the probe's lines
 // "  Stream #0:1: Audio: pcm_s16le (...), 44100 Hz, stereo, s16, 1411 kb/s": its bitrate and its
 // number of channels ("mono", "stereo", "5.1(side)", "6 channels"), each 0 where the line gives
 // none. Empty for a silent source.
-QList<SourceAudio> AudioTracksOf(QByteArrayView report);
+QList<SourceAudio> audioTracksOf(QByteArrayView report);
 
 // What a probe's report tells, read in one pass: the bitrate text as above, the source's
 // duration in microseconds from that same line (nothing when unknown), the recording date its
 // own tags give, in UTC (RecordingDate::TagRule; nothing when it has none), and its audio tracks
-// as AudioTracksOf reads them.
+// as audioTracksOf reads them.
 struct ProbeReading {
     QString bitrateText;
     std::optional<qint64> durationUs;
     std::optional<QDateTime> recorded;
     QList<SourceAudio> audio;
 };
-ProbeReading ReadProbe(int fd, const QString& name);
+ProbeReading readProbe(int fd, const QString& name);
 
 // The lines of the report's last `bytes`, each ended by LF; a line cut by the start of the tail is
 // left out.
-QByteArray TailOf(int fd, const QString& name, qint64 bytes = kTailBytes);
+QByteArray tailOf(int fd, const QString& name, qint64 bytes = kTailBytes);
 
 // Why an encode gave no usable MP4, for the final message; empty when it succeeded (exited 0 and
 // wrote a complete MP4). The reason names the cause: the converter's own error line, the signal
 // that stopped it, why it could not start, or its exit code; never a progress line.
-// reportTail is the end of the converter's error output (TailOf).
-QString FailureReason(const ConverterExit& exit, const QByteArray& reportTail, Mp4Check::Mp4State output);
+// reportTail is the end of the converter's error output (tailOf).
+QString failureReason(const ConverterExit& exit, const QByteArray& reportTail, Mp4Check::Mp4State output);
 
 // Why a converter that was asked only to describe a source does not work: it could not start, it
 // ended with 126 or 127 (the program or a library it needs cannot be loaded), or a signal ended
 // it (a crash, the memory killer). Empty when it ran and ended by itself.
-QString BrokenConverterReason(const ConverterExit& exit, const QByteArray& reportTail);
+QString brokenConverterReason(const ConverterExit& exit, const QByteArray& reportTail);
 
 // The line of a report tail that names the cause: the last "[fatal]" line, else the first line of
 // the last run of "[error]" lines (the converter prints the cause first and its consequences
 // after it), else the last line that is neither blank nor a progress or statistics line. The
 // level tag is removed. Empty when there is none.
-QString CauseLineOf(const QByteArray& reportTail);
+QString causeLineOf(const QByteArray& reportTail);
 
 } // namespace ConverterReport

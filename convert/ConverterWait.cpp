@@ -9,7 +9,7 @@ void RunningConverters::stopAll()
     const QMutexLocker locker(&m_lock);
     m_stopped = true;
     for (const Entry& entry : m_entries)
-        ChildProcess::SendSignal(entry.processHandle, entry.pid, SIGTERM);
+        ChildProcess::sendSignal(entry.processHandle, entry.pid, SIGTERM);
 }
 
 bool RunningConverters::stopped() const
@@ -25,7 +25,7 @@ quint64 RunningConverters::add(int processHandle, qint64 pid)
     m_entries.push_back({number, processHandle, pid});
     // A converter started as the stop came is ended before it does any work.
     if (m_stopped)
-        ChildProcess::SendSignal(processHandle, pid, SIGTERM);
+        ChildProcess::sendSignal(processHandle, pid, SIGTERM);
     return number;
 }
 

@@ -39,8 +39,8 @@ class ConverterWait {
 public:
     explicit ConverterWait(RunningConverters* running = nullptr) : m_running(running) {}
     virtual ~ConverterWait() = default;
-    virtual int probe(const ConverterProcess::Command& command) { return ConverterProcess::RunToEnd(command, m_running); }
-    virtual int encode(const ConverterProcess::Command& command) { return ConverterProcess::RunToEnd(command, m_running); }
+    virtual int probe(const ConverterProcess::Command& command) { return ConverterProcess::runToEnd(command, m_running); }
+    virtual int encode(const ConverterProcess::Command& command) { return ConverterProcess::runToEnd(command, m_running); }
 
 private:
     RunningConverters* m_running;

@@ -1,6 +1,6 @@
 #include "convert/DeclaredLengths.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/AviHeader.h"
 
@@ -33,7 +33,7 @@ void DeclaredLengths::readAll(const std::function<bool()>& stopRequested)
     for (qsizetype index = 0; index < m_sources.size(); ++index) {
         if (stopRequested && stopRequested())
             return;
-        m_lengths[size_t(index)] = Read(m_sources.at(index));
+        m_lengths[size_t(index)] = read(m_sources.at(index));
         m_read.store(int(index) + 1, std::memory_order_release);
     }
 }
@@ -58,11 +58,11 @@ std::optional<qint64> DeclaredLengths::of(int index) const
     return m_lengths[size_t(index)];
 }
 
-std::optional<qint64> DeclaredLengths::Read(const QString& path)
+std::optional<qint64> DeclaredLengths::read(const QString& path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    const QByteArray native = Main::NativePath(path);
+    const QByteArray native = Paths::nativePath(path);
     // Without blocking on a FIFO; only the file's owner may leave its access time alone.
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     UniqueFd file(::open(native.constData(), flags | O_NOATIME));
@@ -72,7 +72,7 @@ std::optional<qint64> DeclaredLengths::Read(const QString& path)
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     try {
-        return AviHeader::Read(file.get()).durationUs;
+        return AviHeader::read(file.get()).durationUs;
     } catch (const std::exception&) {
         // Only an estimate hangs on it: a header that cannot be read leaves the length unknown,
         // and the source's own conversion says what is wrong with it.

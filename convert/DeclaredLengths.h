@@ -39,7 +39,7 @@ public:
     // What the file at path declares, without moving its access time where the system allows,
     // since a converted file's MP4 takes over the source's times. Nothing for a file that is no
     // AVI, declares no length, is not a regular file or cannot be read.
-    static std::optional<qint64> Read(const QString& path);
+    static std::optional<qint64> read(const QString& path);
 
 private:
     void readAll(const std::function<bool()>& stopRequested);

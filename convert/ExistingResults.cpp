@@ -1,6 +1,6 @@
 #include "convert/ExistingResults.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/AviHeader.h"
 #include "convert/ConversionRules.h"
@@ -37,36 +37,36 @@ bool asLongAsDeclared(const SourceFacts& source, const Mp4Facts& mp4)
     const qint64 longer = *mp4.durationUs - *source.declaredUs;
     // Not shorter than a whole result may be, and not longer than a whole one either: a longer
     // MP4 is another clip's.
-    return ConversionRules::ShortfallReason(source.declaredUs, mp4.durationUs).isEmpty()
+    return ConversionRules::shortfallReason(source.declaredUs, mp4.durationUs).isEmpty()
         && longer <= qMax<qint64>(1'000'000, *source.declaredUs / 50);
 }
 
 } // namespace
 
-SourceFacts ReadSource(const QString& path)
+SourceFacts readSource(const QString& path)
 {
     SourceFacts facts;
-    const UniqueFd file(::open(Main::NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd file(::open(Paths::nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (path.isEmpty() || !file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return facts;
     facts.readable = true;
     facts.path = path;
     facts.modified = info.st_mtim;
-    const AviHeader::Declaration declared = AviHeader::Read(file.get());
+    const AviHeader::Declaration declared = AviHeader::read(file.get());
     facts.declaredUs = declared.durationUs;
     facts.cutShort = declared.isCutShort();
     return facts;
 }
 
-Mp4Facts ReadMp4(const QString& path)
+Mp4Facts readMp4(const QString& path)
 {
     Mp4Facts facts;
-    const UniqueFd file(::open(Main::NativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd file(::open(Paths::nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen()) {
         const int error = errno;
         struct stat entry {};
-        if (error == ENOENT || ::lstat(Main::NativePath(path).constData(), &entry) != 0)
+        if (error == ENOENT || ::lstat(Paths::nativePath(path).constData(), &entry) != 0)
             return facts;
         // A link is never followed, and is no result of ours either.
         facts.state = error == ELOOP ? Mp4Facts::State::NotWhole : Mp4Facts::State::Unreadable;
@@ -78,26 +78,26 @@ Mp4Facts ReadMp4(const QString& path)
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return facts;
     facts.modified = info.st_mtim;
-    if (!Mp4Check::IsCompleteMp4(file.get()) || !Mp4Check::MediaIsThere(file.get()))
+    if (!Mp4Check::isCompleteMp4(file.get()) || !Mp4Check::mediaIsThere(file.get()))
         return facts;
     facts.state = Mp4Facts::State::Whole;
-    facts.durationUs = Mp4Check::DurationUs(file.get());
+    facts.durationUs = Mp4Check::durationUs(file.get());
     return facts;
 }
 
-bool UsePicturesEnd(SourceFacts& source)
+bool usePicturesEnd(SourceFacts& source)
 {
     if (!source.readable || source.cutShort || !source.declaredUs)
         return false;
-    const UniqueFd file(::open(Main::NativePath(source.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    const std::optional<qint64> picturesEndUs = file.isOpen() ? AviHeader::PicturesEndUs(file.get()) : std::nullopt;
+    const UniqueFd file(::open(Paths::nativePath(source.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const std::optional<qint64> picturesEndUs = file.isOpen() ? AviHeader::picturesEndUs(file.get()) : std::nullopt;
     if (!picturesEndUs || *picturesEndUs >= *source.declaredUs)
         return false;
     source.declaredUs = picturesEndUs;
     return true;
 }
 
-Match Matching(const SourceFacts& source, const Mp4Facts& mp4)
+Match matching(const SourceFacts& source, const Mp4Facts& mp4)
 {
     if (!source.readable || source.cutShort || mp4.state != Mp4Facts::State::Whole || !asLongAsDeclared(source, mp4))
         return Match::None;
@@ -107,7 +107,7 @@ Match Matching(const SourceFacts& source, const Mp4Facts& mp4)
     return apart < kTimeStepNs ? Match::Near : Match::None;
 }
 
-QHash<int, QString> ProvenResults(const QStringList& sources, const QStringList& wanted)
+QHash<int, QString> provenResults(const QStringList& sources, const QStringList& wanted)
 {
     // Same-named sources compete for the same names, as naming treats letter case alike.
     QHash<QString, QList<int>> groups;
@@ -124,8 +124,8 @@ QHash<int, QString> ProvenResults(const QStringList& sources, const QStringList&
         const QString& name = wanted.at(members.first());
         QList<QPair<QString, Mp4Facts>> candidates;
         for (int number = 1; number <= int(members.size()) + kExtraNumbers; ++number) {
-            const QString path = number == 1 ? name : OutputNames::Numbered(name, number);
-            Mp4Facts facts = ReadMp4(path);
+            const QString path = number == 1 ? name : OutputNames::numbered(name, number);
+            Mp4Facts facts = readMp4(path);
             if (facts.state == Mp4Facts::State::Whole)
                 candidates.append({path, std::move(facts)});
         }
@@ -133,11 +133,11 @@ QHash<int, QString> ProvenResults(const QStringList& sources, const QStringList&
             continue;
         QList<SourceFacts> facts;
         for (const int index : members)
-            facts.append(ReadSource(sources.at(index)));
+            facts.append(readSource(sources.at(index)));
         QList<bool> taken(candidates.size(), false);
         const auto match = [&](qsizetype member, Match round) {
             for (qsizetype c = 0; c < candidates.size(); ++c) {
-                if (!taken.at(c) && Matching(facts.at(member), candidates.at(c).second) == round) {
+                if (!taken.at(c) && matching(facts.at(member), candidates.at(c).second) == round) {
                     taken[c] = true;
                     proven.insert(members.at(member), candidates.at(c).first);
                     return;
@@ -149,7 +149,7 @@ QHash<int, QString> ProvenResults(const QStringList& sources, const QStringList&
         QList<bool> eligible(members.size(), true);
         for (const bool picturesOnly : {false, true}) {
             for (qsizetype member = 0; picturesOnly && member < members.size(); ++member)
-                eligible[member] = !proven.contains(members.at(member)) && UsePicturesEnd(facts[member]);
+                eligible[member] = !proven.contains(members.at(member)) && usePicturesEnd(facts[member]);
             for (const Match round : {Match::Exact, Match::Near})
                 for (qsizetype member = 0; member < members.size(); ++member)
                     if (eligible.at(member) && !proven.contains(members.at(member)))
@@ -159,16 +159,16 @@ QHash<int, QString> ProvenResults(const QStringList& sources, const QStringList&
     return proven;
 }
 
-QString SkippedReason() { return QCoreApplication::translate("ConversionReasons", "Its complete MP4 is there already."); }
+QString skippedReason() { return QCoreApplication::translate("ConversionReasons", "Its complete MP4 is there already."); }
 
-QString UnreadableReason(const QString& outputPath, const QString& problem)
+QString unreadableReason(const QString& outputPath, const QString& problem)
 {
     return QCoreApplication::translate("ConversionReasons",
                                        "The MP4 %1 is there but cannot be read, so it is neither kept nor replaced: %2.")
         .arg(outputPath, problem);
 }
 
-QStringList NamesAround(const QStringList& wanted, const QHash<int, QString>& proven)
+QStringList namesAround(const QStringList& wanted, const QHash<int, QString>& proven)
 {
     OutputNames names;
     for (const QString& path : proven)
@@ -180,20 +180,20 @@ QStringList NamesAround(const QStringList& wanted, const QHash<int, QString>& pr
     return outputs;
 }
 
-std::optional<SourceResult> LeftAlone(const QString& source, const QString& outputPath, bool proven)
+std::optional<SourceResult> leftAlone(const QString& source, const QString& outputPath, bool proven)
 {
     SourceResult result;
     result.source = source;
     if (proven) {
         result.status = SourceResult::Status::Skipped;
         result.output = outputPath;
-        result.reason = SkippedReason();
+        result.reason = skippedReason();
         return result;
     }
-    const Mp4Facts there = ReadMp4(outputPath);
+    const Mp4Facts there = readMp4(outputPath);
     if (there.state != Mp4Facts::State::Unreadable)
         return std::nullopt;
-    result.reason = UnreadableReason(outputPath, there.problem);
+    result.reason = unreadableReason(outputPath, there.problem);
     return result;
 }
 

@@ -39,37 +39,37 @@ struct Mp4Facts {
     std::optional<qint64> durationUs;
 };
 
-SourceFacts ReadSource(const QString& path);
+SourceFacts readSource(const QString& path);
 // Takes the end of the source's last picture for its length when frames dropped at recording end
 // it before the declared length (the index proves it): true when that changed the length.
-bool UsePicturesEnd(SourceFacts& source);
-Mp4Facts ReadMp4(const QString& path);
+bool usePicturesEnd(SourceFacts& source);
+Mp4Facts readMp4(const QString& path);
 
 // How well an MP4 proves to be a source's own whole result: its modification time is the source's
 // to the nanosecond (Exact) or within the 2 seconds a FAT file system keeps (Near), and it is as
 // long as the source declares (the same allowance a new result has before it counts as partial).
 // A source that declares no length (no AVI) has no MP4 proven its own.
 enum class Match { None, Near, Exact };
-Match Matching(const SourceFacts& source, const Mp4Facts& mp4);
+Match matching(const SourceFacts& source, const Mp4Facts& mp4);
 
 // For the sources of a run (by index) and the output path each wants by its naming rule, the MP4s
 // already there under that path or its numbered forms (" (2)", " (3)", ...) that are proven to be
 // one of these sources' own whole results, each given to the source it belongs to, exact matches
 // before near ones and otherwise in list order: so a clip keeps its MP4 whichever card comes first.
-QHash<int, QString> ProvenResults(const QStringList& sources, const QStringList& wanted);
+QHash<int, QString> provenResults(const QStringList& sources, const QStringList& wanted);
 
 // The output path each source gets: its proven MP4, else its wanted name numbered around the
 // proven ones and those given before it in list order.
-QStringList NamesAround(const QStringList& wanted, const QHash<int, QString>& proven);
+QStringList namesAround(const QStringList& wanted, const QHash<int, QString>& proven);
 
 // What a run that leaves finished sources alone reports for a source instead of converting it:
 // skipped when its own whole MP4 is proven, failed when a file it cannot read holds its output
 // name (rather than converting it again on every run without a word); nothing to convert it.
-std::optional<SourceResult> LeftAlone(const QString& source, const QString& outputPath, bool proven);
+std::optional<SourceResult> leftAlone(const QString& source, const QString& outputPath, bool proven);
 
 // The reason a skipped source's line gives.
-QString SkippedReason();
+QString skippedReason();
 // Why a source cannot be left alone or converted when an MP4 that cannot be read holds its name.
-QString UnreadableReason(const QString& outputPath, const QString& problem);
+QString unreadableReason(const QString& outputPath, const QString& problem);
 
 } // namespace ExistingResults

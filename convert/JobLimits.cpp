@@ -22,21 +22,21 @@ int openDescriptorsBelow(qint64 limit)
 
 } // namespace
 
-Fit JobsThatFit(int wanted)
+Fit jobsThatFit(int wanted)
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return {wanted, 0};
-    return JobsThatFit(wanted, qint64(limit.rlim_cur), openDescriptorsBelow(qint64(limit.rlim_cur)));
+    return jobsThatFit(wanted, qint64(limit.rlim_cur), openDescriptorsBelow(qint64(limit.rlim_cur)));
 }
 
-Fit JobsThatFit(int wanted, qint64 openLimit, int openNow)
+Fit jobsThatFit(int wanted, qint64 openLimit, int openNow)
 {
     const qint64 room = (openLimit - openNow - kDescriptorsInReserve) / kDescriptorsPerJob;
     return {int(std::clamp<qint64>(room, 0, wanted)), openLimit};
 }
 
-QString CutMessage(int wanted, const Fit& fit)
+QString cutMessage(int wanted, const Fit& fit)
 {
     return QCoreApplication::translate(
                "JobLimits", "Only %1 of the %2 jobs fit in the limit of %3 open files (ulimit -n); converting with %1.")
@@ -45,13 +45,13 @@ QString CutMessage(int wanted, const Fit& fit)
         .arg(fit.openLimit);
 }
 
-QString NoJobReason(const Fit& fit)
+QString noJobReason(const Fit& fit)
 {
     return QCoreApplication::translate("JobLimits", "The limit of %1 open files (ulimit -n) leaves no room to convert it.")
         .arg(fit.openLimit);
 }
 
-QString NoThreadReason()
+QString noThreadReason()
 {
     return QCoreApplication::translate("JobLimits",
                                        "No thread could be started to convert it (the limit of processes or memory is reached).");

@@ -22,15 +22,15 @@ struct Fit {
 };
 
 // The jobs that fit, of those asked for, given the files this process has open now.
-Fit JobsThatFit(int wanted);
+Fit jobsThatFit(int wanted);
 // The same for a given limit and a count of open files.
-Fit JobsThatFit(int wanted, qint64 openLimit, int openNow);
+Fit jobsThatFit(int wanted, qint64 openLimit, int openNow);
 
 // "Only 3 of the 6 jobs fit in the limit of 40 open files (ulimit -n); converting with 3."
-QString CutMessage(int wanted, const Fit& fit);
+QString cutMessage(int wanted, const Fit& fit);
 // The reason given for every source when not even one job fits.
-QString NoJobReason(const Fit& fit);
+QString noJobReason(const Fit& fit);
 // The reason given for every source when no worker thread could be started.
-QString NoThreadReason();
+QString noThreadReason();
 
 } // namespace JobLimits

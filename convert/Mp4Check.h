@@ -18,14 +18,14 @@ enum class Mp4State {
 
 // Reads the box headers with pread, so the descriptor's offset is left alone. A read error counts
 // as Incomplete: what cannot be read cannot be trusted as a result.
-Mp4State StateOf(int fd);
+Mp4State stateOf(int fd);
 // Opens the path without following a link and without blocking on a FIFO; a missing file or one
 // that is not regular is Empty.
-Mp4State StateOf(const QString& path);
+Mp4State stateOf(const QString& path);
 
 // The movie's duration from its header ("moov"/"mvhd"), in microseconds; nothing when there is
 // no such header, it gives no time scale, or a time longer than any recording.
-std::optional<qint64> DurationUs(int fd);
+std::optional<qint64> durationUs(int fd);
 
 // Whether the media the index points at is there: every track's sample tables agree with each
 // other (the same sample count in each, every chunk in a run) and place every chunk inside the
@@ -34,9 +34,9 @@ std::optional<qint64> DurationUs(int fd);
 // with zeros, a copy that stopped writing into a file already at its full size) or its index
 // while the movie's time was kept; this reads the tables once and a few small pieces of media,
 // never a decode. False when there is no index or no track.
-bool MediaIsThere(int fd);
+bool mediaIsThere(int fd);
 
-bool IsCompleteMp4(int fd);
-bool IsCompleteMp4(const QString& path);
+bool isCompleteMp4(int fd);
+bool isCompleteMp4(const QString& path);
 
 } // namespace Mp4Check

@@ -9,8 +9,8 @@
 // headers and the fields of the index, never the media.
 namespace Mp4Boxes {
 
-bool ReadExactly(int fd, unsigned char* buffer, size_t size, uint64_t offset);
-uint64_t BigEndian(const unsigned char* bytes, int count);
+bool readExactly(int fd, unsigned char* buffer, size_t size, uint64_t offset);
+uint64_t bigEndian(const unsigned char* bytes, int count);
 
 // One box: its four-letter type, where its body begins and where it ends.
 struct Box {
@@ -24,10 +24,10 @@ struct Box {
 
 // The box whose header starts at offset, among boxes that end by end; nothing when the header
 // cannot be read or does not fit.
-std::optional<Box> BoxAt(int fd, uint64_t offset, uint64_t end);
+std::optional<Box> boxAt(int fd, uint64_t offset, uint64_t end);
 
 // The first box of the type among the boxes from `from` to `end`.
-std::optional<Box> FindBox(int fd, uint64_t from, uint64_t end, const char* type);
+std::optional<Box> findBox(int fd, uint64_t from, uint64_t end, const char* type);
 
 // The entries of a table, one after the other, read a piece at a time: a table of any length
 // costs the same memory.

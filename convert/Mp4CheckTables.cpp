@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-using Mp4Boxes::BigEndian;
+using Mp4Boxes::bigEndian;
 using Mp4Boxes::Box;
 using Mp4Boxes::Entries;
-using Mp4Boxes::FindBox;
-using Mp4Boxes::ReadExactly;
+using Mp4Boxes::findBox;
+using Mp4Boxes::readExactly;
 
 namespace Mp4Tables {
 namespace {
@@ -20,11 +20,11 @@ constexpr uint64_t kBeyondAnyFile = uint64_t(1) << 62;
 
 } // namespace
 
-std::optional<MediaData> MediaData::Of(int fd, uint64_t fileSize)
+std::optional<MediaData> MediaData::of(int fd, uint64_t fileSize)
 {
     MediaData media;
     for (uint64_t offset = 0; offset < fileSize;) {
-        const std::optional<Box> box = Mp4Boxes::BoxAt(fd, offset, fileSize);
+        const std::optional<Box> box = Mp4Boxes::boxAt(fd, offset, fileSize);
         if (!box)
             return std::nullopt;
         if (box->is("mdat")) {
@@ -52,38 +52,38 @@ bool MediaData::holds(uint64_t start, uint64_t size) const
 
 SampleTables::SampleTables(int fd, const Box& trak) : m_fd(fd)
 {
-    std::optional<Box> box = FindBox(fd, trak.body, trak.end, "mdia");
+    std::optional<Box> box = findBox(fd, trak.body, trak.end, "mdia");
     for (const char* inner : {"minf", "stbl"})
-        box = box ? FindBox(fd, box->body, box->end, inner) : std::nullopt;
+        box = box ? findBox(fd, box->body, box->end, inner) : std::nullopt;
     if (!box)
         return;
-    m_stsz = FindBox(fd, box->body, box->end, "stsz");
-    m_stts = FindBox(fd, box->body, box->end, "stts");
-    m_chunks = FindBox(fd, box->body, box->end, "stco");
+    m_stsz = findBox(fd, box->body, box->end, "stsz");
+    m_stts = findBox(fd, box->body, box->end, "stts");
+    m_chunks = findBox(fd, box->body, box->end, "stco");
     if (!m_chunks) {
-        m_chunks = FindBox(fd, box->body, box->end, "co64");
+        m_chunks = findBox(fd, box->body, box->end, "co64");
         m_chunkWidth = 8;
     }
-    const std::optional<Box> stsc = FindBox(fd, box->body, box->end, "stsc");
+    const std::optional<Box> stsc = findBox(fd, box->body, box->end, "stsc");
     unsigned char head[12];
-    if (!m_stsz || !m_stts || !m_chunks || !stsc || m_stsz->bodySize() < 12 || !ReadExactly(fd, head, 12, m_stsz->body))
+    if (!m_stsz || !m_stts || !m_chunks || !stsc || m_stsz->bodySize() < 12 || !readExactly(fd, head, 12, m_stsz->body))
         return;
-    m_uniformSize = BigEndian(head + 4, 4);
-    m_samples = BigEndian(head + 8, 4);
+    m_uniformSize = bigEndian(head + 4, 4);
+    m_samples = bigEndian(head + 8, 4);
     // Each table must hold the entries its count declares.
     if (!m_uniformSize && (m_stsz->bodySize() - 12) / 4 < m_samples)
         return;
-    if (m_chunks->bodySize() < 8 || !ReadExactly(fd, head, 8, m_chunks->body))
+    if (m_chunks->bodySize() < 8 || !readExactly(fd, head, 8, m_chunks->body))
         return;
-    m_chunkCount = BigEndian(head + 4, 4);
+    m_chunkCount = bigEndian(head + 4, 4);
     if ((m_chunks->bodySize() - 8) / uint64_t(m_chunkWidth) < m_chunkCount)
         return;
-    if (m_stts->bodySize() < 8 || !ReadExactly(fd, head, 8, m_stts->body)
-        || (m_stts->bodySize() - 8) / 8 < BigEndian(head + 4, 4))
+    if (m_stts->bodySize() < 8 || !readExactly(fd, head, 8, m_stts->body)
+        || (m_stts->bodySize() - 8) / 8 < bigEndian(head + 4, 4))
         return;
-    if (stsc->bodySize() < 8 || !ReadExactly(fd, head, 8, stsc->body))
+    if (stsc->bodySize() < 8 || !readExactly(fd, head, 8, stsc->body))
         return;
-    const uint64_t runCount = BigEndian(head + 4, 4);
+    const uint64_t runCount = bigEndian(head + 4, 4);
     if (runCount > kMaxRuns || (stsc->bodySize() - 8) / 12 < runCount)
         return;
     Entries runs(fd, stsc->body + 8, stsc->body + 8 + runCount * 12, 4);
@@ -127,9 +127,9 @@ bool SampleTables::runsCoverTheChunks() const
 bool SampleTables::timesCountTheSamples() const
 {
     unsigned char head[8];
-    if (!ReadExactly(m_fd, head, 8, m_stts->body))
+    if (!readExactly(m_fd, head, 8, m_stts->body))
         return false;
-    const uint64_t entries = BigEndian(head + 4, 4);
+    const uint64_t entries = bigEndian(head + 4, 4);
     Entries times(m_fd, m_stts->body + 8, m_stts->body + 8 + entries * 8, 4);
     uint64_t samples = 0;
     for (uint64_t e = 0; e < entries; ++e) {
@@ -191,9 +191,9 @@ std::optional<uint64_t> SampleTables::entry(const Box& table, uint64_t headerSiz
 {
     unsigned char bytes[8];
     const uint64_t at = table.body + headerSize + index * uint64_t(width);
-    if (at + uint64_t(width) > table.end || !ReadExactly(m_fd, bytes, size_t(width), at))
+    if (at + uint64_t(width) > table.end || !readExactly(m_fd, bytes, size_t(width), at))
         return std::nullopt;
-    return BigEndian(bytes, width);
+    return bigEndian(bytes, width);
 }
 
 // The sizes of the samples from first to before end, in one read: a chunk's samples are listed
@@ -207,11 +207,11 @@ std::vector<uint64_t> SampleTables::sizesOf(uint64_t first, uint64_t end) const
         return std::vector<uint64_t>(size_t(end - first), m_uniformSize);
     const uint64_t at = m_stsz->body + 12 + first * 4;
     std::vector<unsigned char> bytes(size_t(end - first) * 4);
-    if (at + bytes.size() > m_stsz->end || !ReadExactly(m_fd, bytes.data(), bytes.size(), at))
+    if (at + bytes.size() > m_stsz->end || !readExactly(m_fd, bytes.data(), bytes.size(), at))
         return {};
     std::vector<uint64_t> sizes;
     for (size_t i = 0; i < bytes.size(); i += 4)
-        sizes.push_back(BigEndian(&bytes[i], 4));
+        sizes.push_back(bigEndian(&bytes[i], 4));
     return sizes;
 }
 

@@ -18,7 +18,7 @@ namespace Mp4Tables {
 class MediaData {
 public:
     // Nothing when the file has none, or more than an MP4 of any writer has.
-    static std::optional<MediaData> Of(int fd, uint64_t fileSize);
+    static std::optional<MediaData> of(int fd, uint64_t fileSize);
     // Whether the bytes from start on, size of them, lie in one of the boxes.
     bool holds(uint64_t start, uint64_t size) const;
 

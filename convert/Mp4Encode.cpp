@@ -43,8 +43,8 @@ ConverterProcess::Command Mp4Encode::command(const OpenedSource& source)
 {
     ConverterProcess::Command command;
     command.arguments =
-        ConverterArguments::Encode(m_converter, ChildProcess::InputPath(), m_kilobitsPerSecond,
-                                   m_output ? ChildProcess::OutputPath() : QString(), progressPath(), m_recorded, m_sourceAudio);
+        ConverterArguments::encode(m_converter, ChildProcess::inputPath(), m_kilobitsPerSecond,
+                                   m_output ? ChildProcess::outputPath() : QString(), progressPath(), m_recorded, m_sourceAudio);
     command.stderrFd = m_report ? m_report->descriptor() : -1;
     command.inputFd = source.descriptor();
     command.outputFd = m_output ? m_output->descriptor() : -1;
@@ -57,7 +57,7 @@ QString Mp4Encode::finish(const QString& sourcePath)
     if (!m_output)
         return QCoreApplication::translate("ConversionReasons", "The MP4 file could not be prepared.");
     const QByteArray tail = m_report ? m_report->tail() : QByteArray();
-    QString reason = ConverterReport::FailureReason(m_exit, tail, m_output->state());
+    QString reason = ConverterReport::failureReason(m_exit, tail, m_output->state());
     if (reason.isEmpty()) {
         m_outputDurationUs = m_output->durationUs();
         try {
@@ -69,5 +69,5 @@ QString Mp4Encode::finish(const QString& sourcePath)
     m_output.reset();
     m_report.reset();
     m_progress.reset();
-    return reason.replace(ChildProcess::InputPath(), sourcePath).replace(ChildProcess::OutputPath(), m_outputPath);
+    return reason.replace(ChildProcess::inputPath(), sourcePath).replace(ChildProcess::outputPath(), m_outputPath);
 }

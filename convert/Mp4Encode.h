@@ -30,11 +30,11 @@ public:
     Mp4Encode& operator=(const Mp4Encode&) = delete;
 
     // The MP4 stands in for its source: it carries recorded as its creation time (a valid date it
-    // can hold, see RecordingDate::CreationTimeText), and gets the source's file times just before
+    // can hold, see RecordingDate::creationTimeText), and gets the source's file times just before
     // it is published. Call before command().
     void keepDates(const QDateTime& recorded, const FileTimes& sourceTimes);
     // The source's audio tracks, whose bitrates the MP4's sound keeps within
-    // (ConverterArguments::AudioKbps). Call before command().
+    // (ConverterArguments::audioKbps). Call before command().
     void keepAudioWithin(QList<SourceAudio> sourceAudio) { m_sourceAudio = std::move(sourceAudio); }
 
     // Creates the temporary file in the output folder: in folder when it is open, else in the

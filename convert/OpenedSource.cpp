@@ -1,6 +1,6 @@
 #include "convert/OpenedSource.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -14,7 +14,7 @@ OpenedSource::OpenedSource(const QString& path)
         m_problem = QString::fromLocal8Bit(std::strerror(ENOENT));
         return;
     }
-    UniqueFd file(::open(Main::NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd file(::open(Paths::nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0) {
         m_problem = QString::fromLocal8Bit(std::strerror(errno));

@@ -1,6 +1,6 @@
 #include "convert/OutputNames.h"
 
-QString OutputNames::Numbered(const QString& wanted, int number)
+QString OutputNames::numbered(const QString& wanted, int number)
 {
     // Rule-made names end in ".mp4"; the number goes before it, or at the end of anything else.
     const qsizetype dot = wanted.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive) ? wanted.size() - 4 : wanted.size();
@@ -18,7 +18,7 @@ QString OutputNames::claim(const QString& wanted)
     QString name = wanted;
     QString key = wantedKey;
     for (number = qMax(number, 2); m_given.contains(key); ++number) {
-        name = Numbered(wanted, number);
+        name = numbered(wanted, number);
         key = name.toCaseFolded();
     }
     m_given.insert(key);

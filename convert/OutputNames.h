@@ -19,7 +19,7 @@ public:
     void reserve(const QString& path);
 
     // The wanted path with " (number)" before its ".mp4".
-    static QString Numbered(const QString& wanted, int number);
+    static QString numbered(const QString& wanted, int number);
 
 private:
     QSet<QString> m_given;            // case-folded

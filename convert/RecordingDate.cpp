@@ -126,12 +126,12 @@ void TagRule::take(QByteArrayView line)
 std::optional<QDateTime> TagRule::recorded() const
 {
     // creation_time holds the time of day (an AVI's IDIT); date is often the day alone (ICRD).
-    if (const auto created = Parse(m_creationTime))
+    if (const auto created = parse(m_creationTime))
         return created;
-    return Parse(m_date);
+    return parse(m_date);
 }
 
-std::optional<QDateTime> Parse(const QString& text)
+std::optional<QDateTime> parse(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (const auto numeric = parseNumeric(trimmed))
@@ -139,12 +139,12 @@ std::optional<QDateTime> Parse(const QString& text)
     return parseAviText(trimmed);
 }
 
-QDateTime FromFileTime(const timespec& time)
+QDateTime fromFileTime(const timespec& time)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, QTimeZone::utc());
 }
 
-QString CreationTimeText(const QDateTime& when)
+QString creationTimeText(const QDateTime& when)
 {
     if (!when.isValid() || when < kMp4Epoch || when >= kPastMp4Span)
         return {};

@@ -43,15 +43,15 @@ private:
 // "2009:11:12 10:15:00", "2009/11/12 10:15", "2009-11-12" (midnight), "2009-11-12T10:15:00+01:00"
 // and the AVI's own "THU NOV 12 10:15:00 2009". Nothing for anything else, for a clock that was
 // never set ("0000:00:00 00:00:00") and for years an MP4 cannot hold (before 1904).
-std::optional<QDateTime> Parse(const QString& text);
+std::optional<QDateTime> parse(const QString& text);
 
 // A file time as a date in UTC, to the millisecond.
-QDateTime FromFileTime(const timespec& time);
+QDateTime fromFileTime(const timespec& time);
 
 // The value of the converter's "-metadata creation_time=", in UTC with its zone spelt out
 // ("2009-11-12T09:15:00.000Z"), so the converter does not apply a zone of its own. Empty for an
 // invalid date and for one the MP4 cannot hold exactly: before 1904-01-01T00:00:00Z or from
 // 2040-02-06T06:28:16Z on (2^32 seconds later), which the converter would store as a wrong date.
-QString CreationTimeText(const QDateTime& when);
+QString creationTimeText(const QDateTime& when);
 
 } // namespace RecordingDate

@@ -1,7 +1,7 @@
 #include "convert/ReportFile.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/SystemCalls.h"
 #include "convert/ConverterReport.h"
 #include "convert/UnfinishedFiles.h"
@@ -17,7 +17,7 @@ namespace {
 // fallocate get no reservation; their reports are read as before.
 int reserve(int fd, qint64 bytes)
 {
-    if (RetryOnInterrupt([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)); }) == 0)
+    if (retryOnInterrupt([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)); }) == 0)
         return 0;
     return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
 }
@@ -40,13 +40,13 @@ QByteArray ownerPartOf(const QByteArray& name)
 
 ReportFile::ReportFile(const QString& folder, const QString& kind, const std::function<QString()>& randomPart)
 {
-    // Another report may hold the name we drew: CreateExclusively draws again.
+    // Another report may hold the name we drew: createExclusively draws again.
     const auto nameFor = [&](const QString& random) {
-        return folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::fromLatin1(UnfinishedFiles::OwnerTag())
+        return folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::fromLatin1(UnfinishedFiles::ownerTag())
             + QLatin1Char('-') + random + kSuffix;
     };
-    const int fd = UnfinishedFiles::CreateHeld(
-        AT_FDCWD, nameFor, 0600, &m_path, [](const QString& path) { return Main::NativePath(path); }, randomPart);
+    const int fd = UnfinishedFiles::createHeld(
+        AT_FDCWD, nameFor, 0600, &m_path, [](const QString& path) { return Paths::nativePath(path); }, randomPart);
     if (fd < 0)
         throw Failure::fromErrno(errno, nameFor(QStringLiteral("XXXXXXXX")));
     m_file.reset(fd);
@@ -56,7 +56,7 @@ ReportFile::ReportFile(const QString& folder, const QString& kind, const std::fu
     }
 }
 
-ReportFile::ReportFile(InMemory, const QString& kind) : m_file(::memfd_create(Main::NativePath(kind).constData(), MFD_CLOEXEC))
+ReportFile::ReportFile(InMemory, const QString& kind) : m_file(::memfd_create(Paths::nativePath(kind).constData(), MFD_CLOEXEC))
 {
     if (!m_file.isOpen())
         throw Failure::fromErrno(errno, kind);
@@ -64,9 +64,9 @@ ReportFile::ReportFile(InMemory, const QString& kind) : m_file(::memfd_create(Ma
 
 ReportFile::~ReportFile() { remove(); }
 
-ConverterReport::ProbeReading ReportFile::probeReading() const { return ConverterReport::ReadProbe(m_file.get(), m_path); }
+ConverterReport::ProbeReading ReportFile::probeReading() const { return ConverterReport::readProbe(m_file.get(), m_path); }
 
-QByteArray ReportFile::tail() const { return ConverterReport::TailOf(m_file.get(), m_path); }
+QByteArray ReportFile::tail() const { return ConverterReport::tailOf(m_file.get(), m_path); }
 
 void ReportFile::remove()
 {
@@ -78,15 +78,15 @@ void ReportFile::remove()
         return;
     }
     // Removed while still held, so no sweeper takes the name for abandoned in between.
-    ::unlink(Main::NativePath(m_path).constData());
+    ::unlink(Paths::nativePath(m_path).constData());
     m_file.reset();
-    UnfinishedFiles::Forget(Main::NativePath(m_path));
+    UnfinishedFiles::forget(Paths::nativePath(m_path));
 }
 
-void ReportFile::RemoveLeftovers(const QString& folder)
+void ReportFile::removeLeftovers(const QString& folder)
 {
-    const QByteArray native = Main::NativePath(folder);
+    const QByteArray native = Paths::nativePath(folder);
     const UniqueFd folderFd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.isOpen())
-        UnfinishedFiles::RemoveLeftovers(native, folderFd.get(), ownerPartOf);
+        UnfinishedFiles::removeLeftovers(native, folderFd.get(), ownerPartOf);
 }

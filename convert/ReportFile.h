@@ -12,7 +12,7 @@
 // created exclusively and never through a link, so any number of windows and processes of one
 // user can share the work folder without reading or deleting each other's reports. The file is
 // held locked while in use and removed when its owner goes; what a killed process left is removed
-// by a later one (RemoveLeftovers), which never takes a report still held.
+// by a later one (removeLeftovers), which never takes a report still held.
 class ReportFile {
 public:
     // The room reserved when the report is created.
@@ -47,7 +47,7 @@ public:
     void remove();
 
     // Removes the reports in folder that processes of this machine that are gone left behind.
-    static void RemoveLeftovers(const QString& folder);
+    static void removeLeftovers(const QString& folder);
 
 private:
     QString m_path;

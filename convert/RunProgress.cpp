@@ -1,7 +1,7 @@
 #include "convert/RunProgress.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ConverterProgress.h"
 #include "convert/ConverterReport.h"
@@ -26,7 +26,7 @@ double averageKnown(const SourceTimes& times)
 
 } // namespace
 
-std::optional<qint64> SecondsLeft(const SourceTimes& times)
+std::optional<qint64> secondsLeft(const SourceTimes& times)
 {
     // A source still to do whose length nobody knows could be a minute or an hour: reckoning it
     // at the average so far promised "0:12 left" a minute before the end. No estimate then.
@@ -44,7 +44,7 @@ std::optional<qint64> SecondsLeft(const SourceTimes& times)
     return qint64((millisecondsLeft + 999.0) / 1000.0);
 }
 
-double PercentDone(const SourceTimes& times)
+double percentDone(const SourceTimes& times)
 {
     const double average = averageKnown(times);
     const double whole = double(times.sourceTimeKnown) + average * (times.sourcesUnknown + times.finishedUnknown);
@@ -54,7 +54,7 @@ double PercentDone(const SourceTimes& times)
     return qBound(0.0, done / whole * 100.0, 100.0);
 }
 
-QString ClockText(qint64 seconds)
+QString clockText(qint64 seconds)
 {
     seconds = qMax<qint64>(0, seconds);
     const qint64 hours = seconds / 3600;
@@ -66,14 +66,14 @@ QString ClockText(qint64 seconds)
         + QLatin1Char(':') + secondsText;
 }
 
-qint64 MicrosecondsDone(const QString& progressPath)
+qint64 microsecondsDone(const QString& progressPath)
 {
-    const UniqueFd file(::open(Main::NativePath(progressPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd file(::open(Paths::nativePath(progressPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.isOpen())
         return 0;
     ConverterProgress progress;
     try {
-        progress.feed(ConverterReport::TailOf(file.get(), progressPath, 4096));
+        progress.feed(ConverterReport::tailOf(file.get(), progressPath, 4096));
     } catch (const Failure&) {
         return 0;
     }
@@ -82,11 +82,11 @@ qint64 MicrosecondsDone(const QString& progressPath)
 
 double RisingPercent::next(const SourceTimes& times)
 {
-    m_shown = qMax(m_shown, PercentDone(times));
+    m_shown = qMax(m_shown, percentDone(times));
     return m_shown;
 }
 
-QString BarText(const Snapshot& snapshot)
+QString barText(const Snapshot& snapshot)
 {
     const QLocale locale;
     const auto percentText = [&](int percent) {
@@ -99,19 +99,19 @@ QString BarText(const Snapshot& snapshot)
     //: How many files of the run are begun, e.g. "3 of 20"
     parts << QCoreApplication::translate("RunProgress", "%1 of %2")
                  .arg(locale.toString(snapshot.finished + int(snapshot.running.size())), locale.toString(snapshot.total));
-    if (const std::optional<qint64> left = SecondsLeft(snapshot))
+    if (const std::optional<qint64> left = secondsLeft(snapshot))
         //: The time the run still takes, e.g. "1:10 left"
-        parts << QCoreApplication::translate("RunProgress", "%1 left").arg(ClockText(*left));
+        parts << QCoreApplication::translate("RunProgress", "%1 left").arg(clockText(*left));
     const QString details = parts.join(QStringLiteral(" \u00b7 "));
     if (snapshot.running.isEmpty())
         return details;
     if (snapshot.running.size() == 1)
         //: The file in work and how far the run has come
         return QCoreApplication::translate("RunProgress", "%1: %2")
-            .arg(Main::GetFileNamePart(snapshot.running.first().path), details);
+            .arg(Paths::fileNamePart(snapshot.running.first().path), details);
     QStringList files;
     for (const RunningSource& source : snapshot.running) {
-        const QString name = Main::GetFileNamePart(source.path);
+        const QString name = Paths::fileNamePart(source.path);
         files << (source.percent ? name + QLatin1Char(' ') + percentText(*source.percent) : name);
     }
     return files.join(QStringLiteral(", ")) + QStringLiteral(" \u00b7 ") + details;

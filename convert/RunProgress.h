@@ -23,18 +23,18 @@ struct SourceTimes {
 
 // Seconds left at the speed so far; nothing while a source still to do has no known duration,
 // and nothing until the run has gone on long enough for the speed to mean something.
-std::optional<qint64> SecondsLeft(const SourceTimes& times);
+std::optional<qint64> secondsLeft(const SourceTimes& times);
 
 // The share of the run that is done, from 0 to 100. Without any known duration every source
 // counts the same.
-double PercentDone(const SourceTimes& times);
+double percentDone(const SourceTimes& times);
 
 // "1:05", "12:03", "1:02:05".
-QString ClockText(qint64 seconds);
+QString clockText(qint64 seconds);
 
 // Source time an encode has done, from the last lines of its progress file; 0 while it tells
 // nothing.
-qint64 MicrosecondsDone(const QString& progressPath);
+qint64 microsecondsDone(const QString& progressPath);
 
 // One source in work, as a bar or a status line shows it.
 struct RunningSource {
@@ -50,7 +50,7 @@ struct Snapshot : SourceTimes {
     QList<RunningSource> running; // in the order they started
 };
 
-// The share of the run for the window's bar: PercentDone, but never less than it showed before.
+// The share of the run for the window's bar: percentDone, but never less than it showed before.
 // A source whose header declares no length is reckoned at the average until its probe, and the
 // converter's figure may differ from the header's, so a share can shrink. A bar that steps back misleads more than
 // one that waits: it holds until the share catches up.
@@ -65,6 +65,6 @@ private:
 // The bar's text: "holiday.avi: 45 % · 3 of 20 · 1:10 left" with one source in work,
 // "holiday.avi 45 %, beach.avi 12 % · 4 of 20 · 1:10 left" with several, leaving out what is not
 // known yet. The count is of the sources begun; numbers follow the user's locale.
-QString BarText(const Snapshot& snapshot);
+QString barText(const Snapshot& snapshot);
 
 } // namespace RunProgress

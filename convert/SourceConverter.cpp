@@ -18,13 +18,13 @@ namespace {
 
 // The MP4 stands in for the source, so it is dated like it: by the recording date the source
 // carries, else by the file's modification time as it was before this run read the file.
-void keepRecordingDate(SourceResult& result, const Video::ProbeOutcome& probe, const OpenedSource* source)
+void keepRecordingDate(SourceResult& result, const BitrateProbe::ProbeOutcome& probe, const OpenedSource* source)
 {
     if (probe.recorded) {
         result.recorded = *probe.recorded;
         result.recordedFrom = SourceResult::DateOrigin::SourceTag;
     } else if (source && source->isOpen()) {
-        result.recorded = RecordingDate::FromFileTime(source->times().modified);
+        result.recorded = RecordingDate::fromFileTime(source->times().modified);
         result.recordedFrom = SourceResult::DateOrigin::FileTime;
     }
 }
@@ -34,10 +34,10 @@ void keepRecordingDate(SourceResult& result, const Video::ProbeOutcome& probe, c
 // (the converter's "Error marking filters as finished") would not name it.
 QString cutShortReason(const OpenedSource& source)
 {
-    const AviHeader::Declaration declared = AviHeader::Read(source.descriptor());
+    const AviHeader::Declaration declared = AviHeader::read(source.descriptor());
     if (!declared.isCutShort())
         return {};
-    return ConversionRules::ShortfallReason(std::nullopt, std::nullopt, declared.heldBytes, declared.declaredBytes);
+    return ConversionRules::shortfallReason(std::nullopt, std::nullopt, declared.heldBytes, declared.declaredBytes);
 }
 
 } // namespace
@@ -58,13 +58,13 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
         return result;
     // The source is opened once: the probe and the encode read the very same file.
     std::optional<OpenedSource> source;
-    Video::ProbeOutcome probe;
+    BitrateProbe::ProbeOutcome probe;
     // Nothing of one source's target carries into the next: a failed step leaves none.
     qint32 targetBitrate = 0;
     p.step(142, [&] {
         source.emplace(sourcePath);
-        const qint32 probed = Video::GetBitrateOfAVI(sourcePath, m_setup, m_wait, &*source, &probe, m_probeSink);
-        targetBitrate = ConversionRules::TargetBitrate(probed, quality());
+        const qint32 probed = BitrateProbe::probe(sourcePath, m_setup, m_wait, &*source, &probe, m_probeSink);
+        targetBitrate = ConversionRules::targetBitrate(probed, quality());
     });
     result.sourceDurationUs = probe.durationUs;
     keepRecordingDate(result, probe, source ? &*source : nullptr);
@@ -105,7 +105,7 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
     // The text as read keeps what followed the number up to its unit ("0 " of "0 kb/s").
     const QString text = bitrateText.trimmed();
     // Only a bitrate that was read is too small for the quality; another quality helps no other.
-    if (TextNumbers::IsNumeric(text))
+    if (TextNumbers::isNumeric(text))
         return QCoreApplication::translate("ConversionReasons", "Its bitrate \"%1\" gives no target at this quality.").arg(text);
     const QString cutShort = cutShortReason(*source);
     if (!cutShort.isEmpty())
@@ -134,7 +134,7 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
             if (m_outputChecking)
                 m_outputChecking(outputPath);
             else
-                TemporaryOutput::CheckWritable(outputPath);
+                TemporaryOutput::checkWritable(outputPath);
         } catch (const Failure& failure) {
             result.reason = failure.description();
             return result;
@@ -202,17 +202,17 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     // exit 0: the MP4 is kept, since it is the most the source gives, but it is no whole copy. The
     // AVI's headers tell what the source was written as; the probe's reading stands in without
     // them. A file cut short is named so even when what is left plays nearly as long.
-    const AviHeader::Declaration declared = AviHeader::Read(source.descriptor());
+    const AviHeader::Declaration declared = AviHeader::read(source.descriptor());
     if (declared.durationUs)
         result.sourceDurationUs = declared.durationUs;
     result.outputDurationUs = job.outputDurationUs();
-    result.reason = ConversionRules::ShortfallReason(result.sourceDurationUs, result.outputDurationUs, declared.heldBytes,
+    result.reason = ConversionRules::shortfallReason(result.sourceDurationUs, result.outputDurationUs, declared.heldBytes,
                                                      declared.declaredBytes);
     // Frames dropped at recording are kept as empty chunks, and the converter ends the MP4 at the
     // last picture: an MP4 that holds every picture of a whole file is a whole copy.
     if (!result.reason.isEmpty() && !declared.isCutShort()) {
-        const std::optional<qint64> picturesEndUs = AviHeader::PicturesEndUs(source.descriptor());
-        if (picturesEndUs && ConversionRules::ShortfallReason(picturesEndUs, result.outputDurationUs).isEmpty())
+        const std::optional<qint64> picturesEndUs = AviHeader::picturesEndUs(source.descriptor());
+        if (picturesEndUs && ConversionRules::shortfallReason(picturesEndUs, result.outputDurationUs).isEmpty())
             result.reason.clear();
     }
     result.status = result.reason.isEmpty() ? SourceResult::Status::Converted : SourceResult::Status::Partial;

@@ -37,7 +37,7 @@ public:
 
     // Told in a dry run, for a caller whose OutputPreparing makes folders: checks, without making
     // or writing anything, what preparing the output would meet; a Failure it throws fails the
-    // source with its description. Without one, TemporaryOutput::CheckWritable checks the output.
+    // source with its description. Without one, TemporaryOutput::checkWritable checks the output.
     using OutputChecking = std::function<void(const QString& outputPath)>;
 
     void setEncodeStarting(EncodeStarting onStart) { m_encodeStarting = std::move(onStart); }

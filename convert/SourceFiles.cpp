@@ -1,7 +1,7 @@
 #include "convert/SourceFiles.h"
 
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 
 #include <QDir>
 #include <cstdlib>
@@ -13,7 +13,7 @@ namespace {
 bool identityOf(const QString& path, std::pair<quint64, quint64>* identity)
 {
     struct stat info {};
-    if (path.isEmpty() || ::stat(Main::NativePath(path).constData(), &info) != 0)
+    if (path.isEmpty() || ::stat(Paths::nativePath(path).constData(), &info) != 0)
         return false;
     *identity = {quint64(info.st_dev), quint64(info.st_ino)};
     return true;
@@ -23,17 +23,17 @@ bool identityOf(const QString& path, std::pair<quint64, quint64>* identity)
 // nothing when it does not exist.
 std::optional<QString> realPath(const QString& name)
 {
-    char* const real = ::realpath(Main::NativePath(name).constData(), nullptr);
+    char* const real = ::realpath(Paths::nativePath(name).constData(), nullptr);
     if (!real)
         return std::nullopt;
-    const QString resolved = NativeNames::Decode(QByteArrayView(real));
+    const QString resolved = NativeNames::decode(QByteArrayView(real));
     ::free(real);
     return resolved;
 }
 
 } // namespace
 
-QString SourceFiles::ResolvedPath(const QString& path)
+QString SourceFiles::resolvedPath(const QString& path)
 {
     const QString absolute = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
     if (const std::optional<QString> real = realPath(absolute))
@@ -55,7 +55,7 @@ void SourceFiles::add(const QString& path)
     if (identityOf(path, &identity))
         m_identities.insert(identity);
     else
-        m_resolvedPaths.insert(ResolvedPath(path));
+        m_resolvedPaths.insert(resolvedPath(path));
 }
 
 bool SourceFiles::containsFile(const QString& output) const
@@ -63,5 +63,5 @@ bool SourceFiles::containsFile(const QString& output) const
     std::pair<quint64, quint64> identity;
     if (identityOf(output, &identity))
         return m_identities.contains(identity);
-    return m_resolvedPaths.contains(ResolvedPath(output));
+    return m_resolvedPaths.contains(resolvedPath(output));
 }

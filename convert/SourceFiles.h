@@ -15,7 +15,7 @@ public:
     bool containsFile(const QString& output) const;
 
     // The path with symbolic links resolved as far as it exists and "." and ".." taken out.
-    static QString ResolvedPath(const QString& path);
+    static QString resolvedPath(const QString& path);
 
 private:
     QSet<std::pair<quint64, quint64>> m_identities;

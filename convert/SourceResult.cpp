@@ -1,6 +1,6 @@
 #include "convert/SourceResult.h"
 
-const char* StatusWord(SourceResult::Status status)
+const char* statusWord(SourceResult::Status status)
 {
     switch (status) {
     case SourceResult::Status::Converted: return "converted";

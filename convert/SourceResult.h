@@ -39,4 +39,4 @@ struct SourceResult {
 
 // The word scripts read for a status: "converted", "partial", "unreadable", "failed", "skipped",
 // "planned", "stopped".
-const char* StatusWord(SourceResult::Status status);
+const char* statusWord(SourceResult::Status status);

@@ -1,7 +1,7 @@
 #include "convert/TemporaryOutput.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/SystemCalls.h"
 #include "convert/UnfinishedFiles.h"
 
@@ -23,9 +23,9 @@ const QByteArray kSuffix = QByteArrayLiteral(".clipwend-part");
 // the end.
 QString temporaryName(QString finalName, const QString& random)
 {
-    const QString end = QLatin1Char('.') + QString::fromLatin1(UnfinishedFiles::OwnerTag()) + QLatin1Char('-') + random
+    const QString end = QLatin1Char('.') + QString::fromLatin1(UnfinishedFiles::ownerTag()) + QLatin1Char('-') + random
         + QString::fromLatin1(kSuffix);
-    while (!finalName.isEmpty() && Main::NativePath(QLatin1Char('.') + finalName + end).size() > NAME_MAX)
+    while (!finalName.isEmpty() && Paths::nativePath(QLatin1Char('.') + finalName + end).size() > NAME_MAX)
         finalName.chop(1);
     return QLatin1Char('.') + finalName + end;
 }
@@ -58,7 +58,7 @@ QString folderOf(const QString& finalPath)
 UniqueFd openFolderOf(const QString& finalPath, UniqueFd opened)
 {
     if (!opened.isOpen())
-        opened.reset(::open(Main::NativePath(folderOf(finalPath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        opened.reset(::open(Paths::nativePath(folderOf(finalPath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.isOpen())
         throw Failure::fromErrno(errno, cannotWriteInto(finalPath));
     return opened;
@@ -89,7 +89,7 @@ bool ownedByAnotherInStickyFolder(int folderFd, const struct stat& named)
 // would have used.
 void checkFinalName(int folderFd, const QString& finalPath)
 {
-    const QByteArray name = Main::NativePath(finalPath.mid(finalPath.lastIndexOf(QLatin1Char('/')) + 1));
+    const QByteArray name = Paths::nativePath(finalPath.mid(finalPath.lastIndexOf(QLatin1Char('/')) + 1));
     struct stat named {};
     if (::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return;
@@ -110,7 +110,7 @@ void checkFinalName(int folderFd, const QString& finalPath)
 
 } // namespace
 
-void TemporaryOutput::CheckWritable(const QString& finalPath, UniqueFd openedFolder)
+void TemporaryOutput::checkWritable(const QString& finalPath, UniqueFd openedFolder)
 {
     const UniqueFd folder = openFolderOf(finalPath, std::move(openedFolder));
     checkFinalName(folder.get(), finalPath);
@@ -124,31 +124,31 @@ TemporaryOutput::TemporaryOutput(const QString& finalPath, UniqueFd openedFolder
 {
     const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
     const QString finalName = finalPath.mid(slash + 1);
-    m_finalName = Main::NativePath(finalName);
+    m_finalName = Paths::nativePath(finalName);
 
     // Everything happens relative to the folder opened once, so the file that is checked is the
     // one that is renamed, in the folder that is flushed.
     m_folder = openFolderOf(finalPath, std::move(m_folder));
-    UnfinishedFiles::RemoveLeftovers(Main::NativePath(folderOf(finalPath)), m_folder.get(), ownerPartOf);
+    UnfinishedFiles::removeLeftovers(Paths::nativePath(folderOf(finalPath)), m_folder.get(), ownerPartOf);
     checkFinalName(m_folder.get(), finalPath);
 
     QString name;
     const QString folderPart = slash < 0 ? QString() : finalPath.left(slash + 1);
-    const int fd = UnfinishedFiles::CreateHeld(
+    const int fd = UnfinishedFiles::createHeld(
         m_folder.get(), [&](const QString& random) { return temporaryName(finalName, random); }, 0666, &name,
-        [&](const QString& made) { return Main::NativePath(folderPart + made); });
+        [&](const QString& made) { return Paths::nativePath(folderPart + made); });
     if (fd < 0)
         throw Failure::fromErrno(errno, cannotWriteInto(finalPath));
     m_file.reset(fd);
-    m_name = Main::NativePath(name);
+    m_name = Paths::nativePath(name);
     m_path = folderPart + name;
 }
 
 TemporaryOutput::~TemporaryOutput() { discard(); }
 
-Mp4Check::Mp4State TemporaryOutput::state() const { return Mp4Check::StateOf(m_file.get()); }
+Mp4Check::Mp4State TemporaryOutput::state() const { return Mp4Check::stateOf(m_file.get()); }
 
-std::optional<qint64> TemporaryOutput::durationUs() const { return Mp4Check::DurationUs(m_file.get()); }
+std::optional<qint64> TemporaryOutput::durationUs() const { return Mp4Check::durationUs(m_file.get()); }
 
 void TemporaryOutput::publish(const std::optional<FileTimes>& times)
 {
@@ -171,9 +171,9 @@ void TemporaryOutput::publish(const std::optional<FileTimes>& times)
                 QCoreApplication::translate("ConversionReasons", "%1 was replaced while the converter wrote it.").arg(m_path));
         // Written data must be on disk before the name points at it, or a crash could leave an
         // empty file under the final name.
-        if (RetryOnInterrupt([&] { return ::fsync(m_file.get()); }) != 0)
+        if (retryOnInterrupt([&] { return ::fsync(m_file.get()); }) != 0)
             throw Failure::fromErrno(errno, m_path);
-        if (!Mp4Check::IsCompleteMp4(m_file.get()))
+        if (!Mp4Check::isCompleteMp4(m_file.get()))
             throw Failure(Failure::PathFileAccess,
                           QCoreApplication::translate("ConversionReasons", "%1 is not a complete MP4 file.").arg(m_path));
         // Only now: the converter is done writing (and would move the times again), the check's
@@ -190,7 +190,7 @@ void TemporaryOutput::publish(const std::optional<FileTimes>& times)
         takeOlderMode();
         // Refused once the program's end has begun: its converters are being stopped, and one
         // that closed its file properly on the way out would pass every check above.
-        if (UnfinishedFiles::Publish(
+        if (UnfinishedFiles::publish(
                 [&] { return ::renameat(m_folder.get(), m_name.constData(), m_folder.get(), m_finalName.constData()); })
             != 0) {
             if (errno == ECANCELED)
@@ -204,10 +204,10 @@ void TemporaryOutput::publish(const std::optional<FileTimes>& times)
         throw;
     }
     m_file.reset();
-    UnfinishedFiles::Forget(Main::NativePath(m_path));
+    UnfinishedFiles::forget(Paths::nativePath(m_path));
     // The rename is in place; only its flush remains. A failure here leaves the complete new file
     // under its final name, so it is reported but nothing is removed.
-    const int flushed = RetryOnInterrupt([&] { return ::fsync(m_folder.get()); });
+    const int flushed = retryOnInterrupt([&] { return ::fsync(m_folder.get()); });
     const int error = errno;
     m_folder.reset();
     if (flushed != 0 && error != EINVAL && error != EROFS)
@@ -243,5 +243,5 @@ void TemporaryOutput::discard()
     if (same)
         ::unlinkat(m_folder.get(), m_name.constData(), 0);
     m_file.reset();
-    UnfinishedFiles::Forget(Main::NativePath(m_path));
+    UnfinishedFiles::forget(Paths::nativePath(m_path));
 }

@@ -15,16 +15,16 @@
 // name: no listed source and no other result can have it, and a folder add skips it. It also
 // names the machine and the process that made it, and the file is held locked while it is in use,
 // so that what a killed run left behind is removed by the next run into that folder and a live
-// run's file never is (UnfinishedFiles::RemoveLeftovers).
+// run's file never is (UnfinishedFiles::removeLeftovers).
 //
 // Others may write to an output folder (a shared project folder), and so rename anything over
 // the temporary name at any moment. So the file is only ever used through the descriptor opened
-// when it was created: the converter writes it as ChildProcess::OutputPath(), the check reads it,
+// when it was created: the converter writes it as ChildProcess::outputPath(), the check reads it,
 // and only the rename into place goes by name, relative to the folder opened once.
 class TemporaryOutput {
 public:
     // First removes what gone processes of this machine left in the folder, then creates
-    // ".<final name>.<host>-<pid>-XXXXXXXX.clipwend-part" exclusively and held (CreateHeld) in the
+    // ".<final name>.<host>-<pid>-XXXXXXXX.clipwend-part" exclusively and held (createHeld) in the
     // final path's folder,
     // with the mode a new file gets there (0666 less the umask). Fails (Failure naming the folder
     // and the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot
@@ -36,14 +36,14 @@ public:
     // What the constructor would meet, asked without creating, removing or changing anything (for
     // a dry run): fails with the same Failure when the folder cannot be opened, the final name is
     // taken by something the rename cannot replace, or the folder cannot be written by us.
-    static void CheckWritable(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
+    static void checkWritable(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
     // Removes the temporary file unless it was published.
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;
     TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
     // Where the file is, for people and for removal at the program's end. The converter is handed
-    // descriptor() instead ("-f mp4 -y" and ChildProcess::OutputPath(): the name does not say MP4).
+    // descriptor() instead ("-f mp4 -y" and ChildProcess::outputPath(): the name does not say MP4).
     const QString& path() const { return m_path; }
     // The open file, for reading and writing; -1 once published or discarded.
     int descriptor() const { return m_file.get(); }

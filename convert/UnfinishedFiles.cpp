@@ -1,6 +1,6 @@
 #include "convert/UnfinishedFiles.h"
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/ProcessWideSet.h"
 #include "common/SystemCalls.h"
 #include "common/UniqueFd.h"
@@ -95,7 +95,7 @@ bool hold(int folderFd, const char* name, int fd)
 {
     // A file system that cannot lock at all refuses a sweeper's lock too, so nothing there is
     // ever removed as abandoned; the file is used unlocked.
-    if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK)
+    if (retryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK)
         return false;
     // Both the link count and the name: a network file system may answer the one from its cache.
     struct stat info {};
@@ -115,7 +115,7 @@ void removeIfUnheld(int folderFd, const char* name)
     struct stat opened {};
     if (!file.isOpen() || ::fstat(file.get(), &opened) != 0 || !sameFile(found, opened))
         return;
-    if (RetryOnInterrupt([&] { return ::flock(file.get(), LOCK_EX | LOCK_NB); }) != 0)
+    if (retryOnInterrupt([&] { return ::flock(file.get(), LOCK_EX | LOCK_NB); }) != 0)
         return;
     if (nameLeadsTo(folderFd, name, file.get()))
         ::unlinkat(folderFd, name, 0);
@@ -133,11 +133,11 @@ bool firstLookThrough(const QByteArray& folderPath, int folderFd)
 
 } // namespace
 
-void Add(const QByteArray& path)
+void add(const QByteArray& path)
 {
     const QMutexLocker locker(&listed().lock);
     // A worker that made its file as the program was ending removes it at once: nothing after
-    // RemoveAll would.
+    // removeAll would.
     if (listed().ended) {
         ::unlink(path.constData());
         return;
@@ -145,13 +145,13 @@ void Add(const QByteArray& path)
     listed().items.insert(path);
 }
 
-void Forget(const QByteArray& path)
+void forget(const QByteArray& path)
 {
     const QMutexLocker locker(&listed().lock);
     listed().items.remove(path);
 }
 
-void RemoveAll()
+void removeAll()
 {
     const QMutexLocker locker(&listed().lock);
     for (const QByteArray& path : std::as_const(listed().items))
@@ -160,13 +160,13 @@ void RemoveAll()
     listed().ended = true;
 }
 
-void StopPublishing()
+void stopPublishing()
 {
     const QMutexLocker locker(&listed().lock);
     g_publishingStopped = true;
 }
 
-int Publish(const std::function<int()>& rename)
+int publish(const std::function<int()>& rename)
 {
     const QMutexLocker locker(&listed().lock);
     if (g_publishingStopped) {
@@ -176,43 +176,43 @@ int Publish(const std::function<int()>& rename)
     return rename();
 }
 
-QByteArray OwnerTag() { return hostPart() + '-' + QByteArray::number(qint64(::getpid())); }
+QByteArray ownerTag() { return hostPart() + '-' + QByteArray::number(qint64(::getpid())); }
 
-int CreateHeld(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
+int createHeld(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
                const std::function<QByteArray(const QString& name)>& pathOf, const std::function<QString()>& randomPart)
 {
-    // As many tries as CreateExclusively gives a name in the way; each lost one means a sweeper.
+    // As many tries as createExclusively gives a name in the way; each lost one means a sweeper.
     for (int attempt = 0; attempt < 100; ++attempt) {
         UniqueFd file;
         QByteArray path;
         {
             // Made and listed as one step: a file made just before the end and listed after
-            // RemoveAll would be left behind.
+            // removeAll would be left behind.
             const QMutexLocker locker(&listed().lock);
             if (listed().ended) {
                 errno = ECANCELED;
                 return -1;
             }
-            file.reset(CreateExclusively(folderFd, nameFor, mode, name, randomPart));
+            file.reset(createExclusively(folderFd, nameFor, mode, name, randomPart));
             if (!file.isOpen())
                 return -1;
             path = pathOf(*name);
             listed().items.insert(path);
         }
-        const QByteArray native = Main::NativePath(*name);
+        const QByteArray native = Paths::nativePath(*name);
         if (hold(folderFd, native.constData(), file.get()))
             return file.release();
         // Still under its name, the file is gone with us rather than left to a sweeper that may
         // have been stopped half way.
         if (nameLeadsTo(folderFd, native.constData(), file.get()))
             ::unlinkat(folderFd, native.constData(), 0);
-        Forget(path);
+        forget(path);
     }
     errno = EEXIST;
     return -1;
 }
 
-void RemoveLeftovers(const QByteArray& folderPath, int folderFd,
+void removeLeftovers(const QByteArray& folderPath, int folderFd,
                      const std::function<QByteArray(const QByteArray& name)>& ownerPartOf)
 {
     if (!firstLookThrough(folderPath, folderFd))

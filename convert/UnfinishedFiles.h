@@ -21,32 +21,32 @@
 namespace UnfinishedFiles {
 
 // Native paths; safe to call from any thread.
-void Add(const QByteArray& path);
-void Forget(const QByteArray& path);
+void add(const QByteArray& path);
+void forget(const QByteArray& path);
 // Removes every listed file, and from then on every file as it is listed. For the last moments of
 // the program.
-void RemoveAll();
+void removeAll();
 
 // The program's last moments begin: from now on nothing is published (Publish refuses), so a
 // converter cut short by the end cannot leave its file under a final name, however complete the
 // file looks. Call before the converters are stopped.
-void StopPublishing();
-// Runs rename, which puts a finished file under its final name, unless StopPublishing came first;
+void stopPublishing();
+// Runs rename, which puts a finished file under its final name, unless stopPublishing came first;
 // the two are decided under one lock, so a publish is either done before the end began or not at
 // all. Returns rename's result, or -1 with errno ECANCELED when refused.
-int Publish(const std::function<int()>& rename);
+int publish(const std::function<int()>& rename);
 
 // "<host>-<pid>" of this process, the host name kept to letters, digits and "-": the maker's part
 // of every name listed here. A name carries it followed by "-" and its random part.
-QByteArray OwnerTag();
+QByteArray ownerTag();
 
-// CreateExclusively (common/SystemCalls.h), then takes the exclusive lock that tells sweepers the
+// createExclusively (common/SystemCalls.h), then takes the exclusive lock that tells sweepers the
 // file is in use, on the descriptor returned. The file is listed (as pathOf gives its native path
 // for its name) in the same step as it is created, so the program's end, whenever it comes, either
 // finds it listed or keeps it from being made (ECANCELED). A file that a sweeper took between the
 // creation and the lock is left to it and another name drawn. Returns -1 with errno set when no
 // file can be created.
-int CreateHeld(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
+int createHeld(int folderFd, const std::function<QString(const QString& randomPart)>& nameFor, mode_t mode, QString* name,
                const std::function<QByteArray(const QString& name)>& pathOf, const std::function<QString()>& randomPart = {});
 
 // Removes from the folder at folderPath, open as folderFd, what processes of this machine that
@@ -55,7 +55,7 @@ int CreateHeld(int folderFd, const std::function<QString(const QString& randomPa
 // link, only when no process we can see has that pid, and only when we can take their lock at
 // once and the name still leads to the file we locked. Each folder is looked through once per
 // process: leftovers come from runs before this one.
-void RemoveLeftovers(const QByteArray& folderPath, int folderFd,
+void removeLeftovers(const QByteArray& folderPath, int folderFd,
                      const std::function<QByteArray(const QByteArray& name)>& ownerPartOf);
 
 } // namespace UnfinishedFiles

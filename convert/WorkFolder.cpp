@@ -1,8 +1,8 @@
 #include "convert/WorkFolder.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ReportFile.h"
 
@@ -79,14 +79,14 @@ QString standIn(const QString& base, int baseFd)
 {
     const QByteArray earlier = earlierStandIn(baseFd);
     if (!earlier.isEmpty())
-        return base + QLatin1Char('/') + NativeNames::Decode(earlier);
-    QByteArray pattern = Main::NativePath(base) + '/' + usualName() + "-XXXXXX";
+        return base + QLatin1Char('/') + NativeNames::decode(earlier);
+    QByteArray pattern = Paths::nativePath(base) + '/' + usualName() + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw Failure::fromErrno(
             errno,
             QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1")
                 .arg(base + QLatin1Char('/') + QString::fromLatin1(usualName()) + QStringLiteral("-XXXXXX")));
-    return NativeNames::Decode(pattern);
+    return NativeNames::decode(pattern);
 }
 
 Failure cannotCreate(int error, const QString& folder)
@@ -97,7 +97,7 @@ Failure cannotCreate(int error, const QString& folder)
 
 UniqueFd openBase(const QString& base, const QString& usual)
 {
-    UniqueFd baseFd(::open(Main::NativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd baseFd(::open(Paths::nativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!baseFd.isOpen())
         throw cannotCreate(errno, usual);
     return baseFd;
@@ -105,22 +105,22 @@ UniqueFd openBase(const QString& base, const QString& usual)
 
 } // namespace
 
-QString Base()
+QString baseFolder()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (isPrivateFolderOfOurs(runtime))
-        return NativeNames::Decode(runtime);
+        return NativeNames::decode(runtime);
     for (const char* name : {"TMPDIR", "TEMP"}) {
         const QByteArray value = qgetenv(name);
         if (!value.isEmpty())
-            return NativeNames::Decode(value);
+            return NativeNames::decode(value);
     }
     return QStringLiteral("/tmp");
 }
 
-QString Prepare()
+QString prepare()
 {
-    const QString base = Main::CollapseBackslashes(Base() + QLatin1Char('/'));
+    const QString base = Paths::collapseSeparators(baseFolder() + QLatin1Char('/'));
     const QString usual = base + QString::fromLatin1(usualName());
     const UniqueFd baseFd = openBase(base, usual);
     if (::mkdirat(baseFd.get(), usualName().constData(), 0700) != 0 && errno != EEXIST)
@@ -137,20 +137,20 @@ QString Prepare()
         throw Failure::fromErrno(errno,
                                  QCoreApplication::translate("ConversionReasons", "Cannot use the work folder %1").arg(usual));
     }
-    ReportFile::RemoveLeftovers(folder);
+    ReportFile::removeLeftovers(folder);
     return folder;
 }
 
-void Check()
+void check()
 {
-    const QString base = Main::CollapseBackslashes(Base() + QLatin1Char('/'));
+    const QString base = Paths::collapseSeparators(baseFolder() + QLatin1Char('/'));
     const QString usual = base + QString::fromLatin1(usualName());
     const UniqueFd baseFd = openBase(base, usual);
     struct stat named {};
     if (::fstatat(baseFd.get(), usualName().constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(named.st_mode)
         && named.st_uid == ::getuid())
         return;
-    // Missing, or taken by someone else: Prepare() makes a folder in the base.
+    // Missing, or taken by someone else: prepare() makes a folder in the base.
     if (::faccessat(baseFd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
         throw cannotCreate(errno, usual);
 }

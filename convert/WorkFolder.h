@@ -11,7 +11,7 @@ namespace WorkFolder {
 // (the per-user runtime folder, private by definition), else $TMPDIR, else $TEMP, else /tmp.
 // TEMP comes after TMPDIR, as it does for Linux programs; it is still honoured, so a script or a
 // test can give Clipwend a folder of its own without touching what other programs use.
-QString Base();
+QString baseFolder();
 
 // Returns the work folder, <base>/clipwend-<uid>, created with mode 0700 when missing and made
 // private again when it is ours but open to others. When that name is taken by something that is
@@ -19,11 +19,11 @@ QString Base();
 // <base>/clipwend-<uid>-XXXXXX, is used instead: one made that way before when there is one, else
 // a new one. Reports that gone processes of this machine left there are removed. Fails (Failure
 // naming the folder and the cause) only when no private folder can be had in base.
-QString Prepare();
+QString prepare();
 
-// Whether Prepare() would have a folder, asked without making, changing or removing anything (for
-// a dry run): fails as Prepare() fails when the base cannot be opened, or when no folder of ours
+// Whether prepare() would have a folder, asked without making, changing or removing anything (for
+// a dry run): fails as prepare() fails when the base cannot be opened, or when no folder of ours
 // is there and none could be made in the base.
-void Check();
+void check();
 
 } // namespace WorkFolder

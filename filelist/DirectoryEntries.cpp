@@ -1,7 +1,7 @@
 #include "filelist/DirectoryEntries.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +19,7 @@ DirectoryEntries::DirectoryEntries(const QString& folder, int parentFd, const QB
 {
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
     m_fd.reset(parentFd >= 0 ? ::openat(parentFd, nameInParent.constData(), flags)
-                             : ::open(Main::NativePath(folder).constData(), flags));
+                             : ::open(Paths::nativePath(folder).constData(), flags));
     if (!m_fd.isOpen()) {
         m_openError = errno;
         return;
@@ -80,10 +80,10 @@ bool DirectoryEntries::statusOf(const char* name, bool followLinks, struct stat&
 
 bool DirectoryEntries::opensAsRegularFile(const char* name) const
 {
-    return m_fd.isOpen() && OpensAsRegularFileAt(m_fd.get(), name);
+    return m_fd.isOpen() && opensAsRegularFileAt(m_fd.get(), name);
 }
 
-bool OpensAsRegularFileAt(int dirFd, const char* path)
+bool opensAsRegularFileAt(int dirFd, const char* path)
 {
     const UniqueFd fd(::openat(dirFd, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.isOpen())

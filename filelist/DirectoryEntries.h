@@ -12,7 +12,7 @@
 // True when the path (relative to the open folder dirFd, or AT_FDCWD) opens as a regular file.
 // It is opened read-only and without blocking, so FIFOs, sockets, devices, folders and missing
 // paths give false without waiting.
-bool OpensAsRegularFileAt(int dirFd, const char* path);
+bool opensAsRegularFileAt(int dirFd, const char* path);
 
 // One pass over the entries of a folder, "." and ".." left out, in the order the file system
 // gives them. The folder stays open while the object lives, so its entries can be examined

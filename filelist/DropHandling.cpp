@@ -12,43 +12,43 @@
 namespace DropHandling {
 namespace {
 
-QString LocalPathOf(const QUrl& url)
+QString localPathOf(const QUrl& url)
 {
     // toLocalFile() would turn a name that is not UTF-8 into replacement characters, so the
     // percent-encoded bytes are decoded here, exactly.
     const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    return NativeNames::Decode(bytes);
+    return NativeNames::decode(bytes);
 }
 
 } // namespace
 
-QStringList DroppedFilePaths(const QMimeData& data)
+QStringList droppedFilePaths(const QMimeData& data)
 {
     QStringList paths;
     if (!data.hasUrls())
         return paths;
     const QList<QUrl> urls = data.urls();
     for (const QUrl& url : urls) {
-        const QString path = url.isLocalFile() ? LocalPathOf(url) : QString();
+        const QString path = url.isLocalFile() ? localPathOf(url) : QString();
         if (!path.isEmpty())
             paths.append(path);
     }
     return paths;
 }
 
-bool OffersFileList(const QMimeData& data) { return !DroppedFilePaths(data).isEmpty(); }
+bool offersFileList(const QMimeData& data) { return !droppedFilePaths(data).isEmpty(); }
 
-void AddDroppedItems(FileRows& rows, const QStringList& paths)
+void addDroppedItems(FileRows& rows, const QStringList& paths)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("ListView1_OLEDragDrop")));
+    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("ListView1_OLEDragDrop")));
     for (const QString& path : paths) {
-        const std::optional<AddFolder::PathFacts> facts = AddFolder::InspectPath(path);
+        const std::optional<FolderWalk::PathFacts> facts = FolderWalk::inspectPath(path);
         if (!facts)
             continue;
         if (facts->isFolder)
-            AddFolder::AddFolderTreeFiles(path, QStringLiteral("*.*"), rows, procedure);
+            FolderWalk::addFolderTreeFiles(path, QStringLiteral("*.*"), rows, procedure);
         else
-            rows.AddFileRow(path);
+            rows.addRow(path);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "common/ErrorReport.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "filelist/FileRows.h"
 
 #include <QCoreApplication>
@@ -16,28 +16,28 @@ constexpr qsizetype kResultCapacity = 30000;
 
 QString folderOf(const QString& path)
 {
-    const QString folder = Main::GetFolderPart(path);
+    const QString folder = Paths::folderPart(path);
     return folder.size() > 1 ? folder.chopped(1) : folder;
 }
 
 } // namespace
 
-QString DialogResultText(const QStringList& pickedPaths)
+QString dialogResultText(const QStringList& pickedPaths)
 {
     if (pickedPaths.size() <= 1)
         return pickedPaths.value(0);
     // The dialog picks files of one folder, so every path starts with the first one's folder.
     const QString folder = folderOf(pickedPaths.first());
-    const qsizetype prefix = Main::GetFolderPart(pickedPaths.first()).size();
+    const qsizetype prefix = Paths::folderPart(pickedPaths.first()).size();
     QString text = folder;
     for (const QString& path : pickedPaths)
         text.append(kNul).append(QStringView(path).mid(prefix));
     return text;
 }
 
-void AddFilesFromDialog(FileRows& rows)
+void addFilesFromDialog(FileRows& rows)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
+    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
     QString title;
     QString filter;
     QString result;
@@ -48,7 +48,7 @@ void AddFilesFromDialog(FileRows& rows)
     procedure.step(110, [&] { filter = QCoreApplication::translate("FileDialogAdd", "AVI Files (*.avi)"); });
     procedure.step(112, [&] {
         const QStringList picked = Dialogs::current().chooseFiles(title, filter);
-        result = DialogResultText(picked);
+        result = dialogResultText(picked);
         // One NUL ends a single path, two end a list.
         tooManyFiles = result.size() + (picked.size() > 1 ? 2 : 1) > kResultCapacity;
     });
@@ -64,14 +64,14 @@ void AddFilesFromDialog(FileRows& rows)
     if (procedure.condition(118, [&] { return parts.size() == 1; })) {
         QString path;
         procedure.step(120, [&] { path = parts.value(0); });
-        procedure.step(122, [&] { rows.AddFileRow(path); });
+        procedure.step(122, [&] { rows.addRow(path); });
         return;
     }
     for (qsizetype i = 1; i < parts.size(); ++i) {
         QString path;
         procedure.step(136, [&] { path = parts.at(0) + u'/' + parts.at(i); });
-        procedure.step(138, [&] { path = Main::CollapseBackslashes(path); });
-        procedure.step(140, [&] { rows.AddFileRow(path); });
+        procedure.step(138, [&] { path = Paths::collapseSeparators(path); });
+        procedure.step(140, [&] { rows.addRow(path); });
     }
 }
 

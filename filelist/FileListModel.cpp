@@ -25,7 +25,7 @@ FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent)
 
 QString FileListModel::rowText(int position) const { return validPosition(position) ? m_paths.at(position - 1) : QString(); }
 
-void FileListModel::AddFileRow(const QString& path)
+void FileListModel::addRow(const QString& path)
 {
     m_paths.append(path);
     m_states.emplace_back();
@@ -63,7 +63,7 @@ int FileListModel::positionOf(quint64 id) const
     return m_positions.value(id, 0);
 }
 
-bool FileListModel::ListContains(const QString& path) const { return m_paths.contains(path, Qt::CaseSensitive); }
+bool FileListModel::contains(const QString& path) const { return m_paths.contains(path, Qt::CaseSensitive); }
 
 void FileListModel::setRowText(int position, const QString& text)
 {
@@ -189,7 +189,7 @@ QString FileListModel::cellText(int row, int column) const
     switch (column) {
     case NameColumn: return namePart(m_paths.at(row)).toString();
     case FolderColumn: return folderPart(m_paths.at(row)).toString();
-    case StateColumn: return RowStates::Text(m_states[row]);
+    case StateColumn: return RowStates::text(m_states[row]);
     default: return {};
     }
 }
@@ -201,11 +201,11 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole: return cellText(row, index.column());
-    case Qt::ToolTipRole: return RowStates::ToolTip(m_paths.at(row), m_states[row]);
+    case Qt::ToolTipRole: return RowStates::toolTip(m_paths.at(row), m_states[row]);
     case Qt::AccessibleTextRole: {
         // A screen reader on the row hears which file it is and how it fared.
         const QString text = cellText(row, index.column());
-        const QString state = RowStates::Text(m_states[row]);
+        const QString state = RowStates::text(m_states[row]);
         return index.column() == NameColumn && !state.isEmpty() ? text + QStringLiteral(", ") + state : text;
     }
     default: return {};

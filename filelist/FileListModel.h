@@ -14,7 +14,7 @@
 // order is the order of adding as changed by the user. Kept as plain lists so that very long
 // lists stay cheap. Views see three columns: the file's name, its folder and its state.
 //
-// Appends are announced to views in batches: AddFileRow only stores the path, and the rows added
+// Appends are announced to views in batches: addRow only stores the path, and the rows added
 // since the last announcement reach the views together when the event loop next runs, at most
 // ten times a second (and always before any other change). A view lays out and repaints all its
 // rows for an announcement, so a folder add of tens of thousands of files that yields every few
@@ -30,8 +30,8 @@ public:
     // FileRows
     int rowCount() const override { return int(m_paths.size()); }
     QString rowText(int position) const override;
-    void AddFileRow(const QString& path) override;
-    bool ListContains(const QString& path) const override;
+    void addRow(const QString& path) override;
+    bool contains(const QString& path) const override;
 
     // Puts another file in the row; the state was the old file's, so it goes.
     void setRowText(int position, const QString& text);
@@ -64,7 +64,7 @@ public:
     // Tells the views about rows appended since the last time; cheap when there are none.
     void announcePendingRows();
 
-    // QAbstractTableModel: what the views know, which lags behind AddFileRow until announced.
+    // QAbstractTableModel: what the views know, which lags behind addRow until announced.
     int rowCount(const QModelIndex& parent) const override;
     int columnCount(const QModelIndex& parent) const override;
     QVariant data(const QModelIndex& index, int role) const override;

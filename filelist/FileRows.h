@@ -10,7 +10,7 @@ public:
     virtual int rowCount() const = 0;
     virtual QString rowText(int position) const = 0;
     // Appends one row holding path; no check of any kind.
-    virtual void AddFileRow(const QString& path) = 0;
+    virtual void addRow(const QString& path) = 0;
     // True when a row's text equals path exactly (case-sensitive).
-    virtual bool ListContains(const QString& path) const = 0;
+    virtual bool contains(const QString& path) const = 0;
 };

@@ -1,8 +1,8 @@
 #include "filelist/FolderFiles.h"
 
 #include "common/Failure.h"
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 #include "filelist/DirectoryEntries.h"
 #include "filelist/NameRules.h"
 
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-namespace AddFolder {
+namespace FolderWalk {
 namespace {
 
 bool nameIsHidden(const QString& path)
@@ -47,16 +47,16 @@ PathFacts factsOf(const struct stat& own, const struct stat& target, bool hidden
 
 Failure fileNotFound(const QString& path)
 {
-    return {Failure::FileNotFound, QCoreApplication::translate("AddFolder", "File not found: %1").arg(path)};
+    return {Failure::FileNotFound, QCoreApplication::translate("FolderWalk", "File not found: %1").arg(path)};
 }
 
 } // namespace
 
-std::optional<PathFacts> InspectPath(const QString& path)
+std::optional<PathFacts> inspectPath(const QString& path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    const QByteArray native = Main::NativePath(path);
+    const QByteArray native = Paths::nativePath(path);
     struct stat own {};
     if (::lstat(native.constData(), &own) != 0)
         return std::nullopt;
@@ -66,9 +66,9 @@ std::optional<PathFacts> InspectPath(const QString& path)
     return factsOf(own, target, nameIsHidden(path));
 }
 
-bool FileIsAccessible(const QString& path)
+bool fileIsAccessible(const QString& path)
 {
-    return !path.isEmpty() && OpensAsRegularFileAt(AT_FDCWD, Main::NativePath(path).constData());
+    return !path.isEmpty() && opensAsRegularFileAt(AT_FDCWD, Paths::nativePath(path).constData());
 }
 
 FolderReading::FolderReading(const QString& folder, int parentFd, const QByteArray& nameInParent)
@@ -98,14 +98,14 @@ void FolderReading::read(const QString& pattern, QStringList* subfolderNames)
                 // Any name opens on Linux, so every subfolder is walked; one that is not UTF-8
                 // keeps its exact bytes, for opening it and for the paths of the files below it.
                 if (subfolderNames)
-                    subfolderNames->append(NativeNames::Decode(QByteArrayView(m_entries->name())));
+                    subfolderNames->append(NativeNames::decode(QByteArrayView(m_entries->name())));
                 continue;
             }
             const QByteArrayView raw(m_entries->name());
             if (kind != DirectoryEntries::Kind::RegularFile || !wildcard.mayMatch(raw))
                 continue;
             // A name that is not UTF-8 still becomes a row; the converter gets its exact bytes.
-            QString name = NativeNames::Decode(raw);
+            QString name = NativeNames::decode(raw);
             // Whether it opens is asked by the caller (fileIsAccessible), so that a tree's files
             // are opened once each: the opens are most of the time an add over a large tree takes.
             if (wildcard.matches(name))
@@ -122,7 +122,7 @@ void FolderReading::read(const QString& pattern, QStringList* subfolderNames)
 void FolderReading::sortFound()
 {
     std::sort(m_found.begin(), m_found.end(),
-              [](const FoundFile& a, const FoundFile& b) { return NtfsNameLess(a.name, b.name); });
+              [](const FoundFile& a, const FoundFile& b) { return ntfsNameLess(a.name, b.name); });
 }
 
 const std::vector<FolderReading::FoundFile>& FolderReading::searchResult() const
@@ -155,7 +155,7 @@ bool FolderReading::hasExactly(const FoundFile& file, int attributes) const
     return fileAttributes(file) == attributes;
 }
 
-QStringList GetFilesInFolder(QString folder, const QString& pattern)
+QStringList filesInFolder(QString folder, const QString& pattern)
 {
     FolderReading reading(folder);
     reading.read(pattern, nullptr);
@@ -166,4 +166,4 @@ QStringList GetFilesInFolder(QString folder, const QString& pattern)
     return names;
 }
 
-} // namespace AddFolder
+} // namespace FolderWalk

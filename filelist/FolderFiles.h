@@ -12,7 +12,7 @@
 class DirectoryEntries;
 
 // The file side of the AddFolder module: what a folder holds and whether a path can be used.
-namespace AddFolder {
+namespace FolderWalk {
 
 // Windows attribute values, as the walk and the file pass compare them. Here a folder counts
 // Directory, a regular file Archive, a name beginning with "." Hidden, a symbolic link
@@ -30,11 +30,11 @@ struct PathFacts {
 
 // The facts of an existing path (links followed for existence and identity); none when the
 // path or a link's target is missing. Never fails.
-std::optional<PathFacts> InspectPath(const QString& path);
+std::optional<PathFacts> inspectPath(const QString& path);
 
 // True when the path opens as an existing regular file; opened read-only and without blocking,
 // so FIFOs, sockets, devices, folders and missing paths give false. Never fails.
-bool FileIsAccessible(const QString& path);
+bool fileIsAccessible(const QString& path);
 
 // One reading of a folder: it is opened once and its entries read once, for the subfolders the
 // walk lists and for the directory search of the file pass alike, and its files are checked
@@ -65,11 +65,11 @@ public:
     void read(const QString& pattern, QStringList* subfolderNames);
 
     // The regular files that match the pattern, in NTFS name order; those of them that open
-    // (fileIsAccessible) are what GetFilesInFolder gives. Throws the failure that spoiled the
+    // (fileIsAccessible) are what filesInFolder gives. Throws the failure that spoiled the
     // search, if any; a folder that is gone or closed to us holds nothing.
     const std::vector<FoundFile>& searchResult() const;
 
-    // FileIsAccessible of a found file, and its attribute value (throws Failure (File not found)
+    // fileIsAccessible of a found file, and its attribute value (throws Failure (File not found)
     // when it is gone).
     bool fileIsAccessible(const FoundFile& file) const;
     int fileAttributes(const FoundFile& file) const;
@@ -90,6 +90,6 @@ private:
 // in NTFS name order; empty when there are none. A folder that is missing or cannot be read holds
 // nothing; a name that is not valid UTF-8 cannot become a row and is left out. Other failures to
 // read the folder throw Failure.
-QStringList GetFilesInFolder(QString folder, const QString& pattern);
+QStringList filesInFolder(QString folder, const QString& pattern);
 
-} // namespace AddFolder
+} // namespace FolderWalk

@@ -1,15 +1,15 @@
 #include "filelist/FolderPicker.h"
 
 #include "common/Dialogs.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 
-namespace AddFolder {
+namespace FolderWalk {
 
-QString BrowseForFolder(const QString& title, const QString& initialFolder)
+QString browseForFolder(const QString& title, const QString& initialFolder)
 {
     // A remembered folder that is gone leaves the picker at its default place.
-    const QString start = Main::FolderExists(initialFolder) ? initialFolder : QString();
+    const QString start = Paths::folderExists(initialFolder) ? initialFolder : QString();
     return Dialogs::current().chooseFolder(title, start);
 }
 
-} // namespace AddFolder
+} // namespace FolderWalk

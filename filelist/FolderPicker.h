@@ -2,11 +2,11 @@
 
 #include <QString>
 
-namespace AddFolder {
+namespace FolderWalk {
 
 // The modal folder picker, opening at initialFolder when that folder exists. Returns the chosen
 // folder as the picker gives it ("/" for the root, otherwise without a trailing "/"), or the
 // empty text when cancelled.
-QString BrowseForFolder(const QString& title, const QString& initialFolder);
+QString browseForFolder(const QString& title, const QString& initialFolder);
 
-} // namespace AddFolder
+} // namespace FolderWalk

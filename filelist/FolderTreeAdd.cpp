@@ -2,7 +2,7 @@
 
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/StoredChoices.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
@@ -10,9 +10,9 @@
 
 #include <QCoreApplication>
 
-namespace AddFolder {
+namespace FolderWalk {
 
-bool AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure,
+bool addFolderTreeFiles(const QString& folder, const QString& pattern, FileRows& rows, ReportingProcedure& procedure,
                         const WalkControl& control)
 {
     QStringList folders;
@@ -34,22 +34,22 @@ bool AddFolderTreeFiles(const QString& folder, const QString& pattern, FileRows&
             procedure.step(130, [&] { path = entry + file.name; });
             if (procedure.condition(
                     132, [&] { return reading.fileIsAccessible(file) && !reading.hasExactly(file, Archive | Hidden); }))
-                procedure.step(134, [&] { rows.AddFileRow(doubled ? Main::CollapseBackslashes(path) : path); });
+                procedure.step(134, [&] { rows.addRow(doubled ? Paths::collapseSeparators(path) : path); });
         }
     };
-    return WalkFolderTree(folders, true, pattern, addFiles, control);
+    return walkFolderTree(folders, true, pattern, addFiles, control);
 }
 
-void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
+void addAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")));
+    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")));
     QString extension;
     QString chosen;
     procedure.step(100, [&] { extension = QStringLiteral("avi"); });
     procedure.step(104, [&] { StoredChoices::Extension.store(extension); });
     procedure.step(106, [&] {
         const QString lastFolder = StoredChoices::LastFolder.value();
-        chosen = BrowseForFolder(QCoreApplication::translate("AddFolder", "Please select folder:"), lastFolder);
+        chosen = browseForFolder(QCoreApplication::translate("FolderWalk", "Please select folder:"), lastFolder);
     });
     if (procedure.condition(108, [&] { return chosen.isEmpty(); }))
         return;
@@ -58,9 +58,9 @@ void AddAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
     // state the run relies on to keep the list from being cleared under it.
     const bool runWasBusy = window.isBusy();
     procedure.step(114, [&] { window.setMousePointer(Hourglass); });
-    AddFolderTreeFiles(chosen, QStringLiteral("*.") + extension, rows, procedure);
+    addFolderTreeFiles(chosen, QStringLiteral("*.") + extension, rows, procedure);
     if (!runWasBusy)
         procedure.step(138, [&] { window.setMousePointer(DefaultPointer); });
 }
 
-} // namespace AddFolder
+} // namespace FolderWalk

@@ -3,7 +3,7 @@
 #include "common/ErrorReport.h"
 #include "common/EventYield.h"
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/NameRules.h"
@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace AddFolder {
+namespace FolderWalk {
 namespace {
 
 // The parent folder of the subfolders being looked at, kept open: the subfolders of one parent
@@ -31,7 +31,7 @@ public:
         if (folder != m_path) {
             m_fd.reset();
             m_path = folder;
-            m_fd.reset(::open(Main::NativePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            m_fd.reset(::open(Paths::nativePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
         return m_fd.get();
     }
@@ -68,7 +68,7 @@ private:
     FolderVisit m_visit;
     WalkControl m_control;
     OpenParent m_parent;
-    ReportingProcedure m_standard{LocationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"))};
+    ReportingProcedure m_standard{locationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"))};
     QSet<QPair<quint64, quint64>> m_reached;
 };
 
@@ -102,7 +102,7 @@ void FolderTreeWalk::tellUnreadable(const QString& entry, int error) const
     if (!m_control.unreadableFolder)
         return;
     // The folder as a user would name it: one separator between names, none at the end.
-    QString folder = entry.contains(QLatin1String("//")) ? Main::CollapseBackslashes(entry) : entry;
+    QString folder = entry.contains(QLatin1String("//")) ? Paths::collapseSeparators(entry) : entry;
     if (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     m_control.unreadableFolder(folder, QString::fromLocal8Bit(std::strerror(error)));
@@ -113,7 +113,7 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     // A subfolder's entry is its parent's entry, its name and "/".
     const qsizetype nameStart = entry.lastIndexOf(u'/', entry.size() - 2) + 1;
     const int parentFd = callersEntry ? -1 : m_parent.fdFor(entry.left(nameStart));
-    FolderReading reading(entry, parentFd, Main::NativePath(entry.mid(nameStart, entry.size() - nameStart - 1)));
+    FolderReading reading(entry, parentFd, Paths::nativePath(entry.mid(nameStart, entry.size() - nameStart - 1)));
     if (!reading.isOpen()) {
         const int error = reading.openError();
         // Closed to us: its subfolders cannot be listed, so it leaves the list.
@@ -132,7 +132,7 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
         return false;
     m_reached.insert(identity);
 
-    EventYield::CoalescedDoEvents();
+    EventYield::processEventsCoalesced();
     // Every depth is walked, as find(1) walks it: paths here have no length limit of their own.
     // (The walk would leave out folders that are both hidden and system; no folder is one here.)
     const bool lookInside = listSubfolders;
@@ -142,9 +142,9 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     } catch (const std::exception&) {
         // A folder that fails while being read keeps the subfolders read so far.
     }
-    std::sort(names.begin(), names.end(), NtfsNameLess);
+    std::sort(names.begin(), names.end(), ntfsNameLess);
     for (const QString& name : std::as_const(names)) {
-        EventYield::CoalescedDoEvents();
+        EventYield::processEventsCoalesced();
         next.append(entry + name + u'/');
     }
     return keep(entry, reading);
@@ -152,16 +152,16 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
 
 } // namespace
 
-bool IsRootFolder(const QString& entry)
+bool isRootFolder(const QString& entry)
 {
     return !entry.isEmpty() && std::all_of(entry.begin(), entry.end(), [](QChar c) { return c == u'/'; });
 }
 
-bool WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit,
+bool walkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit,
                     const WalkControl& control)
 {
     FolderTreeWalk walk(pattern, visit, control);
     return walk.run(folders, recurse);
 }
 
-} // namespace AddFolder
+} // namespace FolderWalk

@@ -6,13 +6,13 @@
 #include <functional>
 
 // The folder walk of the AddFolder module.
-namespace AddFolder {
+namespace FolderWalk {
 
 class FolderReading;
 
 // True for the root folder, which may be written with several separators ("//" once the walk
 // has appended its own).
-bool IsRootFolder(const QString& entry);
+bool isRootFolder(const QString& entry);
 
 // Called for each folder of the walk's result, in the result's order, while the folder is open.
 using FolderVisit = std::function<void(const QString& entry, const FolderReading& reading)>;
@@ -39,7 +39,7 @@ struct WalkControl {
 // With visit, each folder's directory search for the pattern is made from the same reading and
 // handed to it: the tree's files in the order of the folder list, with every folder read only
 // once. False when the walk was stopped before its end.
-bool WalkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit,
+bool walkFolderTree(QStringList& folders, bool recurse, const QString& pattern, const FolderVisit& visit,
                     const WalkControl& control = {});
 
-} // namespace AddFolder
+} // namespace FolderWalk

@@ -1,7 +1,7 @@
 #include "filelist/KeptList.h"
 
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 #include "common/Settings.h"
 #include "filelist/FileListModel.h"
 
@@ -28,7 +28,7 @@ QByteArray encode(const QStringList& paths)
     QByteArray bytes(kHeader);
     bytes.append('\0');
     for (const QString& path : paths) {
-        bytes.append(NativeNames::Encode(path));
+        bytes.append(NativeNames::encode(path));
         bytes.append('\0');
     }
     return bytes;
@@ -57,7 +57,7 @@ Contents decode(QByteArrayView bytes)
     contents.paths.reserve(entries.size() - 1);
     for (qsizetype i = 1; i < entries.size(); ++i) {
         if (entries[i].startsWith('/'))
-            contents.paths.append(NativeNames::Decode(entries[i]));
+            contents.paths.append(NativeNames::decode(entries[i]));
         else
             contents.damaged = true;
     }
@@ -86,18 +86,18 @@ QStringList without(const QStringList& rows, const QStringList& taken)
 bool isGone(const QString& path)
 {
     struct stat info {};
-    return ::stat(Main::NativePath(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return ::stat(Paths::nativePath(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 } // namespace
 
-QString FilePath()
+QString filePath()
 {
-    const QFileInfo settings(SettingsFilePath());
+    const QFileInfo settings(settingsFilePath());
     return settings.absolutePath() + u'/' + settings.completeBaseName() + QStringLiteral(".filelist");
 }
 
-bool Write(const QString& file, const QStringList& paths, QString* error)
+bool write(const QString& file, const QStringList& paths, QString* error)
 {
     const auto fail = [&](const QString& reason) {
         if (error)
@@ -121,7 +121,7 @@ bool Write(const QString& file, const QStringList& paths, QString* error)
     return true;
 }
 
-Contents ReadContents(const QString& file)
+Contents readContents(const QString& file)
 {
     QFile in(file);
     if (!in.exists())
@@ -139,9 +139,9 @@ Contents ReadContents(const QString& file)
     return decode(in.readAll());
 }
 
-QStringList Read(const QString& file) { return ReadContents(file).paths; }
+QStringList read(const QString& file) { return readContents(file).paths; }
 
-QString SetAside(const QString& file)
+QString setAside(const QString& file)
 {
     // QFile::rename never replaces an existing file, so an earlier damaged list stays too.
     const QString base = file + QStringLiteral(".damaged");
@@ -155,21 +155,21 @@ QString SetAside(const QString& file)
     return {};
 }
 
-void AppendRows(FileListModel& list, const QStringList& paths)
+void appendRows(FileListModel& list, const QStringList& paths)
 {
     RowState missing;
     missing.kind = RowState::Kind::Missing;
     missing.reason = QCoreApplication::translate("KeptList", "The file was not found.");
     for (const QString& path : paths) {
-        list.AddFileRow(path);
+        list.addRow(path);
         if (isGone(path))
             list.setRowState(list.rowCount(), missing);
     }
 }
 
-void Restore(FileListModel& list, const QString& file) { AppendRows(list, Read(file)); }
+void restore(FileListModel& list, const QString& file) { appendRows(list, read(file)); }
 
-QStringList Merge(const QStringList& saved, const QStringList& mine, const QStringList& theirs)
+QStringList merge(const QStringList& saved, const QStringList& mine, const QStringList& theirs)
 {
     // What the file should hold, counted: theirs less what this window removed, plus what it added.
     const QStringList removed = without(saved, mine);

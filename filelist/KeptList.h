@@ -11,7 +11,7 @@ class FileListModel;
 namespace KeptList {
 
 // Where the list is kept: beside the settings file.
-QString FilePath();
+QString filePath();
 
 // What a kept list holds. A damaged list (cut short, an entry that is not an absolute path, bytes
 // of another kind) gives every entry that can still be read; one that cannot be opened gives none
@@ -24,27 +24,27 @@ struct Contents {
 
 // Replaces the kept list with paths as one step: a reader sees the old list or the new one,
 // never a part. Returns false with the reason in *error when the list could not be written.
-bool Write(const QString& file, const QStringList& paths, QString* error = nullptr);
+bool write(const QString& file, const QStringList& paths, QString* error = nullptr);
 
 // The kept list's contents; no list gives no paths.
-Contents ReadContents(const QString& file);
+Contents readContents(const QString& file);
 // The kept paths that can be read.
-QStringList Read(const QString& file);
+QStringList read(const QString& file);
 
 // Moves the file to a free name beside it, so that a list that is written next never replaces
 // it. Returns the new name, empty when it could not be moved.
-QString SetAside(const QString& file);
+QString setAside(const QString& file);
 
 // Appends paths to the list, a file that is gone meanwhile with the state Missing. The views hear
 // of the rows together, as of any other rows added at once.
-void AppendRows(FileListModel& list, const QStringList& paths);
+void appendRows(FileListModel& list, const QStringList& paths);
 // Appends the kept paths that can be read to the list.
-void Restore(FileListModel& list, const QString& file);
+void restore(FileListModel& list, const QString& file);
 
 // What the list file holds after a window's save: the window's own changes since it last saved
 // (its rows then: saved; now: mine) applied to what the file holds now (theirs), which another
 // window may have changed meanwhile. The window's rows come first in its order, and the rows only
 // the others have after them in the file's order. A path listed several times counts as often.
-QStringList Merge(const QStringList& saved, const QStringList& mine, const QStringList& theirs);
+QStringList merge(const QStringList& saved, const QStringList& mine, const QStringList& theirs);
 
 } // namespace KeptList

@@ -33,9 +33,9 @@ std::unique_ptr<QLockFile> lockList(const QString& file)
 // What the list file holds now; a damaged one is kept aside, since the next write replaces it.
 KeptList::Contents currentContents(const QString& file, QString* setAside)
 {
-    KeptList::Contents contents = KeptList::ReadContents(file);
+    KeptList::Contents contents = KeptList::readContents(file);
     if (contents.damaged)
-        *setAside = KeptList::SetAside(file);
+        *setAside = KeptList::setAside(file);
     return contents;
 }
 
@@ -67,9 +67,9 @@ void KeptListKeeper::restore()
         // The rows read become the list at once: a save that found the list gone would take them
         // for rows another window removed.
         if (contents.damaged)
-            written = !aside.isEmpty() && KeptList::Write(m_file, m_saved);
+            written = !aside.isEmpty() && KeptList::write(m_file, m_saved);
     }
-    KeptList::AppendRows(m_list, m_saved); // nothing to write unless the list had rows before
+    KeptList::appendRows(m_list, m_saved); // nothing to write unless the list had rows before
     if (!aside.isEmpty() || !written) {
         const QString where = aside.isEmpty() ? m_file : aside;
         Dialogs::current().showMessage(
@@ -118,7 +118,7 @@ bool KeptListKeeper::writeChanges(QString* error)
         qWarning().noquote() << QCoreApplication::translate("KeptList", "A damaged file list was kept as %1").arg(aside);
     // A list that cannot be opened is taken as this window left it.
     const QStringList theirs = current.readable ? current.paths : m_saved;
-    if (!KeptList::Write(m_file, KeptList::Merge(m_saved, mine, theirs), error))
+    if (!KeptList::write(m_file, KeptList::merge(m_saved, mine, theirs), error))
         return false;
     m_saved = mine;
     return true;

@@ -6,23 +6,23 @@
 
 namespace ListEditing {
 
-void RemoveSelectedRow(const BusyPointer& window, FileListModel& list, int selectedPosition)
+void removeSelectedRow(const BusyPointer& window, FileListModel& list, int selectedPosition)
 {
     if (window.isBusy() || list.rowCount() == 0 || selectedPosition < 1)
         return;
     list.removeRowAt(selectedPosition);
 }
 
-void RemoveSelectedRows(const BusyPointer& window, FileListModel& list, const QList<int>& selectedPositions)
+void removeSelectedRows(const BusyPointer& window, FileListModel& list, const QList<int>& selectedPositions)
 {
     if (window.isBusy())
         return;
     list.removePositions(selectedPositions);
 }
 
-void ClearList(const BusyPointer& window, FileListModel& list)
+void clearList(const BusyPointer& window, FileListModel& list)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
+    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
     if (procedure.condition(100, [&] { return window.isBusy(); }))
         return;
     procedure.step(100, [&] { list.clear(); });

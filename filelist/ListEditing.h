@@ -10,12 +10,12 @@ class FileListModel;
 namespace ListEditing {
 
 // Removes the row at selectedPosition (0 when no row is selected); no message either way.
-void RemoveSelectedRow(const BusyPointer& window, FileListModel& list, int selectedPosition);
+void removeSelectedRow(const BusyPointer& window, FileListModel& list, int selectedPosition);
 
 // Removes the rows at selectedPositions together (the row menu's "Remove", the Delete key).
-void RemoveSelectedRows(const BusyPointer& window, FileListModel& list, const QList<int>& selectedPositions);
+void removeSelectedRows(const BusyPointer& window, FileListModel& list, const QList<int>& selectedPositions);
 
-// "Clear List": removes every row; failures are reported as PushButton7_Click's line 100.
-void ClearList(const BusyPointer& window, FileListModel& list);
+// "Clear List": removes every row; failures are reported as onClearListButtonClicked's line 100.
+void clearList(const BusyPointer& window, FileListModel& list);
 
 } // namespace ListEditing

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace AddFolder {
+namespace FolderWalk {
 namespace {
 
 // Names are mostly ASCII; their letters are folded here without a call into the Unicode tables.
@@ -24,7 +24,7 @@ char16_t upper(QChar c)
 
 } // namespace
 
-bool MatchesWildcard(QStringView name, QStringView pattern)
+bool matchesWildcard(QStringView name, QStringView pattern)
 {
     if (pattern == u"*.*" || pattern == u"*")
         return true;
@@ -75,7 +75,7 @@ bool WildcardPattern::mayMatch(QByteArrayView nameBytes) const
     return std::any_of(nameBytes.begin(), nameBytes.end(), [](char b) { return uchar(b) >= 0x80; });
 }
 
-bool NtfsNameLess(const QString& a, const QString& b)
+bool ntfsNameLess(const QString& a, const QString& b)
 {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
@@ -87,4 +87,4 @@ bool NtfsNameLess(const QString& a, const QString& b)
     return a.size() < b.size();
 }
 
-} // namespace AddFolder
+} // namespace FolderWalk

@@ -6,11 +6,11 @@
 #include <QStringView>
 
 // The rules that the folder walk applies to names.
-namespace AddFolder {
+namespace FolderWalk {
 
 // Wildcard match as the directory search does it: "*" any run, "?" one character, letters in any
 // case; "*.*" matches every name, with or without a dot.
-bool MatchesWildcard(QStringView name, QStringView pattern);
+bool matchesWildcard(QStringView name, QStringView pattern);
 
 // One pattern applied to many names. A directory holds far more names than match, so for the
 // usual "*.avi" a name's bytes on disk are looked at first, and only a name that may match is
@@ -20,7 +20,7 @@ public:
     explicit WildcardPattern(const QString& pattern);
     // False only when the name (UTF-8 bytes) cannot match.
     bool mayMatch(QByteArrayView nameBytes) const;
-    bool matches(QStringView name) const { return m_matchesAll || MatchesWildcard(name, m_pattern); }
+    bool matches(QStringView name) const { return m_matchesAll || matchesWildcard(name, m_pattern); }
 
 private:
     QString m_pattern;
@@ -30,6 +30,6 @@ private:
 };
 
 // The order of names in an NTFS directory: character by character after upper-casing.
-bool NtfsNameLess(const QString& a, const QString& b);
+bool ntfsNameLess(const QString& a, const QString& b);
 
-} // namespace AddFolder
+} // namespace FolderWalk

@@ -1,21 +1,21 @@
 #include "filelist/RowActions.h"
 
 #include "common/Dialogs.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "filelist/FileListModel.h"
 
 namespace RowActions {
 
-void OpenContainingFolder(const FileListModel& list, int position)
+void openContainingFolder(const FileListModel& list, int position)
 {
     if (position < 1 || position > list.rowCount())
         return;
     const QString output = list.rowState(position).output;
     const QString file = output.isEmpty() ? list.rowText(position) : output;
-    Dialogs::current().openLocal(Main::GetFolderPart(file));
+    Dialogs::current().openLocal(Paths::folderPart(file));
 }
 
-void Play(const FileListModel& list, int position)
+void play(const FileListModel& list, int position)
 {
     const QString output = list.rowState(position).output;
     if (!output.isEmpty())

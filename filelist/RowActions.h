@@ -7,9 +7,9 @@ class FileListModel;
 namespace RowActions {
 
 // Opens the folder of the row's MP4 when it has one, else the folder of its source.
-void OpenContainingFolder(const FileListModel& list, int position);
+void openContainingFolder(const FileListModel& list, int position);
 
 // Hands the row's MP4 to the desktop's player; nothing when the row has none.
-void Play(const FileListModel& list, int position);
+void play(const FileListModel& list, int position);
 
 } // namespace RowActions

@@ -5,7 +5,7 @@
 
 namespace RowStates {
 
-QString Text(const RowState& state)
+QString text(const RowState& state)
 {
     switch (state.kind) {
     case RowState::Kind::None: return {};
@@ -25,7 +25,7 @@ QString Text(const RowState& state)
     return {};
 }
 
-QString ToolTip(const QString& source, const RowState& state)
+QString toolTip(const QString& source, const RowState& state)
 {
     QStringList lines{source};
     if (!state.reason.isEmpty())

@@ -21,9 +21,9 @@ namespace RowStates {
 
 // The state as the list's state column shows it, in the user's language, in a word or two so that
 // it fits its column ("Converted", "Converted in part"); empty for None.
-QString Text(const RowState& state);
+QString text(const RowState& state);
 
 // The row's tool tip: the source's full path, then the reason and the MP4's full path when known.
-QString ToolTip(const QString& source, const RowState& state);
+QString toolTip(const QString& source, const RowState& state);
 
 } // namespace RowStates

@@ -6,12 +6,12 @@ RunRows::RunRows(const FileListModel& list)
 {
     for (int position = 1; position <= list.rowCount(); ++position) {
         const QString path = list.rowText(position);
-        AddFileRow(path);
+        addRow(path);
         m_rows[m_fileOf.value(path)].append(list.rowId(position));
     }
 }
 
-void RunRows::AddFileRow(const QString& path)
+void RunRows::addRow(const QString& path)
 {
     if (m_fileOf.contains(path))
         return;

@@ -22,8 +22,8 @@ public:
     int rowCount() const override { return int(m_files.size()); }
     QString rowText(int position) const override { return m_files.value(position - 1); }
     // A file given once more is taken once.
-    void AddFileRow(const QString& path) override;
-    bool ListContains(const QString& path) const override { return m_fileOf.contains(path); }
+    void addRow(const QString& path) override;
+    bool contains(const QString& path) const override { return m_fileOf.contains(path); }
 
     // Puts state in every row that holds the run's file at position, wherever the row is now.
     void showState(FileListModel& list, int position, const RowState& state) const;

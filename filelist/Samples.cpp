@@ -3,7 +3,7 @@
 #include "common/AppInfo.h"
 #include "common/Dialogs.h"
 #include "common/ErrorReport.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/StoredChoices.h"
 #include "filelist/FileRows.h"
 #include "filelist/FolderFiles.h"
@@ -21,39 +21,39 @@ QString samplesFolder(const QString& installFolder) { return installFolder + QSt
 
 } // namespace
 
-QString ScramblingKey() { return StoredChoices::SnapshotKey.value(); }
+QString scramblingKey() { return StoredChoices::SnapshotKey.value(); }
 
-void RecordSampleFiles() { RecordSampleFilesFrom(AppInfo::InstallFolder()); }
+void recordSampleFiles() { recordSampleFilesFrom(AppInfo::installFolder()); }
 
-void RecordSampleFilesFrom(const QString& installFolder)
+void recordSampleFilesFrom(const QString& installFolder)
 {
     const QString folder = samplesFolder(installFolder);
     QStringList paths;
-    for (const QString& name : AddFolder::GetFilesInFolder(folder, QStringLiteral("*.*")))
+    for (const QString& name : FolderWalk::filesInFolder(folder, QStringLiteral("*.*")))
         paths.append(folder + name);
-    StoredChoices::Snapshot.store(ScrambleText(paths.join(kSeparator), ScramblingKey()));
+    StoredChoices::Snapshot.store(scrambleText(paths.join(kSeparator), scramblingKey()));
 }
 
-void LoadSampleFiles(FileRows& rows)
+void loadSampleFiles(FileRows& rows)
 {
-    const QString list = UnscrambleText(StoredChoices::Snapshot.value(), ScramblingKey());
+    const QString list = unscrambleText(StoredChoices::Snapshot.value(), scramblingKey());
     if (!list.isEmpty()) {
         for (const QString& path : list.split(kSeparator)) {
-            if (Main::FileExists(path) && !rows.ListContains(path))
-                rows.AddFileRow(path);
+            if (Paths::fileExists(path) && !rows.contains(path))
+                rows.addRow(path);
         }
     }
     if (Dialogs::current().askYesNo(QCoreApplication::translate(
             "Samples",
             "Would you like this software to open the folder where these sample files are stored (so that you can view "
             "them before working with them)?")))
-        Dialogs::current().openLocal(samplesFolder(AppInfo::InstallFolder()));
+        Dialogs::current().openLocal(samplesFolder(AppInfo::installFolder()));
 }
 
-void LoadSampleFilesReporting(FileRows& rows)
+void loadSampleFilesReporting(FileRows& rows)
 {
-    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton8_Click")));
-    procedure.step(100, [&] { LoadSampleFiles(rows); });
+    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton8_Click")));
+    procedure.step(100, [&] { loadSampleFiles(rows); });
 }
 
 } // namespace Samples

@@ -9,18 +9,18 @@ class FileRows;
 namespace Samples {
 
 // The scrambling key: the "SnapshotKey" setting, "marigold" when it is not set.
-QString ScramblingKey();
+QString scramblingKey();
 
 // Lists Samples/ of the installation folder and stores the paths, joined by "|" and scrambled,
 // in "Snapshot". No handler of its own: failures reach the caller.
-void RecordSampleFiles();
-void RecordSampleFilesFrom(const QString& installFolder);
+void recordSampleFiles();
+void recordSampleFilesFrom(const QString& installFolder);
 
 // Adds every recorded sample that still exists and is not listed yet, then asks whether to open
 // the installation folder's Samples/ in the file manager, every time. No handler of its own.
-void LoadSampleFiles(FileRows& rows);
+void loadSampleFiles(FileRows& rows);
 
-// "Load Sample/Example Files": LoadSampleFiles reported as PushButton8_Click's single line 100.
-void LoadSampleFilesReporting(FileRows& rows);
+// "Load Sample/Example Files": loadSampleFiles reported as onLoadSamplesButtonClicked's single line 100.
+void loadSampleFilesReporting(FileRows& rows);
 
 } // namespace Samples

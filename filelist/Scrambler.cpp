@@ -32,7 +32,7 @@ QByteArray shiftCodes(const QByteArray& codes, const QString& key, Shift shift)
     QByteArray out(codes.size(), Qt::Uninitialized);
     qsizetype keyAt = 0;
     for (qsizetype i = 0; i < codes.size(); ++i) {
-        EventYield::CoalescedDoEvents();
+        EventYield::processEventsCoalesced();
         const int c = static_cast<unsigned char>(codes[i]);
         const int k = static_cast<unsigned char>(keyCodes[keyAt]);
         keyAt = (keyAt + 1) % keyCodes.size();
@@ -43,7 +43,7 @@ QByteArray shiftCodes(const QByteArray& codes, const QString& key, Shift shift)
 
 } // namespace
 
-QString ScrambleText(const QString& text, const QString& key)
+QString scrambleText(const QString& text, const QString& key)
 {
     return QString::fromLatin1(shiftCodes(text.toUtf8(), key, [](int c, int k) {
         const int v = c + k;
@@ -51,7 +51,7 @@ QString ScrambleText(const QString& text, const QString& key)
     }));
 }
 
-QString UnscrambleText(const QString& text, const QString& key)
+QString unscrambleText(const QString& text, const QString& key)
 {
     return QString::fromUtf8(shiftCodes(latin1Codes(text), key, [](int c, int k) {
         const int v = c - k;

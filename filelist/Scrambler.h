@@ -9,7 +9,7 @@
 // with an invalid argument. Both yield to the event loop as they go.
 namespace Samples {
 
-QString ScrambleText(const QString& text, const QString& key);
-QString UnscrambleText(const QString& text, const QString& key);
+QString scrambleText(const QString& text, const QString& key);
+QString unscrambleText(const QString& text, const QString& key);
 
 } // namespace Samples

@@ -29,7 +29,7 @@ private:
 // A reader's figure that its callers subtract and compare: never below zero, and no longer than
 // a century, so no arithmetic on it can overflow.
 template <typename Optional>
-void RequireSaneDuration(const Optional& us)
+void requireSaneDuration(const Optional& us)
 {
     constexpr int64_t kCenturyUs = int64_t(100) * 366 * 24 * 3600 * 1'000'000;
     if (us && (*us < 0 || *us > kCenturyUs))

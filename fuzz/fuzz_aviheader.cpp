@@ -7,12 +7,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzInput input;
     const int fd = input.descriptor(data, size);
-    const AviHeader::Declaration declaration = AviHeader::Read(fd);
-    RequireSaneDuration(declaration.durationUs);
+    const AviHeader::Declaration declaration = AviHeader::read(fd);
+    requireSaneDuration(declaration.durationUs);
     if (declaration.heldBytes != 0 && declaration.heldBytes != int64_t(size))
         std::abort();
     if (declaration.declaredBytes < 0)
         std::abort();
-    RequireSaneDuration(AviHeader::PicturesEndUs(fd));
+    requireSaneDuration(AviHeader::picturesEndUs(fd));
     return 0;
 }

@@ -7,10 +7,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzInput input;
     const int fd = input.descriptor(data, size);
-    const Mp4Check::Mp4State state = Mp4Check::StateOf(fd);
+    const Mp4Check::Mp4State state = Mp4Check::stateOf(fd);
     if ((size == 0) != (state == Mp4Check::Mp4State::Empty))
         std::abort();
-    RequireSaneDuration(Mp4Check::DurationUs(fd));
-    Mp4Check::MediaIsThere(fd);
+    requireSaneDuration(Mp4Check::durationUs(fd));
+    Mp4Check::mediaIsThere(fd);
     return 0;
 }

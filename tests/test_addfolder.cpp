@@ -53,7 +53,7 @@ void TestAddFolder::walkGoesLevelByLevel()
     TempTree tree;
     tree.make({"A/a1.avi", "A/a2.avi", "A/B/b1.avi", "A/C/c1.avi", "A/B/D/d1.avi", "A/B/D/E/e1.avi", "A/note.txt"});
     QStringList folders{tree.path("A/")};
-    AddFolder::WalkFolderTree(folders, true, QString(), {});
+    FolderWalk::walkFolderTree(folders, true, QString(), {});
     QCOMPARE(relativeRows(tree, folders), (QStringList{"A/", "A/B/", "A/C/", "A/B/D/", "A/B/D/E/"}));
 
     RecordingRows rows;
@@ -80,10 +80,10 @@ void TestAddFolder::specialFilesAndLinks()
     // link is not a plain hidden file.
     QCOMPARE(addTree(tree, tree.root(), "*.*", rows),
              (QStringList{".hiddenlink.avi", "a.avi", "linked.avi", "linkedfolder/e.avi"}));
-    QVERIFY(!AddFolder::FileIsAccessible(tree.path("pipe.avi")));
-    QVERIFY(!AddFolder::FileIsAccessible(tree.path("socket.avi")));
-    QVERIFY(!AddFolder::FileIsAccessible(tree.root()));
-    QVERIFY(AddFolder::FileIsAccessible(tree.path("a.avi")));
+    QVERIFY(!FolderWalk::fileIsAccessible(tree.path("pipe.avi")));
+    QVERIFY(!FolderWalk::fileIsAccessible(tree.path("socket.avi")));
+    QVERIFY(!FolderWalk::fileIsAccessible(tree.root()));
+    QVERIFY(FolderWalk::fileIsAccessible(tree.path("a.avi")));
 }
 
 void TestAddFolder::linkLoopsAreWalkedOnce()
@@ -104,13 +104,13 @@ void TestAddFolder::rootJoinsCollapse()
 {
     // The picker gives the root with its separator; the entries then carry doubled separators,
     // which the rows lose. A folder given the same way stands in for "/" here.
-    QVERIFY(AddFolder::IsRootFolder("/"));
-    QVERIFY(AddFolder::IsRootFolder("//"));
-    QVERIFY(!AddFolder::IsRootFolder("/tmp/"));
+    QVERIFY(FolderWalk::isRootFolder("/"));
+    QVERIFY(FolderWalk::isRootFolder("//"));
+    QVERIFY(!FolderWalk::isRootFolder("/tmp/"));
     TempTree tree;
     tree.make({"a.avi", "sub/b.avi"});
     QStringList folders{tree.root() + "//"};
-    AddFolder::WalkFolderTree(folders, true, QString(), {});
+    FolderWalk::walkFolderTree(folders, true, QString(), {});
     QCOMPARE(folders, (QStringList{tree.root() + "//", tree.root() + "//sub/"}));
     RecordingRows rows;
     addTree(tree, tree.root() + "/", "*.avi", rows);
@@ -139,13 +139,13 @@ void TestAddFolder::unreadableFolderIsDropped()
 
     // A caller that asks hears of each such folder, with the system's reason.
     QStringList told;
-    AddFolder::WalkControl control;
+    FolderWalk::WalkControl control;
     control.unreadableFolder = [&](const QString& folder, const QString& reason) { told << folder + ": " + reason; };
     const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
     closeFolders(QFileDevice::Permissions());
     RecordingRows rows;
     ReportingProcedure procedure(QStringLiteral("in test "));
-    QVERIFY(AddFolder::AddFolderTreeFiles(tree.root(), "*.avi", rows, procedure, control));
+    QVERIFY(FolderWalk::addFolderTreeFiles(tree.root(), "*.avi", rows, procedure, control));
     reopenFolders();
     QCOMPARE(relativeRows(tree, rows.rows), quiet);
     QCOMPARE(told, (QStringList{tree.path("closed") + ": " + denied, tree.path("open/shut") + ": " + denied}));
@@ -154,7 +154,7 @@ void TestAddFolder::unreadableFolderIsDropped()
     told.clear();
     QFile::setPermissions(tree.path("closed"), QFileDevice::ExeOwner);
     RecordingRows closedRows;
-    AddFolder::AddFolderTreeFiles(tree.path("closed") + '/', "*.avi", closedRows, procedure, control);
+    FolderWalk::addFolderTreeFiles(tree.path("closed") + '/', "*.avi", closedRows, procedure, control);
     reopenFolders();
     QCOMPARE(closedRows.rows, QStringList());
     QCOMPARE(told, QStringList{tree.path("closed") + ": " + denied});
@@ -182,7 +182,7 @@ void TestAddFolder::stopEndsTheWalk()
     tree.make({"a.avi", "A/a.avi", "B/b.avi", "A/deep/d.avi"});
     // As an interrupt would set it, from outside the walk.
     std::atomic<bool> stop{foldersBeforeStop == 0};
-    AddFolder::WalkControl control;
+    FolderWalk::WalkControl control;
     control.stopRequested = [&] { return stop.load(); };
     RecordingRows rows;
     // Each folder holds one file.
@@ -191,7 +191,7 @@ void TestAddFolder::stopEndsTheWalk()
             stop = true;
     };
     ReportingProcedure procedure(QStringLiteral("in test "));
-    QCOMPARE(AddFolder::AddFolderTreeFiles(tree.root(), "*.avi", rows, procedure, control), walkedWhole);
+    QCOMPARE(FolderWalk::addFolderTreeFiles(tree.root(), "*.avi", rows, procedure, control), walkedWhole);
     QCOMPARE(relativeRows(tree, rows.rows), expected);
 }
 
@@ -229,8 +229,8 @@ void TestAddFolder::addAllButton()
     RecordingRows rows;
     rows.window = &window;
 
-    AddFolder::AddAllFilesInChosenFolder(window, rows);
-    AddFolder::AddAllFilesInChosenFolder(window, rows); // twice: every file twice
+    FolderWalk::addAllFilesInChosenFolder(window, rows);
+    FolderWalk::addAllFilesInChosenFolder(window, rows); // twice: every file twice
 
     const QStringList once{tree.path("one.avi"), tree.path("sub/two.AVI")};
     QCOMPARE(rows.rows, once + once);
@@ -246,7 +246,7 @@ void TestAddFolder::addAllButton()
     // During a conversion run the hourglass is the run's: the add leaves it up.
     window.kind = Hourglass;
     dialogs.folderAnswers << tree.root();
-    AddFolder::AddAllFilesInChosenFolder(window, rows);
+    FolderWalk::addAllFilesInChosenFolder(window, rows);
     QCOMPARE(rows.rows.size(), 6);
     QCOMPARE(window.kind, int(Hourglass));
 }
@@ -259,7 +259,7 @@ void TestAddFolder::addAllButtonCancelled()
     Pointer window;
     window.kind = CustomPointer;
     RecordingRows rows;
-    AddFolder::AddAllFilesInChosenFolder(window, rows);
+    FolderWalk::addAllFilesInChosenFolder(window, rows);
     QCOMPARE(rows.rows, QStringList());
     QCOMPARE(window.kind, int(CustomPointer));
     QCOMPARE(settings.stored("Extension").toString(), QStringLiteral("avi"));

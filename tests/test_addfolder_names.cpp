@@ -1,7 +1,7 @@
 #include "FolderAddRows.h"
 #include "TempTree.h"
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/NameRules.h"
 
@@ -77,9 +77,9 @@ void TestAddFolderNames::wildcards()
     QFETCH(QString, name);
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
-    QCOMPARE(AddFolder::MatchesWildcard(name, pattern), matches);
+    QCOMPARE(FolderWalk::matchesWildcard(name, pattern), matches);
     // The byte look that spares decoding never turns away a name that matches.
-    const AddFolder::WildcardPattern compiled(pattern);
+    const FolderWalk::WildcardPattern compiled(pattern);
     QCOMPARE(compiled.matches(name), matches);
     if (matches)
         QVERIFY(compiled.mayMatch(name.toUtf8()));
@@ -88,7 +88,7 @@ void TestAddFolderNames::wildcards()
 void TestAddFolderNames::ntfsOrder()
 {
     QStringList names{"b.avi", "_x.avi", "A.avi", "a2.avi", "[1].avi", "C.avi"};
-    std::sort(names.begin(), names.end(), AddFolder::NtfsNameLess);
+    std::sort(names.begin(), names.end(), FolderWalk::ntfsNameLess);
     // Upper-cased: letters (0x41..) come before "[" and "_".
     QCOMPARE(names, (QStringList{"A.avi", "a2.avi", "b.avi", "C.avi", "[1].avi", "_x.avi"}));
 }
@@ -110,9 +110,9 @@ void TestAddFolderNames::manyFilesInOneFolder()
     for (int i = 0; i < count; ++i)
         made << QStringLiteral("f%1.avi").arg(i, 3, 10, QLatin1Char('0'));
     tree.make(made + QStringList{"other.txt"});
-    QCOMPARE(AddFolder::GetFilesInFolder(tree.root(), "*.avi"), made);
-    QCOMPARE(AddFolder::GetFilesInFolder(tree.root() + "/", "*.AVI"), made);
-    QCOMPARE(AddFolder::GetFilesInFolder(tree.path("missing"), "*.*"), QStringList());
+    QCOMPARE(FolderWalk::filesInFolder(tree.root(), "*.avi"), made);
+    QCOMPARE(FolderWalk::filesInFolder(tree.root() + "/", "*.AVI"), made);
+    QCOMPARE(FolderWalk::filesInFolder(tree.path("missing"), "*.*"), QStringList());
 }
 
 void TestAddFolderNames::fileRules()
@@ -138,9 +138,9 @@ void TestAddFolderNames::oddFileNames()
     QStringList expected;
     for (const QString& name : names)
         expected << "in/" + name;
-    expected << "in/" + NativeNames::Decode("bad\xfe.avi");
+    expected << "in/" + NativeNames::decode("bad\xfe.avi");
     QCOMPARE(sorted(addTree(tree, tree.path("in"), "*.avi", rows)), sorted(expected));
-    QCOMPARE(Main::NativePath(tree.path(expected.last())), QFile::encodeName(tree.root()) + "/in/bad\xfe.avi");
+    QCOMPARE(Paths::nativePath(tree.path(expected.last())), QFile::encodeName(tree.root()) + "/in/bad\xfe.avi");
 }
 
 void TestAddFolderNames::everyFolderNameIsWalked_data()
@@ -173,12 +173,12 @@ void TestAddFolderNames::everyFolderNameIsWalked()
     tree.make({"plain/p.avi"});
 
     RecordingRows rows;
-    const QString text = NativeNames::Decode(name);
+    const QString text = NativeNames::decode(name);
     QStringList expected{text + '/' + text + ".avi", text + '/' + text + "/deep.avi", "plain/p.avi"};
     QCOMPARE(sorted(addTree(tree, tree.root(), "*.avi", rows)), sorted(expected));
     // Each row leads back to the very bytes on disk, so the converter can open it.
     for (const QString& row : std::as_const(rows.rows)) {
-        const QByteArray native = Main::NativePath(row);
+        const QByteArray native = Paths::nativePath(row);
         QVERIFY2(::access(native.constData(), R_OK) == 0, native.constData());
     }
 }

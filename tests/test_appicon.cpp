@@ -17,7 +17,7 @@ private Q_SLOTS:
     void everyThemeSizeIsShipped()
     {
         QFETCH(int, size);
-        QVERIFY(ApplicationIcon().availableSizes().contains(QSize(size, size)));
+        QVERIFY(applicationIcon().availableSizes().contains(QSize(size, size)));
     }
 };
 

@@ -67,7 +67,7 @@ void TestArchive::skipExisting()
     QCOMPARE(m_runs.run(arguments).status, 0);
     const QString firstMp4 = out.filePath(QStringLiteral("MVI_0001.mp4"));
     const QString otherMp4 = out.filePath(QStringLiteral("MVI_0001 (2).mp4"));
-    QVERIFY(Mp4Check::IsCompleteMp4(otherMp4));
+    QVERIFY(Mp4Check::isCompleteMp4(otherMp4));
 
     const QByteArray nativeOther = QFile::encodeName(otherMp4);
     if (change == QLatin1String("cut"))
@@ -89,7 +89,7 @@ void TestArchive::skipExisting()
     QCOMPARE(again.lines.value(first).output, firstMp4);
     QCOMPARE(again.lines.value(other).status, second);
     QCOMPARE(again.lines.value(other).output, otherMp4);
-    QVERIFY(Mp4Check::IsCompleteMp4(otherMp4));
+    QVERIFY(Mp4Check::isCompleteMp4(otherMp4));
     QVERIFY2(again.errors.contains(second == QLatin1String("skipped") ? QStringLiteral(" 2 skipped,")
                                                                       : QStringLiteral("1 converted, 1 skipped,")),
              qPrintable(again.errors));
@@ -157,7 +157,7 @@ void TestArchive::nulSeparatedListFromStandardInput()
     QCOMPARE(result.status, 0);
     QCOMPARE(result.lines.keys(), (QStringList{plain, tree.path(QStringLiteral("sub/two\\nlines.avi"))}));
     QCOMPARE(result.lines.value(plain).output, out.filePath(QStringLiteral("plain.mp4")));
-    QVERIFY(Mp4Check::IsCompleteMp4(out.filePath(QStringLiteral("two\nlines.mp4"))));
+    QVERIFY(Mp4Check::isCompleteMp4(out.filePath(QStringLiteral("two\nlines.mp4"))));
 }
 
 void TestArchive::emptyOperandIsAMissingFile()
@@ -192,13 +192,13 @@ void TestArchive::aMirroredFolderWithoutAnMp4GoesAgain()
     QTemporaryDir out;
     tree.make({QStringLiteral("Videos/cardA/")});
     const QString source = tree.path(QStringLiteral("Videos/cardA/clip.avi"));
-    VideoFixtures::WriteInstructions(
+    VideoFixtures::writeInstructions(
         source,
         {QStringLiteral("report=  Duration: 00:00:01.00, start: 0.000000, bitrate: 600 kb/s"), QStringLiteral("encode-exit=1")});
     QVERIFY(QDir(out.path()).mkdir(QStringLiteral("kept")));
     const Result result =
         m_runs.run({QStringLiteral("-o"), out.path(), QStringLiteral("--keep-folders"), tree.path(QStringLiteral("Videos"))},
-                   VideoFixtures::FakeConverter());
+                   VideoFixtures::fakeConverter());
     QCOMPARE(result.lines.value(source).status, QStringLiteral("failed"));
     QCOMPARE(contents(out.path()), QStringList{QStringLiteral("kept")});
 }
@@ -207,9 +207,9 @@ void TestArchive::aBitrateWithoutTargetIsQuotedAsRead()
 {
     QTemporaryDir out;
     const QString source = m_runs.path(QStringLiteral("zero.avi"));
-    VideoFixtures::WriteInstructions(source,
+    VideoFixtures::writeInstructions(source,
                                      {QStringLiteral("report=  Duration: 00:00:01.00, start: 0.000000, bitrate: 0 kb/s")});
-    const Result result = m_runs.run({QStringLiteral("-o"), out.path(), source}, VideoFixtures::FakeConverter());
+    const Result result = m_runs.run({QStringLiteral("-o"), out.path(), source}, VideoFixtures::fakeConverter());
     QCOMPARE(result.lines.value(source).status, QStringLiteral("unreadable"));
     QCOMPARE(result.lines.value(source).detail, QStringLiteral("Its bitrate \"0\" gives no target at this quality."));
 }

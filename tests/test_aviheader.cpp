@@ -31,54 +31,54 @@ private:
 
 void TestAviHeader::initTestCase()
 {
-    QVERIFY(VideoFixtures::MakeAvi(m_bases.filePath(QStringLiteral("mjpeg 3 s.avi")), QStringLiteral("mjpeg"), false, 3));
-    QVERIFY(VideoFixtures::MakeAvi(m_bases.filePath(QStringLiteral("mjpeg 6 s.avi")), QStringLiteral("mjpeg"), false, 6));
+    QVERIFY(VideoFixtures::makeAvi(m_bases.filePath(QStringLiteral("mjpeg 3 s.avi")), QStringLiteral("mjpeg"), false, 3));
+    QVERIFY(VideoFixtures::makeAvi(m_bases.filePath(QStringLiteral("mjpeg 6 s.avi")), QStringLiteral("mjpeg"), false, 6));
     QVERIFY(
-        VideoFixtures::MakeAvi(m_bases.filePath(QStringLiteral("mjpeg 3 s with sound.avi")), QStringLiteral("mjpeg"), true, 3));
-    QVERIFY(MakeAudioOnlyAvi(m_bases.filePath(QStringLiteral("ms adpcm 4 s.avi")), QStringLiteral("adpcm_ms"), 4));
-    QVERIFY(MakeAudioOnlyAvi(m_bases.filePath(QStringLiteral("pcm 4 s.avi")), QStringLiteral("pcm_s16le"), 4));
-    QVERIFY(MakeMp3Avi(m_bases.filePath(QStringLiteral("mpeg4 3 s with mp3.avi")), true, 3));
-    QVERIFY(MakeMp3Avi(m_bases.filePath(QStringLiteral("mp3 4 s.avi")), false, 4));
-    QVERIFY(Write(m_bases.filePath(QStringLiteral("text")), "Duration: 00:00:02.00, start: 0.000000\n"));
+        VideoFixtures::makeAvi(m_bases.filePath(QStringLiteral("mjpeg 3 s with sound.avi")), QStringLiteral("mjpeg"), true, 3));
+    QVERIFY(makeAudioOnlyAvi(m_bases.filePath(QStringLiteral("ms adpcm 4 s.avi")), QStringLiteral("adpcm_ms"), 4));
+    QVERIFY(makeAudioOnlyAvi(m_bases.filePath(QStringLiteral("pcm 4 s.avi")), QStringLiteral("pcm_s16le"), 4));
+    QVERIFY(makeMp3Avi(m_bases.filePath(QStringLiteral("mpeg4 3 s with mp3.avi")), true, 3));
+    QVERIFY(makeMp3Avi(m_bases.filePath(QStringLiteral("mp3 4 s.avi")), false, 4));
+    QVERIFY(write(m_bases.filePath(QStringLiteral("text")), "Duration: 00:00:02.00, start: 0.000000\n"));
 }
 
 // Makes the file a row describes at path: a base file, changed, then cut to keepPercent of its
 // bytes. Returns how many bytes the whole file declares it has.
 qint64 TestAviHeader::makeFixture(const QString& base, const QString& change, int keepPercent, const QString& path) const
 {
-    QByteArray avi = Bytes(m_bases.filePath(base));
+    QByteArray avi = bytes(m_bases.filePath(base));
     qint64 whole = avi.startsWith("RIFF") ? avi.size() : 0;
     if (change == QLatin1String("frame time 68 ms"))
-        Put32(avi, Body(avi, "avih") + kMicrosecondsPerFrame, 68000);
+        put32(avi, body(avi, "avih") + kMicrosecondsPerFrame, 68000);
     if (change == QLatin1String("150 frames"))
-        Put32(avi, Body(avi, "avih") + kTotalFrames, 150);
+        put32(avi, body(avi, "avih") + kTotalFrames, 150);
     if (change == QLatin1String("RIFF declares 80 % more")) {
         whole = avi.size() * 180 / 100;
-        Put32(avi, 4, quint32(whole - 8));
+        put32(avi, 4, quint32(whole - 8));
     }
     if (change == QLatin1String("sound stream marked as 30 s of text")) {
-        const qsizetype sound = avi.indexOf("strh", Body(avi, "strh")) + 8;
+        const qsizetype sound = avi.indexOf("strh", body(avi, "strh")) + 8;
         avi.replace(sound, 4, "txts");
-        Put32(avi, sound + kStreamLength, Get32(avi, sound + kStreamLength) * 10);
+        put32(avi, sound + kStreamLength, get32(avi, sound + kStreamLength) * 10);
     }
-    if (change == QLatin1String("MP3 counted in bytes at a quarter of its rate") && !CountSoundInBytes(avi, 4))
+    if (change == QLatin1String("MP3 counted in bytes at a quarter of its rate") && !countSoundInBytes(avi, 4))
         return -1;
     if (change == QLatin1String("stream rate a quarter of its blocks'"))
-        Put32(avi, Body(avi, "strh") + 24, Get32(avi, Body(avi, "strh") + 24) / 4);
+        put32(avi, body(avi, "strh") + 24, get32(avi, body(avi, "strh") + 24) / 4);
     if (change == QLatin1String("first stream list nested 40,000 deep")) {
-        avi = NestStreamList(avi, 40000);
+        avi = nestStreamList(avi, 40000);
         whole = avi.size();
     }
     if (change == QLatin1String("last 3 s dropped"))
-        DropLastFrames(avi, 75);
+        dropLastFrames(avi, 75);
     if (change.startsWith(QLatin1String("OpenDML"))) {
-        avi = OpenDmlLayout(avi, 30, change.contains(QLatin1String("with dmlh")));
+        avi = openDmlLayout(avi, 30, change.contains(QLatin1String("with dmlh")));
         whole = avi.size();
         if (change.endsWith(QLatin1String("first part only")))
-            avi.truncate(8 + Get32(avi, 4));
+            avi.truncate(8 + get32(avi, 4));
     }
     avi.truncate(avi.size() * keepPercent / 100);
-    return Write(path, avi) ? whole : -1;
+    return write(path, avi) ? whole : -1;
 }
 
 void TestAviHeader::declaration_data()
@@ -152,7 +152,7 @@ void TestAviHeader::declaration()
     const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     QVERIFY(fd.get() >= 0);
 
-    const AviHeader::Declaration declaration = AviHeader::Read(fd.get());
+    const AviHeader::Declaration declaration = AviHeader::read(fd.get());
     const auto seconds = [](std::optional<qint64> us) { return us ? double(*us) / 1e6 : -1.0; };
     QVERIFY2(qAbs(seconds(declaration.durationUs) - declaredSeconds) < 0.001,
              qPrintable(QString::number(seconds(declaration.durationUs))));
@@ -162,8 +162,8 @@ void TestAviHeader::declaration()
         QCOMPARE(declaration.declaredBytes, cutShort ? whole : declaration.heldBytes);
     else // what the chunks up to the cut declare
         QVERIFY(declaration.declaredBytes > declaration.heldBytes && declaration.declaredBytes <= whole);
-    QVERIFY2(qAbs(seconds(AviHeader::PicturesEndUs(fd.get())) - picturesEndSeconds) < 0.001,
-             qPrintable(QString::number(seconds(AviHeader::PicturesEndUs(fd.get())))));
+    QVERIFY2(qAbs(seconds(AviHeader::picturesEndUs(fd.get())) - picturesEndSeconds) < 0.001,
+             qPrintable(QString::number(seconds(AviHeader::picturesEndUs(fd.get())))));
 }
 
 // Inputs the fuzzers found (scripts/fuzz.sh), each of which once made a reader fail: every
@@ -186,13 +186,13 @@ void TestAviHeader::keptInputsAreRead()
     QVERIFY(fd.get() >= 0);
     constexpr qint64 kCenturyUs = qint64(100) * 366 * 24 * 3600 * 1'000'000;
     const auto sane = [](std::optional<qint64> us) { return !us || (*us >= 0 && *us <= kCenturyUs); };
-    const AviHeader::Declaration declaration = AviHeader::Read(fd.get());
+    const AviHeader::Declaration declaration = AviHeader::read(fd.get());
     QVERIFY(sane(declaration.durationUs));
     QVERIFY(declaration.declaredBytes >= 0);
-    QVERIFY(sane(AviHeader::PicturesEndUs(fd.get())));
-    QVERIFY(Mp4Check::StateOf(fd.get()) != Mp4Check::Mp4State::Empty);
-    QVERIFY(sane(Mp4Check::DurationUs(fd.get())));
-    Mp4Check::MediaIsThere(fd.get());
+    QVERIFY(sane(AviHeader::picturesEndUs(fd.get())));
+    QVERIFY(Mp4Check::stateOf(fd.get()) != Mp4Check::Mp4State::Empty);
+    QVERIFY(sane(Mp4Check::durationUs(fd.get())));
+    Mp4Check::mediaIsThere(fd.get());
 }
 
 QTEST_GUILESS_MAIN(TestAviHeader)

@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/CommandLineOptions.h"
 #include "cli/ConvertReport.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -97,7 +97,7 @@ void TestCommandLine::arguments_data()
             false);
 
     auto error = [](const char* name, const QByteArrayList& arguments, const QString& error) {
-        QTest::newRow(name) << arguments << int(Mode::UsageError) << QStringList() << 0 << 0 << QString() << 0 << false << error;
+        QTest::newRow(name) << arguments << int(Mode::usageError) << QStringList() << 0 << 0 << QString() << 0 << false << error;
     };
     error("unknown option", {"--convert", "--qualty", "5", "a"}, usage("unknown option \"--qualty\""));
     error("unknown short option", {"-x"}, usage("unknown option \"-x\""));
@@ -137,7 +137,7 @@ void TestCommandLine::arguments()
     QFETCH(QByteArrayList, arguments);
     QFETCH(int, mode);
 
-    const CommandLine::Parsed parsed = CommandLine::Parse(arguments, storedChoices());
+    const CommandLine::Parsed parsed = CommandLine::parse(arguments, storedChoices());
     QCOMPARE(int(parsed.mode), mode);
     QTEST(parsed.error, "error");
     if (parsed.mode == Mode::Window || parsed.mode == Mode::WindowWithPaths || parsed.mode == Mode::Convert) {
@@ -183,8 +183,8 @@ void TestCommandLine::shortOptionsEqualLongOnes()
 {
     QFETCH(QByteArrayList, arguments);
     QFETCH(QByteArrayList, longForm);
-    const CommandLine::Parsed parsed = CommandLine::Parse(arguments, storedChoices());
-    const CommandLine::Parsed expected = CommandLine::Parse(longForm, storedChoices());
+    const CommandLine::Parsed parsed = CommandLine::parse(arguments, storedChoices());
+    const CommandLine::Parsed expected = CommandLine::parse(longForm, storedChoices());
     QCOMPARE(parsed.mode, expected.mode);
     QCOMPARE(parsed.error, QString(expected.error).replace(QStringLiteral("--jobs"), QStringLiteral("-j")));
     QCOMPARE(parsed.paths, expected.paths);
@@ -232,9 +232,9 @@ void TestCommandLine::archiveOptions()
     QFETCH(QByteArrayList, arguments);
     QFETCH(QString, given);
     QFETCH(QString, error);
-    const CommandLine::Parsed parsed = CommandLine::Parse(arguments, storedChoices());
+    const CommandLine::Parsed parsed = CommandLine::parse(arguments, storedChoices());
     QCOMPARE(parsed.error, error);
-    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::UsageError);
+    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::usageError);
     if (!error.isEmpty())
         return;
     QCOMPARE(parsed.convert.keepFolders, given.contains(QLatin1Char('k')));
@@ -262,16 +262,16 @@ void TestCommandLine::nameThatIsNotUtf8KeepsItsBytes()
     QFETCH(QByteArrayList, arguments);
     QFETCH(QString, where);
     const QByteArray name("caf\xe9 \xff.avi");
-    const CommandLine::Parsed parsed = CommandLine::Parse(arguments, storedChoices());
+    const CommandLine::Parsed parsed = CommandLine::parse(arguments, storedChoices());
     QCOMPARE(parsed.mode, Mode::Convert);
     if (where == QLatin1String("folder"))
-        QCOMPARE(Main::NativePath(parsed.convert.outputFolder), name);
+        QCOMPARE(Paths::nativePath(parsed.convert.outputFolder), name);
     if (where == QLatin1String("list"))
-        QCOMPARE(Main::NativePath(parsed.filesFrom.value(0)), name);
+        QCOMPARE(Paths::nativePath(parsed.filesFrom.value(0)), name);
     if (where != QLatin1String("path"))
         return;
-    QCOMPARE(Main::NativePath(parsed.paths.constFirst()), name);
-    QCOMPARE(ConvertReport::ReportLine(Outcome::Unreadable, parsed.paths.constFirst(), QString(), QStringLiteral("why")),
+    QCOMPARE(Paths::nativePath(parsed.paths.constFirst()), name);
+    QCOMPARE(ConvertReport::reportLine(Outcome::Unreadable, parsed.paths.constFirst(), QString(), QStringLiteral("why")),
              QByteArray("unreadable\tcaf\xe9 \xff.avi\t-\twhy\n"));
 }
 
@@ -295,8 +295,8 @@ void TestCommandLine::listedPaths()
     QFETCH(QByteArray, list);
     QFETCH(bool, nullSeparated);
     QByteArrayList paths;
-    for (const QString& path : CommandLine::ListedPaths(list, nullSeparated))
-        paths.append(Main::NativePath(path));
+    for (const QString& path : CommandLine::listedPaths(list, nullSeparated))
+        paths.append(Paths::nativePath(path));
     QTEST(paths, "paths");
 }
 
@@ -339,12 +339,12 @@ void TestCommandLine::listsAreReadBeforeTheRun()
     }
     const QString wasCurrent = QDir::currentPath();
     QDir::setCurrent(lists.path());
-    CommandLine::Parsed parsed = CommandLine::Parse(
+    CommandLine::Parsed parsed = CommandLine::parse(
         QByteArrayList{"--convert", "--beside-source"} + arguments + QByteArrayList{"op.avi"}, storedChoices());
-    CommandLine::ReadFilesFrom(parsed);
+    CommandLine::readFilesFrom(parsed);
     QDir::setCurrent(wasCurrent);
     QCOMPARE(parsed.error, error);
-    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::UsageError);
+    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::usageError);
     if (error.isEmpty())
         QCOMPARE(parsed.paths, QStringList{"op.avi"} + paths);
 }
@@ -429,8 +429,8 @@ void TestCommandLine::answersWithoutWindow()
     const MemoryStream errors;
     QVERIFY(output.file() && errors.file());
 
-    const CommandLine::Parsed parsed = CommandLine::FromProcess(int(bytes.size()), argv.data());
-    QTEST(CommandLine::AnswerWithoutWindow(parsed, output.file(), errors.file()), "status");
+    const CommandLine::Parsed parsed = CommandLine::fromProcess(int(bytes.size()), argv.data());
+    QTEST(CommandLine::answerWithoutWindow(parsed, output.file(), errors.file()), "status");
     QVERIFY2(output.text().startsWith(out), qPrintable(output.text()));
     QCOMPARE(errors.text(), err);
     QVERIFY2(QDir(settings.folder()).isEmpty(), "the command line wrote a setting");
@@ -503,7 +503,7 @@ void TestCommandLine::manPageAndCompletionNameEveryOption()
     QVERIFY(!offered.isEmpty());
     QVERIFY(!valueTaking.isEmpty());
 
-    for (const CommandLine::Option& option : CommandLine::Options()) {
+    for (const CommandLine::Option& option : CommandLine::options()) {
         QStringList spellings{QString::fromLatin1(option.name)};
         if (option.letter != 0)
             spellings.append(QStringLiteral("-") + QLatin1Char(option.letter));

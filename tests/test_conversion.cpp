@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using VideoFixtures::FakeCalls;
-using VideoFixtures::WriteInstructions;
+using VideoFixtures::fakeCalls;
+using VideoFixtures::writeInstructions;
 using WindowRun::kRequest;
 using WindowRun::unconverted;
 using WindowRun::Window;
@@ -74,16 +74,16 @@ void TestConversion::refusedRunsChangeNothing()
     QCOMPARE(window.dialogs.messages(), QStringList{message});
     QCOMPARE(window.form.mousePointer(), int(CustomPointer));
     QVERIFY(!window.form.conversionRunning());
-    QVERIFY(FakeCalls(m_log).isEmpty());
+    QVERIFY(fakeCalls(m_log).isEmpty());
 
     // "Save results in folder of original file" does not look at the folder text.
     if (withRows) {
-        window.form.Option2->click();
-        WriteInstructions(path(QStringLiteral("ok.avi")), {report(500), QStringLiteral("encode-write=1")});
+        window.form.saveBesideSourceOption->click();
+        writeInstructions(path(QStringLiteral("ok.avi")), {report(500), QStringLiteral("encode-write=1")});
         window.form.fileList().setRowText(1, path(QStringLiteral("ok.avi")));
         window.startConverting();
         QCOMPARE(window.dialogs.messages().last(), QStringLiteral("Done."));
-        QCOMPARE(FakeCalls(m_log).size(), 2);
+        QCOMPARE(fakeCalls(m_log).size(), 2);
     }
 }
 
@@ -96,7 +96,7 @@ void TestConversion::missingConverterListsEveryFileAsUnreadable()
     const QString error = window.dialogs.errors().first();
     QVERIFY(error.contains(QStringLiteral("no-such-ffmpeg")));
     QVERIFY(error.contains(QStringLiteral("Debian package \"ffmpeg\"")));
-    QVERIFY(error.contains(QStringLiteral("\r\n") + ErrorTexts::Where(QStringLiteral("Start Converting"), 112)
+    QVERIFY(error.contains(QStringLiteral("\r\n") + ErrorTexts::where(QStringLiteral("Start Converting"), 112)
                            + QStringLiteral("\r\r")));
     // Without a converter no video was looked at: none is called unreadable.
     QCOMPARE(window.dialogs.messages(),
@@ -113,8 +113,8 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
     qputenv("TEMP", base.filePath(QStringLiteral("missing")).toLocal8Bit());
     const QString source = path(QStringLiteral("fine.avi"));
     const QString second = path(QStringLiteral("fine too.avi"));
-    WriteInstructions(source, {report(600), QStringLiteral("encode-write=1")});
-    WriteInstructions(second, {report(600), QStringLiteral("encode-write=1")});
+    writeInstructions(source, {report(600), QStringLiteral("encode-write=1")});
+    writeInstructions(second, {report(600), QStringLiteral("encode-write=1")});
     Window window({source, second}, QString());
     window.startConverting();
     qputenv("TEMP", m_temp.path().toLocal8Bit());
@@ -123,7 +123,7 @@ void TestConversion::refusedWorkFolderIsReportedOnce()
     // nothing is wrong with the files, which are not converted for the run's reason.
     QCOMPARE(window.dialogs.errors().size(), 1);
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No such file or directory")));
-    QVERIFY(window.dialogs.errors().first().contains(ErrorTexts::Where(QStringLiteral("Start Converting"), 114)));
+    QVERIFY(window.dialogs.errors().first().contains(ErrorTexts::where(QStringLiteral("Start Converting"), 114)));
     const QString reason = QStringLiteral("There is no work folder for the converter's report.");
     QCOMPARE(window.dialogs.messages(),
              QStringList{QStringLiteral("Done.\r\n\r\nCould not convert files: ") + unconverted(source, reason)
@@ -164,9 +164,9 @@ void TestConversion::failedEncodesAreListed()
     const QString good = path(QStringLiteral("good.avi"));
     const QString bad = path(QStringLiteral("bad.avi"));
     const QString unreadable = path(QStringLiteral("unreadable.avi"));
-    WriteInstructions(good, {report(600), QStringLiteral("encode-write=1")});
-    WriteInstructions(bad, QStringList{report(600)} + instructions);
-    WriteInstructions(unreadable, {QStringLiteral("report=no bitrate here")});
+    writeInstructions(good, {report(600), QStringLiteral("encode-write=1")});
+    writeInstructions(bad, QStringList{report(600)} + instructions);
+    writeInstructions(unreadable, {QStringLiteral("report=no bitrate here")});
     QTemporaryDir out;
     // An older result of the same name is replaced only by a complete new one.
     const QString older = out.filePath(QStringLiteral("bad.mp4"));
@@ -175,7 +175,7 @@ void TestConversion::failedEncodesAreListed()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("an older MP4 the user wants to keep");
     }
-    const QByteArray olderChecksum = VideoFixtures::Checksum(older);
+    const QByteArray olderChecksum = VideoFixtures::checksum(older);
     Window window({bad, good, unreadable}, out.path());
     window.startConverting();
     QCOMPARE(window.dialogs.errors(), QStringList());
@@ -184,9 +184,9 @@ void TestConversion::failedEncodesAreListed()
                          + (reason.isEmpty() ? QString()
                                              : QStringLiteral("\r\n\r\nCould not convert files: ") + unconverted(bad, reason))});
     if (reason.isEmpty())
-        QVERIFY(VideoFixtures::Checksum(older) != olderChecksum);
+        QVERIFY(VideoFixtures::checksum(older) != olderChecksum);
     else
-        QCOMPARE(VideoFixtures::Checksum(older), olderChecksum);
+        QCOMPARE(VideoFixtures::checksum(older), olderChecksum);
     // No temporary or partial file is left anywhere.
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("bad.mp4"), QStringLiteral("good.mp4")}));
@@ -216,8 +216,8 @@ void TestConversion::sourceThatIsItsOwnOutputIsNeverTouched()
         listed = source;
         QVERIFY(QFile::link(source, folder.filePath(QStringLiteral("clip.mp4"))));
     }
-    WriteInstructions(source, {report(600), QStringLiteral("encode-write=1")});
-    const QByteArray before = VideoFixtures::Checksum(source);
+    writeInstructions(source, {report(600), QStringLiteral("encode-write=1")});
+    const QByteArray before = VideoFixtures::checksum(source);
     Window window({listed}, QString());
     window.startConverting();
     QCOMPARE(
@@ -227,8 +227,8 @@ void TestConversion::sourceThatIsItsOwnOutputIsNeverTouched()
                                   QStringLiteral("The output ")
                                       + (kind == QLatin1String("link") ? folder.filePath(QStringLiteral("clip.mp4")) : listed)
                                       + QStringLiteral(" would replace a source file."))});
-    QCOMPARE(VideoFixtures::Checksum(source), before);
-    QCOMPARE(FakeCalls(m_log).size(), 1); // probed, never encoded
+    QCOMPARE(VideoFixtures::checksum(source), before);
+    QCOMPARE(fakeCalls(m_log).size(), 1); // probed, never encoded
 }
 
 void TestConversion::windowDuringARun()
@@ -237,13 +237,13 @@ void TestConversion::windowDuringARun()
     const QString first = path(QStringLiteral("100% first.avi"));
     const QString second = path(QStringLiteral("second.avi"));
     const QString late = path(QStringLiteral("late.avi"));
-    WriteInstructions(first, {report(1000), QStringLiteral("wait-for=") + release, QStringLiteral("encode-write=1")});
-    WriteInstructions(second, {report(1000), QStringLiteral("encode-write=1")});
-    WriteInstructions(late, {report(1000), QStringLiteral("encode-write=1")});
+    writeInstructions(first, {report(1000), QStringLiteral("wait-for=") + release, QStringLiteral("encode-write=1")});
+    writeInstructions(second, {report(1000), QStringLiteral("encode-write=1")});
+    writeInstructions(late, {report(1000), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
     Window window({first, second}, out.path(), 80);
     // One file after the other, so that the second starts after the quality changed.
-    window.form.SpinBox1->setValue(1);
+    window.form.filesAtOnceSpin->setValue(1);
 
     QStringList barTexts;
     QList<double> barValues;
@@ -251,8 +251,8 @@ void TestConversion::windowDuringARun()
     QTimer sampler;
     sampler.setInterval(0);
     connect(&sampler, &QTimer::timeout, this, [&] {
-        if (barTexts.isEmpty() || barTexts.last() != window.form.ProgressBar1->text())
-            barTexts.append(window.form.ProgressBar1->text());
+        if (barTexts.isEmpty() || barTexts.last() != window.form.runProgressBar->text())
+            barTexts.append(window.form.runProgressBar->text());
         if (barValues.isEmpty() || barValues.last() != window.form.progressValue())
             barValues.append(window.form.progressValue());
     });
@@ -265,12 +265,12 @@ void TestConversion::windowDuringARun()
     window.dialogs.folderAnswers << more.path();
     QTimer::singleShot(300, this, [&] {
         pointers.append(window.form.mousePointer());
-        window.form.PushButton2->click();
-        window.form.Slider1->setValue(40);
-        window.form.fileList().AddFileRow(late);
-        window.form.PushButton3->click();
+        window.form.runButton->click();
+        window.form.qualitySlider->setValue(40);
+        window.form.fileList().addRow(late);
+        window.form.addFolderButton->click();
         pointers.append(window.form.mousePointer());
-        window.form.PushButton7->click(); // refused: the run is still busy
+        window.form.clearListButton->click(); // refused: the run is still busy
         QFile(release).open(QIODevice::WriteOnly);
     });
     window.startConverting();
@@ -292,7 +292,7 @@ void TestConversion::windowDuringARun()
     QVERIFY(!window.form.conversionRunning());
 
     // One probe and one encode per file of the run; the quality read when each file's turn came.
-    const QList<QStringList> calls = FakeCalls(m_log);
+    const QList<QStringList> calls = fakeCalls(m_log);
     QCOMPARE(calls.size(), 4);
     // The converter reads the source it is handed, and writes the temporary file beside the result
     // that it is handed too: no name in the output folder reaches it. Its progress goes to the work
@@ -321,14 +321,14 @@ void TestConversion::severalAtOnceListedInListOrder()
     const QString release = path(QStringLiteral("release-held"));
     const QString held = path(QStringLiteral("held.avi"));
     const QString quick = path(QStringLiteral("quick.avi"));
-    WriteInstructions(held, {report(1000), QStringLiteral("encode-wait-for=") + release, QStringLiteral("encode-exit=1")});
-    WriteInstructions(quick, {report(1000), QStringLiteral("encode-exit=1")});
+    writeInstructions(held, {report(1000), QStringLiteral("encode-wait-for=") + release, QStringLiteral("encode-exit=1")});
+    writeInstructions(quick, {report(1000), QStringLiteral("encode-exit=1")});
     QTemporaryDir out;
     Window window({held, quick}, out.path());
-    window.form.SpinBox1->setValue(2);
+    window.form.filesAtOnceSpin->setValue(2);
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (FakeCalls(m_log).size() == 4)
+        if (fakeCalls(m_log).size() == 4)
             QFile(release).open(QIODevice::WriteOnly);
     });
     poll.start(50);
@@ -336,7 +336,7 @@ void TestConversion::severalAtOnceListedInListOrder()
     window.startConverting();
 
     // Both encodes were on before either file was done: the second started while the first waited.
-    QCOMPARE(FakeCalls(m_log).size(), 4);
+    QCOMPARE(fakeCalls(m_log).size(), 4);
     const QString message = window.dialogs.messages().value(0);
     const qsizetype first = message.indexOf(held);
     QVERIFY2(message.startsWith(QStringLiteral("Done.\r\n\r\nCould not convert files: ")) && first > 0
@@ -348,8 +348,8 @@ void TestConversion::finalMessageCountsAndFolder()
 {
     const QString good = path(QStringLiteral("good.avi"));
     const QString bad = path(QStringLiteral("bad.avi"));
-    WriteInstructions(good, {report(1000), QStringLiteral("encode-write=1")});
-    WriteInstructions(bad, {report(1000), QStringLiteral("encode-exit=1")});
+    writeInstructions(good, {report(1000), QStringLiteral("encode-write=1")});
+    writeInstructions(bad, {report(1000), QStringLiteral("encode-exit=1")});
     QTemporaryDir out;
     Window window({good, bad}, out.path());
     window.startConverting();
@@ -363,7 +363,7 @@ void TestConversion::finalMessageCountsAndFolder()
     const QString elsewhere = other.filePath(QStringLiteral("elsewhere.avi"));
     QVERIFY(QFile::copy(good, elsewhere));
     window.form.fileList().setRowText(2, elsewhere);
-    window.form.Option2->click();
+    window.form.saveBesideSourceOption->click();
     window.startConverting();
     QCOMPARE(window.dialogs.summaries.last(),
              QStringLiteral("Converted: 2. In part: 0. Not converted: 0. The MP4 files are beside their sources.|"));
@@ -376,8 +376,8 @@ void TestConversion::overlappingRunsGetTheirOwnBitrates()
     const QString release = path(QStringLiteral("release-slow"));
     const QString slow = path(QStringLiteral("slow.avi"));
     const QString quick = path(QStringLiteral("quick.avi"));
-    WriteInstructions(slow, {report(422), QStringLiteral("wait-for=") + release, QStringLiteral("encode-write=1")});
-    WriteInstructions(quick, {report(873), QStringLiteral("encode-write=1")});
+    writeInstructions(slow, {report(422), QStringLiteral("wait-for=") + release, QStringLiteral("encode-write=1")});
+    writeInstructions(quick, {report(873), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
     Window first({slow}, out.path());
     Window second({quick}, out.path());
@@ -390,7 +390,7 @@ void TestConversion::overlappingRunsGetTheirOwnBitrates()
     // The boxes of both go to the dialogs installed last: the second window's finishes first.
     QCOMPARE(second.dialogs.messages(), (QStringList{QStringLiteral("Done."), QStringLiteral("Done.")}));
     QStringList targets;
-    for (const QStringList& call : FakeCalls(m_log))
+    for (const QStringList& call : fakeCalls(m_log))
         if (call.contains(QStringLiteral("-b:v")))
             targets << call.at(call.indexOf(QStringLiteral("-b:v")) + 1);
     QCOMPARE(targets, (QStringList{QStringLiteral("873k"), QStringLiteral("422k")}));
@@ -402,11 +402,11 @@ void TestConversion::sourceSwappedForAFifoAfterItsProbe()
     // the file that was probed, and the run ends instead of waiting for a writer forever.
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("swapped.avi"));
-    WriteInstructions(source, {report(600), QStringLiteral("replace-with-fifo=") + source, QStringLiteral("encode-write=1")});
+    writeInstructions(source, {report(600), QStringLiteral("replace-with-fifo=") + source, QStringLiteral("encode-write=1")});
     Window window({source}, QString());
     window.startConverting();
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
-    QVERIFY(Mp4Check::IsCompleteMp4(folder.filePath(QStringLiteral("swapped.mp4"))));
+    QVERIFY(Mp4Check::isCompleteMp4(folder.filePath(QStringLiteral("swapped.mp4"))));
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(source).constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode)); // and the FIFO itself was never touched
@@ -421,12 +421,12 @@ void TestConversion::fullWorkFolderBlamesNoSource()
         QSKIP(qPrintable(QStringLiteral("Full work folder not tried: ") + disk.error()));
     const QByteArray saved = qgetenv("TEMP");
     qputenv("TEMP", base.path().toLocal8Bit());
-    const QString work = WorkFolder::Prepare();
+    const QString work = WorkFolder::prepare();
     disk.fillUp();
     const QString a = path(QStringLiteral("healthy-a.avi"));
     const QString b = path(QStringLiteral("healthy-b.avi"));
-    WriteInstructions(a, {report(600), QStringLiteral("encode-write=1")});
-    WriteInstructions(b, {report(600), QStringLiteral("encode-write=1")});
+    writeInstructions(a, {report(600), QStringLiteral("encode-write=1")});
+    writeInstructions(b, {report(600), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
     Window window({a, b}, out.path());
     window.startConverting();
@@ -437,7 +437,7 @@ void TestConversion::fullWorkFolderBlamesNoSource()
     QCOMPARE(window.dialogs.errors().size(), 1);
     QVERIFY(window.dialogs.errors().first().startsWith(work + QStringLiteral("/probe-")));
     QVERIFY(window.dialogs.errors().first().contains(QStringLiteral(": No space left on device\r\n")
-                                                     + ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 104)));
+                                                     + ErrorTexts::where(QStringLiteral("reading the bitrate of a file"), 104)));
     const QString message = window.dialogs.messages().value(0);
     QVERIFY2(
         message.startsWith(QStringLiteral("Done.\r\n\r\nCould not convert files: \r\n\r\n") + a + QStringLiteral("\r\n") + work),

@@ -49,7 +49,7 @@ void TestConversionRules::targetBitrate()
     QFETCH(int, probed);
     QFETCH(int, quality);
     QFETCH(int, target);
-    QCOMPARE(ConversionRules::TargetBitrate(probed, quality), qint32(target));
+    QCOMPARE(ConversionRules::targetBitrate(probed, quality), qint32(target));
 }
 
 void TestConversionRules::outputPath_data()
@@ -80,7 +80,7 @@ void TestConversionRules::outputPath()
     QFETCH(int, option);
     QFETCH(QString, folder);
     QFETCH(QString, expected);
-    QCOMPARE(ConversionRules::OutputPath(source, option == 1, option == 2, folder, QStringLiteral("/previous.mp4")), expected);
+    QCOMPARE(ConversionRules::outputPath(source, option == 1, option == 2, folder, QStringLiteral("/previous.mp4")), expected);
 }
 
 void TestConversionRules::sameNamesGetTheirOwn_data()
@@ -124,10 +124,10 @@ void TestConversionRules::pathArguments()
 {
     QFETCH(QString, path);
     QFETCH(QString, argument);
-    QCOMPARE(ConverterArguments::PathArgument(path), argument);
+    QCOMPARE(ConverterArguments::pathArgument(path), argument);
     // The encode hands both paths over in that form: the input after -i, the output last.
     const QStringList encode =
-        ConverterArguments::Encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4"));
+        ConverterArguments::encode(QStringLiteral("/usr/bin/ffmpeg"), path, 785, path + QStringLiteral(".mp4"));
     QCOMPARE(encode.value(encode.indexOf(QStringLiteral("-i")) + 1), argument);
     QCOMPARE(encode.last(), argument + QStringLiteral(".mp4"));
 }
@@ -154,7 +154,7 @@ void TestConversionRules::audioKeepsWithinTheSource()
 {
     QFETCH(QList<SourceAudio>, tracks);
     QFETCH(QStringList, audioArguments);
-    const QStringList arguments = ConverterArguments::Encode(QStringLiteral("ffmpeg"), QStringLiteral("/a.avi"), 785,
+    const QStringList arguments = ConverterArguments::encode(QStringLiteral("ffmpeg"), QStringLiteral("/a.avi"), 785,
                                                              QStringLiteral("/a.mp4"), {}, {}, tracks);
     QStringList seen;
     for (qsizetype i = 0; i < arguments.size(); ++i)
@@ -166,14 +166,14 @@ void TestConversionRules::audioKeepsWithinTheSource()
 void TestConversionRules::finalMessage()
 {
     using namespace ConversionRules;
-    QCOMPARE(FinalMessage({}, {}), QStringLiteral("Done."));
-    const QString two = ListEntry(QStringLiteral("/a.avi")) + ListEntry(QStringLiteral("/b.avi"));
-    QCOMPARE(FinalMessage(two, {}),
+    QCOMPARE(ConversionRules::finalMessage({}, {}), QStringLiteral("Done."));
+    const QString two = listEntry(QStringLiteral("/a.avi")) + listEntry(QStringLiteral("/b.avi"));
+    QCOMPARE(ConversionRules::finalMessage(two, {}),
              QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest);
-    const QString failed = ListEntry(QStringLiteral("/c.avi"), QStringLiteral("Conversion failed!"));
-    QCOMPARE(FinalMessage({}, failed),
+    const QString failed = listEntry(QStringLiteral("/c.avi"), QStringLiteral("Conversion failed!"));
+    QCOMPARE(ConversionRules::finalMessage({}, failed),
              QStringLiteral("Done.\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
-    QCOMPARE(FinalMessage(two, failed),
+    QCOMPARE(ConversionRules::finalMessage(two, failed),
              QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n/a.avi\r\n\r\n/b.avi") + kRequest
                  + QStringLiteral("\r\n\r\nCould not convert files: \r\n\r\n/c.avi\r\nConversion failed!"));
 }
@@ -222,7 +222,7 @@ void TestConversionRules::shortfallReason()
     const QLocale before;
     QLocale::setDefault(locale);
     const auto declared = declaredUs < 0 ? std::nullopt : std::optional<qint64>(declaredUs);
-    const QString given = ConversionRules::ShortfallReason(declared, producedUs, heldBytes, declaredBytes);
+    const QString given = ConversionRules::shortfallReason(declared, producedUs, heldBytes, declaredBytes);
     QLocale::setDefault(before);
     QCOMPARE(given, reason);
 }

@@ -3,7 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "convert/BitrateProbe.h"
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterLocation.h"
@@ -23,10 +23,10 @@ namespace {
 int modeOf(const QString& path)
 {
     struct stat info {};
-    return ::lstat(Main::NativePath(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    return ::lstat(Paths::nativePath(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
-// What WorkFolder::Prepare() gives the user "nobody" (uid and gid 65534): the folder, or
+// What WorkFolder::prepare() gives the user "nobody" (uid and gid 65534): the folder, or
 // "failed: " and why. Prepared in a child process that gives up root for good.
 QString prepareAsNobody()
 {
@@ -41,7 +41,7 @@ QString prepareAsNobody()
             answer = "failed: cannot become nobody";
         } else {
             try {
-                answer = Main::NativePath(WorkFolder::Prepare());
+                answer = Paths::nativePath(WorkFolder::prepare());
             } catch (const Failure& failure) {
                 answer = "failed: " + failure.description().toUtf8();
             }
@@ -85,12 +85,12 @@ void TestConversionSetup::workFolderIsPrivate()
 {
     QTemporaryDir base;
     const ScopedVariable temp("TEMP", base.path());
-    const QString folder = WorkFolder::Prepare();
+    const QString folder = WorkFolder::prepare();
     QCOMPARE(folder, base.path() + QStringLiteral("/clipwend-") + QString::number(::getuid()));
     QCOMPARE(modeOf(folder), 0700);
     // A folder left too open by someone is made private again.
     QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
-    QCOMPARE(WorkFolder::Prepare(), folder);
+    QCOMPARE(WorkFolder::prepare(), folder);
     QCOMPARE(modeOf(folder), 0700);
 }
 
@@ -141,17 +141,17 @@ void TestConversionSetup::workFolderBase()
     const QString folder = parent.filePath(QStringLiteral("runtime"));
     if (runtime != QLatin1String("missing") && runtime != QLatin1String("-")) {
         QVERIFY(QDir().mkdir(folder));
-        QVERIFY(::chmod(Main::NativePath(folder).constData(), runtime == QLatin1String("open") ? 0755 : 0700) == 0);
+        QVERIFY(::chmod(Paths::nativePath(folder).constData(), runtime == QLatin1String("open") ? 0755 : 0700) == 0);
         if (runtime == QLatin1String("foreign")) {
             if (::geteuid() != 0)
                 QSKIP("only root can give a folder to another user");
-            QVERIFY(::chown(Main::NativePath(folder).constData(), 65534, 65534) == 0);
+            QVERIFY(::chown(Paths::nativePath(folder).constData(), 65534, 65534) == 0);
         }
     }
     const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime == QLatin1String("-") ? QStringLiteral("-") : folder);
     const ScopedVariable tmpdirVariable("TMPDIR", tmpdir);
     const ScopedVariable tempVariable("TEMP", temp);
-    QCOMPARE(WorkFolder::Base(), expected == QLatin1String("runtime") ? folder : expected);
+    QCOMPARE(WorkFolder::baseFolder(), expected == QLatin1String("runtime") ? folder : expected);
 }
 
 void TestConversionSetup::takenWorkFolderIsNotUsed_data()
@@ -167,7 +167,7 @@ void TestConversionSetup::takenWorkFolderIsNotUsed()
     QFETCH(QString, kind);
     // Any user may create names in a shared temporary folder, ours among them.
     QTemporaryDir base;
-    QVERIFY(::chmod(Main::NativePath(base.path()).constData(), 01777) == 0);
+    QVERIFY(::chmod(Paths::nativePath(base.path()).constData(), 01777) == 0);
     const ScopedVariable temp("TEMP", base.path());
     const QString usual = base.path() + QStringLiteral("/clipwend-") + QString::number(::getuid());
     const QString elsewhere = base.filePath(QStringLiteral("elsewhere"));
@@ -190,17 +190,17 @@ void TestConversionSetup::takenWorkFolderIsNotUsed()
     }
 
     // A folder of our own instead, the same for every run while the name stays taken.
-    const QString folder = WorkFolder::Prepare();
+    const QString folder = WorkFolder::prepare();
     QVERIFY2(folder.startsWith(usual + QLatin1Char('-')), qPrintable(folder));
     QCOMPARE(QFileInfo(folder).ownerId(), ::getuid());
     QVERIFY(!QFileInfo(folder).isSymLink());
     QCOMPARE(modeOf(folder), 0700);
-    QCOMPARE(WorkFolder::Prepare(), folder);
+    QCOMPARE(WorkFolder::prepare(), folder);
 
     // And the probe works in it, with the real converter.
     ConversionSetup setup{QStringLiteral("/usr/bin/ffmpeg"), folder};
     ScriptedDialogs dialogs;
-    QCOMPARE(int(Video::GetBitrateOfAVI(path(QStringLiteral("clean.avi")), setup, m_wait)),
+    QCOMPARE(int(BitrateProbe::probe(path(QStringLiteral("clean.avi")), setup, m_wait)),
              reportedKilobits(path(QStringLiteral("clean.avi"))));
     QCOMPARE(dialogs.shown.size(), 0);
     QVERIFY(QDir(elsewhere).isEmpty());
@@ -214,11 +214,11 @@ void TestConversionSetup::anotherUsersPrivateFolderIsNotUsed()
     if (::geteuid() != 0)
         QSKIP("only root can act as another user");
     QTemporaryDir base;
-    QVERIFY(::chmod(Main::NativePath(base.path()).constData(), 01777) == 0);
+    QVERIFY(::chmod(Paths::nativePath(base.path()).constData(), 01777) == 0);
     const ScopedVariable temp("TEMP", base.path());
     const QString taken = base.filePath(QStringLiteral("clipwend-65534"));
     QVERIFY(QDir().mkdir(taken));
-    QVERIFY(::chmod(Main::NativePath(taken).constData(), 0700) == 0);
+    QVERIFY(::chmod(Paths::nativePath(taken).constData(), 0700) == 0);
 
     const QString folder = prepareAsNobody();
     QVERIFY2(folder.startsWith(taken + QLatin1Char('-')), qPrintable(folder));
@@ -233,7 +233,7 @@ void TestConversionSetup::workFolderThatCannotBeMadeFails()
     const QString missing = base.filePath(QStringLiteral("missing"));
     const ScopedVariable temp("TEMP", missing);
     // A dry run's check, which makes nothing, fails as the run would.
-    for (const auto& prepare : {std::function<void()>(WorkFolder::Prepare), std::function<void()>(WorkFolder::Check)}) {
+    for (const auto& prepare : {std::function<void()>(WorkFolder::prepare), std::function<void()>(WorkFolder::check)}) {
         try {
             prepare();
             QFAIL("a work folder would be made in a missing folder");
@@ -250,7 +250,7 @@ void TestConversionSetup::converterIsLocated_data()
     QTest::addColumn<QString>("chosen");   // CLIPWEND_FFMPEG, "-" for unset
     QTest::addColumn<QString>("pathList"); // PATH
     QTest::addColumn<QString>("expected"); // empty: not found
-    QTest::newRow("chosen by the variable") << VideoFixtures::FakeConverter() << "/usr/bin" << VideoFixtures::FakeConverter();
+    QTest::newRow("chosen by the variable") << VideoFixtures::fakeConverter() << "/usr/bin" << VideoFixtures::fakeConverter();
     QTest::newRow("found on PATH") << "-"
                                    << "/nonexistent:/usr/bin"
                                    << "/usr/bin/ffmpeg";
@@ -279,7 +279,7 @@ void TestConversionSetup::converterIsLocated()
     QString found;
     QString description;
     try {
-        found = ConverterLocation::Locate();
+        found = ConverterLocation::locate();
     } catch (const Failure& failure) {
         description = failure.description();
     }
@@ -298,7 +298,7 @@ void TestConversionSetup::converterInAFolderThatIsNotUtf8()
     const QByteArray folder = QFile::encodeName(m_data.path()) + "/bin-\xff\xfe";
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     const QByteArray converter = folder + "/ffmpeg";
-    QCOMPARE(::symlink(QFile::encodeName(VideoFixtures::FakeConverter()).constData(), converter.constData()), 0);
+    QCOMPARE(::symlink(QFile::encodeName(VideoFixtures::fakeConverter()).constData(), converter.constData()), 0);
     const QByteArray savedPath = qgetenv("PATH");
     for (const bool byVariable : {true, false}) {
         if (byVariable)
@@ -307,13 +307,13 @@ void TestConversionSetup::converterInAFolderThatIsNotUtf8()
             qputenv("PATH", folder);
         QString found;
         try {
-            found = ConverterLocation::Locate();
+            found = ConverterLocation::locate();
         } catch (const Failure& failure) {
             found = failure.description();
         }
         qunsetenv("CLIPWEND_FFMPEG");
         qputenv("PATH", savedPath);
-        QCOMPARE(Main::NativePath(found), converter);
+        QCOMPARE(Paths::nativePath(found), converter);
     }
 }
 

@@ -2,7 +2,7 @@
 #include "ResultFiles.h"
 #include "SmallTmpfs.h"
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ConverterExit.h"
 #include "convert/ConverterReport.h"
@@ -105,11 +105,11 @@ void TestConverterReport::bitrateTextAsTheProbeReadsIt()
 {
     QFETCH(QByteArray, report);
     QFETCH(QString, expected);
-    QCOMPARE(ConverterReport::BitrateTextOf(report), expected);
+    QCOMPARE(ConverterReport::bitrateTextOf(report), expected);
     const QString file = path(QStringLiteral("report.txt"));
     writeFile(file, report);
-    const UniqueFd fd(::open(Main::NativePath(file).constData(), O_RDONLY | O_CLOEXEC));
-    QCOMPARE(ConverterReport::BitrateTextOf(fd.get(), file), expected);
+    const UniqueFd fd(::open(Paths::nativePath(file).constData(), O_RDONLY | O_CLOEXEC));
+    QCOMPARE(ConverterReport::bitrateTextOf(fd.get(), file), expected);
 }
 
 void TestConverterReport::audioTracks_data()
@@ -143,11 +143,11 @@ void TestConverterReport::audioTracks()
 {
     QFETCH(QByteArray, report);
     QFETCH(QList<SourceAudio>, tracks);
-    QCOMPARE(ConverterReport::AudioTracksOf(report), tracks);
+    QCOMPARE(ConverterReport::audioTracksOf(report), tracks);
     const QString file = path(QStringLiteral("audio-report.txt"));
     writeFile(file, report);
-    const UniqueFd fd(::open(Main::NativePath(file).constData(), O_RDONLY | O_CLOEXEC));
-    QCOMPARE(ConverterReport::ReadProbe(fd.get(), file).audio, tracks);
+    const UniqueFd fd(::open(Paths::nativePath(file).constData(), O_RDONLY | O_CLOEXEC));
+    QCOMPARE(ConverterReport::readProbe(fd.get(), file).audio, tracks);
 }
 
 void TestConverterReport::hugeReports_data()
@@ -183,10 +183,10 @@ void TestConverterReport::hugeReports()
             QVERIFY(out.write(block) == block.size());
         out.write(end);
     }
-    const UniqueFd fd(::open(Main::NativePath(file).constData(), O_RDONLY | O_CLOEXEC));
-    QCOMPARE(ConverterReport::BitrateTextOf(fd.get(), file), text);
+    const UniqueFd fd(::open(Paths::nativePath(file).constData(), O_RDONLY | O_CLOEXEC));
+    QCOMPARE(ConverterReport::bitrateTextOf(fd.get(), file), text);
     // The end of the report is read without its start, and a line cut by that start is left out.
-    const QByteArray tail = ConverterReport::TailOf(fd.get(), file);
+    const QByteArray tail = ConverterReport::tailOf(fd.get(), file);
     QVERIFY(tail.size() <= ConverterReport::kTailBytes);
     QVERIFY(!tail.contains("Duration"));
     QFile::remove(file);
@@ -205,7 +205,7 @@ void TestConverterReport::reportFilesAreOwnAndRemoved()
         QVERIFY(firstPath != secondPath);
         QVERIFY(QFileInfo(firstPath).fileName().startsWith(QStringLiteral("probe-") + ownerTag(::getpid()) + QLatin1Char('-')));
         struct stat info {};
-        QCOMPARE(::stat(Main::NativePath(firstPath).constData(), &info), 0);
+        QCOMPARE(::stat(Paths::nativePath(firstPath).constData(), &info), 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0600));
 
         // What one converter writes is read back from its own report only.
@@ -336,7 +336,7 @@ void TestConverterReport::failureReasons()
     QFETCH(QByteArray, tail);
     QFETCH(Mp4State, output);
     QFETCH(QString, reason);
-    QCOMPARE(ConverterReport::FailureReason({ConverterExit::Kind(kind), code}, tail, output), reason);
+    QCOMPARE(ConverterReport::failureReason({ConverterExit::Kind(kind), code}, tail, output), reason);
 }
 
 QTEST_GUILESS_MAIN(TestConverterReport)

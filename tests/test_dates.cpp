@@ -101,7 +101,7 @@ bool setTimes(const QString& path, const timespec& accessed, const timespec& mod
 // The creation time players and galleries read, from the movie header.
 QString creationTimeOf(const QString& mp4)
 {
-    return VideoFixtures::ProbedValue(mp4, QStringLiteral("format_tags=creation_time"));
+    return VideoFixtures::probedValue(mp4, QStringLiteral("format_tags=creation_time"));
 }
 
 bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -183,7 +183,7 @@ void TestDates::readsRecordingDate()
     for (const QString& line : report)
         rule.take(line.toUtf8());
     const std::optional<QDateTime> date = rule.recorded();
-    QCOMPARE(date ? RecordingDate::CreationTimeText(*date) : QString(), recorded);
+    QCOMPARE(date ? RecordingDate::creationTimeText(*date) : QString(), recorded);
 }
 
 void TestDates::creationTimeArgument_data()
@@ -223,12 +223,12 @@ void TestDates::creationTimeArgument()
         qputenv("TZ", kZone);
         ::tzset();
     });
-    const QDateTime when = tag.isEmpty() ? RecordingDate::FromFileTime(timespec{time_t(fileTime), 0})
-                                         : RecordingDate::Parse(tag).value_or(QDateTime());
+    const QDateTime when = tag.isEmpty() ? RecordingDate::fromFileTime(timespec{time_t(fileTime), 0})
+                                         : RecordingDate::parse(tag).value_or(QDateTime());
     QVERIFY(when.isValid());
 
     const QStringList arguments =
-        ConverterArguments::Encode(QStringLiteral("ffmpeg"), QStringLiteral("in.avi"), 1000, QStringLiteral("out.mp4"), {}, when);
+        ConverterArguments::encode(QStringLiteral("ffmpeg"), QStringLiteral("in.avi"), 1000, QStringLiteral("out.mp4"), {}, when);
     QStringList metadata;
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
         if (arguments[i] == QLatin1String("-metadata"))
@@ -270,7 +270,7 @@ void TestDates::mp4KeepsTheSourcesDates()
     QCOMPARE(::stat(QFile::encodeName(mp4).constData(), &info), 0);
     QVERIFY(info.st_atim == kAccessed);
     QVERIFY(info.st_mtim == kModified);
-    QVERIFY(!VideoFixtures::ProbedValue(mp4, QStringLiteral("format=format_name")).isEmpty());
+    QVERIFY(!VideoFixtures::probedValue(mp4, QStringLiteral("format=format_name")).isEmpty());
     QCOMPARE(creationTimeOf(mp4), creationTime);
 }
 

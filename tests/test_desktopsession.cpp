@@ -8,7 +8,7 @@
 #include "VideoFixtures.h"
 #include "app/ui/BusCheck.h"
 #include "app/ui/DesktopSession.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "filelist/FileListModel.h"
 
 #include <QDir>
@@ -104,7 +104,7 @@ void TestDesktopSession::initTestCase()
     qunsetenv("XDG_RUNTIME_DIR");
     qunsetenv("TMPDIR");
     qputenv("TEMP", m_temp.path().toLocal8Bit());
-    qputenv("CLIPWEND_FFMPEG", VideoFixtures::FakeConverter().toLocal8Bit());
+    qputenv("CLIPWEND_FFMPEG", VideoFixtures::fakeConverter().toLocal8Bit());
 }
 
 void TestDesktopSession::cleanup()
@@ -163,7 +163,7 @@ void TestDesktopSession::runGoesOnBesideAFrozenBus()
     QVERIFY(bus.listening());
     freezeBuses(bus);
     const QString source = path(QStringLiteral("clip.avi"));
-    VideoFixtures::WriteInstructions(
+    VideoFixtures::writeInstructions(
         source,
         {QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 800 kb/s"), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
@@ -171,13 +171,13 @@ void TestDesktopSession::runGoesOnBesideAFrozenBus()
     ScriptedDialogs dialogs;
     {
         // The window's own desktop services; never shown, so the end is announced too.
-        Form1 form;
-        form.Form_Load();
-        form.fileList().AddFileRow(source);
-        form.Option1->click();
-        form.Text1->setText(out.path());
-        form.PushButton2->click();
-        QCOMPARE(form.PushButton2->text(), QStringLiteral("Start Converting"));
+        MainWindow form;
+        form.startUp();
+        form.fileList().addRow(source);
+        form.saveToFolderOption->click();
+        form.outputFolderEdit->setText(out.path());
+        form.runButton->click();
+        QCOMPARE(form.runButton->text(), QStringLiteral("Start Converting"));
         QVERIFY(!form.conversionRunning());
     }
     QCOMPARE(dialogs.errors(), QStringList());
@@ -206,12 +206,12 @@ void TestDesktopSession::onlyASilentSessionBusIsSetAside()
     if (bus != QLatin1String("none"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", addresses);
 
-    QCOMPARE(BusCheck::SetAsideSilentSessionBus(200), setAside);
+    QCOMPARE(BusCheck::setAsideSilentSessionBus(200), setAside);
     if (setAside) {
         QVERIFY(qgetenv("DBUS_SESSION_BUS_ADDRESS") != addresses);
-        QCOMPARE(BusCheck::SessionBusAddresses(), qgetenv("DBUS_SESSION_BUS_ADDRESS"));
-        QVERIFY(BusCheck::AnsweringAddress(BusCheck::SessionBusAddresses(), 200).isEmpty());
-        QVERIFY(!BusCheck::SetAsideSilentSessionBus(200)); // nothing left that takes a connection
+        QCOMPARE(BusCheck::sessionBusAddresses(), qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+        QVERIFY(BusCheck::answeringAddress(BusCheck::sessionBusAddresses(), 200).isEmpty());
+        QVERIFY(!BusCheck::setAsideSilentSessionBus(200)); // nothing left that takes a connection
     } else {
         QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), bus == QLatin1String("none") ? QByteArray() : addresses);
     }
@@ -240,7 +240,7 @@ void TestDesktopSession::answeringAddress()
     QByteArray addresses;
     QVERIFY(buses.make(bus, &addresses));
     const QString expected = answering < 0 ? QString() : QString::fromUtf8(addresses.split(';').at(answering));
-    QCOMPARE(BusCheck::AnsweringAddress(addresses, 500), expected);
+    QCOMPARE(BusCheck::answeringAddress(addresses, 500), expected);
 }
 
 // The hand-shake as a real bus daemon answers it, on each kind of address it listens on: the
@@ -273,7 +273,7 @@ void TestDesktopSession::aRealBusDaemonAnswers()
     const QByteArrayList addresses = bus.readLine().trimmed().split(';');
     QCOMPARE(addresses.size(), 3);
     for (const QByteArray& address : addresses)
-        QCOMPARE(BusCheck::AnsweringAddress(address, 10000), QString::fromUtf8(address));
+        QCOMPARE(BusCheck::answeringAddress(address, 10000), QString::fromUtf8(address));
     bus.terminate();
     QVERIFY(bus.waitForFinished(30000));
 }

@@ -2,9 +2,9 @@
 #include "TempSettings.h"
 #include "TempTree.h"
 #include "app/ui/Application.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "cli/CommandLine.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptList.h"
 #include "filelist/ui/FileListView.h"
@@ -31,20 +31,20 @@ QMimeData* filesData(const QStringList& paths)
 }
 
 // Drags the data over the list; true when the list would take it.
-bool dragOver(Form1& form, const QMimeData& data)
+bool dragOver(MainWindow& form, const QMimeData& data)
 {
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.ListView1->viewport(), &enter);
+    QApplication::sendEvent(form.fileListView->viewport(), &enter);
     QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.ListView1->viewport(), &move);
+    QApplication::sendEvent(form.fileListView->viewport(), &move);
     return enter.isAccepted() && move.isAccepted();
 }
 
-void drop(Form1& form, const QMimeData& data)
+void drop(MainWindow& form, const QMimeData& data)
 {
     QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.ListView1->viewport(), &event);
+    QApplication::sendEvent(form.fileListView->viewport(), &event);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ void TestDrop::dataWithoutFilesIsRefused()
     QFETCH(QString, kind);
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
+    MainWindow form;
     form.show();
     QMimeData data;
     if (kind == "text")
@@ -117,9 +117,9 @@ void TestDrop::droppedItems()
     TempTree tree;
     tree.make({"loose/readme.txt", "loose/~tmp.avi", "loose/.hidden.avi", "F/a.avi", "F/~tmp.avi", "F/.dot.avi", "F/notes.txt",
                "F/sub/b.avi", "G/g.mp4"});
-    Form1 form;
+    MainWindow form;
     form.show();
-    form.fileList().AddFileRow("/already/there.avi");
+    form.fileList().addRow("/already/there.avi");
 
     QStringList paths;
     for (const QString& item : dropped)
@@ -147,15 +147,15 @@ void TestDrop::nameThatIsNotUtf8()
     const QByteArray root = QUrl::fromLocalFile(tree.root()).toEncoded();
     QMimeData data;
     data.setUrls({QUrl::fromEncoded(root + "/caf%E9.avi"), QUrl::fromEncoded(root + "/dir")});
-    Form1 form;
+    MainWindow form;
     form.show();
     QVERIFY(dragOver(form, data));
     drop(form, data);
 
     const QStringList rows = form.fileList().paths();
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(Main::NativePath(rows[0]), QFile::encodeName(tree.root()) + "/caf\xe9.avi");
-    QCOMPARE(Main::NativePath(rows[1]), QFile::encodeName(tree.root()) + "/dir/\xff.avi");
+    QCOMPARE(Paths::nativePath(rows[0]), QFile::encodeName(tree.root()) + "/caf\xe9.avi");
+    QCOMPARE(Paths::nativePath(rows[1]), QFile::encodeName(tree.root()) + "/dir/\xff.avi");
 }
 
 void TestDrop::openedFromCommandLine_data()
@@ -195,13 +195,13 @@ void TestDrop::openedFromCommandLine()
     for (QByteArray& argument : arguments)
         argument.replace("ROOT", root);
 
-    const CommandLine::Parsed command = CommandLine::Parse(arguments, CommandLine::Defaults());
+    const CommandLine::Parsed command = CommandLine::parse(arguments, CommandLine::Defaults());
     QCOMPARE(command.mode, CommandLine::Mode::WindowWithPaths);
     const QByteArray previousFolder = QFile::encodeName(QDir::currentPath());
     QCOMPARE(::chdir(root.constData()), 0);
     QStringList opened;
     bool busy = true;
-    RunClipwend(*qApp, command.paths, [&](Form1& window) {
+    runClipwend(*qApp, command.paths, [&](MainWindow& window) {
         opened = window.fileList().paths();
         busy = window.isBusy();
         // exit() rather than quit(): quitting closes the window, and closing ends the program.
@@ -215,7 +215,7 @@ void TestDrop::openedFromCommandLine()
     for (const QByteArray& item : dropped)
         urls << QUrl::fromEncoded("file://" + (root + '/' + item).toPercentEncoding("/"));
     data.setUrls(urls);
-    Form1 form;
+    MainWindow form;
     form.show();
     QVERIFY(dragOver(form, data));
     drop(form, data);
@@ -223,7 +223,7 @@ void TestDrop::openedFromCommandLine()
     QCOMPARE(opened.size(), rowCount);
     QCOMPARE(opened, form.fileList().paths());
     for (const QString& row : opened)
-        QVERIFY2(Main::NativePath(row).startsWith(root + '/'), qPrintable(row)); // absolute, exact bytes
+        QVERIFY2(Paths::nativePath(row).startsWith(root + '/'), qPrintable(row)); // absolute, exact bytes
     QVERIFY(!busy);
     QCOMPARE(dialogs.shown.size(), 0);
 }
@@ -244,7 +244,7 @@ void TestDrop::openedFilesKeptWhenTheProgramIsStopped()
     program.start(QStringLiteral(CLIPWEND_BINARY), files);
     QVERIFY(program.waitForStarted());
     const QString kept = config.filePath(QStringLiteral("Veltrane/Clipwend.filelist"));
-    QTRY_COMPARE_WITH_TIMEOUT(KeptList::Read(kept), files, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(KeptList::read(kept), files, 60000);
 
     for (const int signalNumber : {SIGTERM, SIGKILL}) {
         if (program.state() == QProcess::Running)
@@ -252,7 +252,7 @@ void TestDrop::openedFilesKeptWhenTheProgramIsStopped()
         program.waitForFinished(10000);
     }
     QCOMPARE(program.state(), QProcess::NotRunning);
-    QCOMPARE(KeptList::Read(kept), files);
+    QCOMPARE(KeptList::read(kept), files);
     // Beside the settings, nothing half-written and no lock is left.
     QCOMPARE(QDir(config.filePath(QStringLiteral("Veltrane"))).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("Clipwend.conf"), QStringLiteral("Clipwend.filelist")}));

@@ -157,7 +157,7 @@ void TestDryRun::dryRunLeavesEveryFolderAsItWas()
     const QString gone = ResultFiles::ownerTag(ResultFiles::goneProcessId());
     ResultFiles::writeFile(mirror + QStringLiteral("/MVI_0001.mp4"), "older mp4");
     ResultFiles::writeFile(mirror + QStringLiteral("/.MVI_0001.mp4.") + gone + QStringLiteral("-abcd1234.clipwend-part"), "left");
-    const QStringList before = FolderListing::Stamped(out.path());
+    const QStringList before = FolderListing::stamped(out.path());
     const QStringList arguments{QStringLiteral("-n"), QStringLiteral("-o"), out.path(), QStringLiteral("--keep-folders"),
                                 tree.path(QStringLiteral("Videos"))};
 
@@ -169,7 +169,7 @@ void TestDryRun::dryRunLeavesEveryFolderAsItWas()
     QCOMPARE(fresh.lines.value(b).output, out.filePath(QStringLiteral("Videos/cardB/MVI_0002.mp4")));
     QCOMPARE(FolderListing::Contents(runtime.path()), QStringList());
     QCOMPARE(FolderListing::Contents(temp.path()), QStringList());
-    QCOMPARE(FolderListing::Stamped(out.path()), before);
+    QCOMPARE(FolderListing::stamped(out.path()), before);
 
     // A work folder that is there keeps what a gone process left in it, which a run would sweep.
     const QString work = runtime.filePath(QStringLiteral("clipwend-") + QString::number(::getuid()));
@@ -177,13 +177,13 @@ void TestDryRun::dryRunLeavesEveryFolderAsItWas()
     QVERIFY(QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const QString stale = QStringLiteral("probe-") + gone + QStringLiteral("-abcd1234.txt");
     ResultFiles::writeFile(QDir(work).filePath(stale), "left behind\n");
-    const QStringList workBefore = FolderListing::Stamped(runtime.path());
+    const QStringList workBefore = FolderListing::stamped(runtime.path());
     const Result existing = m_runs.run(arguments, QStringLiteral("/usr/bin/ffmpeg"), {}, {}, variables);
     QCOMPARE(existing.status, 0);
     QCOMPARE(existing.lines.value(a).status, QStringLiteral("planned"));
-    QCOMPARE(FolderListing::Stamped(runtime.path()), workBefore);
+    QCOMPARE(FolderListing::stamped(runtime.path()), workBefore);
     QCOMPARE(FolderListing::Contents(temp.path()), QStringList());
-    QCOMPARE(FolderListing::Stamped(out.path()), before);
+    QCOMPARE(FolderListing::stamped(out.path()), before);
 }
 
 void TestDryRun::anotherUsersMp4InASharedFolderIsNotPlanned()

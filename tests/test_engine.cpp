@@ -30,7 +30,7 @@ private:
         if (!waitFor.isEmpty())
             instructions << QStringLiteral("progress-us=2000000") << QStringLiteral("encode-wait-for=") + waitFor;
         const QString file = path(name);
-        VideoFixtures::WriteInstructions(file, instructions);
+        VideoFixtures::writeInstructions(file, instructions);
         return file;
     }
     static QStringList outputsIn(const QTemporaryDir& folder, const QStringList& sources)
@@ -50,7 +50,7 @@ void TestEngine::severalAtOnceResultsInListOrder()
     const QStringList sources{source(QStringLiteral("first.avi"), release), source(QStringLiteral("second.avi")),
                               source(QStringLiteral("third.avi"))};
     QTemporaryDir out;
-    ConversionSetup setup{VideoFixtures::FakeConverter(), m_work};
+    ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
     QMutex lock;
     QList<int> finishedOrder;
     ConversionEngine::Hooks hooks;
@@ -85,7 +85,7 @@ void TestEngine::stopEndsEveryConverterOfTheRun()
     const QStringList sources{source(QStringLiteral("held1.avi"), never), source(QStringLiteral("held2.avi"), never),
                               source(QStringLiteral("later.avi"))};
     QTemporaryDir out;
-    ConversionSetup setup{VideoFixtures::FakeConverter(), m_work};
+    ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
     setup.wantProgress = true;
     ConversionEngine engine(setup, sources, outputsIn(out, sources), QStringLiteral("test"), {});
     QTimer::singleShot(20000, this, [&] { touch(never); });
@@ -108,7 +108,7 @@ void TestEngine::eventsRunWhileWaiting()
     const QString release = path(QStringLiteral("released-by-timer"));
     const QStringList sources{source(QStringLiteral("waits.avi"), release)};
     QTemporaryDir out;
-    ConversionSetup setup{VideoFixtures::FakeConverter(), m_work};
+    ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
     ConversionEngine engine(setup, sources, outputsIn(out, sources), QStringLiteral("test"), {});
     QTimer::singleShot(150, this, [&] { touch(release); });
     engine.run(1);

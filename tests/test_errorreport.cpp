@@ -23,7 +23,7 @@ private Q_SLOTS:
 
 using ErrorTexts::kWhatToDo;
 
-using ErrorTexts::Where;
+using ErrorTexts::where;
 
 void TestErrorReport::composition_data()
 {
@@ -34,11 +34,11 @@ void TestErrorReport::composition_data()
 
     const QString starting = QStringLiteral("starting the program");
     QTest::newRow("standard") << "Type mismatch" << 132 << ""
-                              << "Type mismatch\r\n" + Where(starting, 132) + "\r\r" + kWhatToDo;
+                              << "Type mismatch\r\n" + where(starting, 132) + "\r\r" + kWhatToDo;
     QTest::newRow("empty description") << "" << 0 << ""
-                                       << "\r\n" + Where(starting, 0) + "\r\r" + kWhatToDo;
+                                       << "\r\n" + where(starting, 0) + "\r\r" + kWhatToDo;
     QTest::newRow("probe extra") << "Overflow" << 132 << "\r\n\r\nf: /v/a.avi\r\nkbps: 40000 "
-                                 << "Overflow\r\n" + Where(starting, 132) + "\r\r" + kWhatToDo
+                                 << "Overflow\r\n" + where(starting, 132) + "\r\r" + kWhatToDo
             + "\r\n\r\nf: /v/a.avi\r\nkbps: 40000 ";
 }
 
@@ -48,18 +48,18 @@ void TestErrorReport::composition()
     QFETCH(int, line);
     QFETCH(QString, extra);
     QFETCH(QString, expected);
-    QCOMPARE(ComposeErrorMessage(description, LocationText(QStringLiteral("Form1"), QStringLiteral("Form_Load")), line, extra),
+    QCOMPARE(composeErrorMessage(description, locationText(QStringLiteral("Form1"), QStringLiteral("Form_Load")), line, extra),
              expected);
 }
 
 void TestErrorReport::namesNoAddressAndNoProcedure()
 {
-    const QString message = ComposeErrorMessage(QStringLiteral("Overflow"),
-                                                LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")), 112);
+    const QString message = composeErrorMessage(QStringLiteral("Overflow"),
+                                                locationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")), 112);
     QVERIFY(!message.contains(QLatin1Char('@')));
     QVERIFY(!message.contains(QStringLiteral("http")));
     QVERIFY(!message.contains(QStringLiteral("_Click")));
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(AppInfo::Version()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(AppInfo::version()).hasMatch());
 }
 
 void TestErrorReport::locationsInWords_data()
@@ -95,13 +95,13 @@ void TestErrorReport::locationsInWords()
     QFETCH(QString, module);
     QFETCH(QString, procedure);
     QFETCH(QString, words);
-    QCOMPARE(LocationText(module, procedure), words);
+    QCOMPARE(locationText(module, procedure), words);
 }
 
 void TestErrorReport::continuesAfterAFailedStep()
 {
     ScriptedDialogs dialogs;
-    ReportingProcedure procedure(LocationText(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
+    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
     QStringList ran;
     QVERIFY(!procedure.step(100, [&] {
         ran << QStringLiteral("first");
@@ -110,17 +110,17 @@ void TestErrorReport::continuesAfterAFailedStep()
     QVERIFY(procedure.step(102, [&] { ran << QStringLiteral("second"); }));
     QCOMPARE(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY(dialogs.errors().first().startsWith(QStringLiteral("Overflow\r\n") + Where(QStringLiteral("Clear List"), 100)
+    QVERIFY(dialogs.errors().first().startsWith(QStringLiteral("Overflow\r\n") + where(QStringLiteral("Clear List"), 100)
                                                 + QStringLiteral("\r\r")));
 }
 
 void TestErrorReport::reportsTheLastNumberReached()
 {
     ScriptedDialogs dialogs;
-    RunUnguarded(LocationText(QStringLiteral("Form1"), QStringLiteral("Slider1_Change")),
+    runUnguarded(locationText(QStringLiteral("Form1"), QStringLiteral("Slider1_Change")),
                  [] { throw Failure(Failure::PathFileAccess, QStringLiteral("disk full")); });
     QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY(dialogs.errors().first().contains(Where(QStringLiteral("moving the quality slider"), 0) + QStringLiteral("\r\r")));
+    QVERIFY(dialogs.errors().first().contains(where(QStringLiteral("moving the quality slider"), 0) + QStringLiteral("\r\r")));
 }
 
 void TestErrorReport::failedConditionEntersItsBody()
@@ -136,7 +136,7 @@ void TestErrorReport::failedConditionEntersItsBody()
 void TestErrorReport::extraTextIsTakenAtTheMomentOfFailure()
 {
     ScriptedDialogs dialogs;
-    ReportingProcedure procedure(LocationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")));
+    ReportingProcedure procedure(locationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")));
     QString kbps;
     procedure.setExtraText([&] { return QStringLiteral("\r\nkbps: ") + kbps; });
     kbps = QStringLiteral("40000 ");
@@ -160,7 +160,7 @@ void TestErrorReport::applicationTitle()
 {
     QFETCH(QString, product);
     QFETCH(QString, expected);
-    QCOMPARE(AppInfo::ApplicationTitleFor(product), expected);
+    QCOMPARE(AppInfo::applicationTitleFor(product), expected);
 }
 
 QTEST_GUILESS_MAIN(TestErrorReport)

@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "common/NativeNames.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptList.h"
@@ -29,17 +29,17 @@ namespace {
 struct Window {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
+    MainWindow form;
 
     explicit Window(const QStringList& rows = {})
     {
         form.show();
         for (const QString& row : rows)
-            form.fileList().AddFileRow(row);
+            form.fileList().addRow(row);
         QCoreApplication::processEvents();
     }
 
-    FileListView* list() { return form.ListView1; }
+    FileListView* list() { return form.fileListView; }
     QStringList rows() { return form.fileList().paths(); }
     QPoint centreOf(int position) { return list()->visualRect(list()->model()->index(position - 1, 0)).center(); }
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
 void TestFileList::listControlAsSetUp()
 {
     Window w;
-    w.form.Form_Load();
+    w.form.startUp();
     QCOMPARE(w.list()->header()->count(), 3);
     QCOMPARE(w.list()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("AVI File(s)"));
     QCOMPARE(w.list()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Folder"));
@@ -159,16 +159,16 @@ void TestFileList::appendAndContains()
 {
     Window w;
     FileListModel& list = w.form.fileList();
-    QVERIFY(!list.ListContains("/v/a.avi"));
-    list.AddFileRow("/v/a.avi");
-    list.AddFileRow("/v/a.avi");
+    QVERIFY(!list.contains("/v/a.avi"));
+    list.addRow("/v/a.avi");
+    list.addRow("/v/a.avi");
     QCOMPARE(list.rowCount(), 2); // seen at once by the procedures...
     QCOMPARE(w.list()->model()->rowCount(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(w.list()->model()->rowCount(), 2); // ...and by the view once the event loop ran
-    QVERIFY(list.ListContains("/v/a.avi"));
-    QVERIFY(!list.ListContains("/v/A.avi"));
-    QVERIFY(!list.ListContains("/v/a.av"));
+    QVERIFY(list.contains("/v/a.avi"));
+    QVERIFY(!list.contains("/v/A.avi"));
+    QVERIFY(!list.contains("/v/a.av"));
 }
 
 void TestFileList::removal_data()
@@ -235,13 +235,13 @@ void TestFileList::clearList()
 {
     Window w({"/a.avi", "/b.avi"});
     w.form.setMousePointer(Hourglass);
-    w.form.PushButton7->click();
+    w.form.clearListButton->click();
     QCOMPARE(w.rows().size(), 2);
     w.form.setMousePointer(DefaultPointer);
-    w.form.PushButton7->click();
+    w.form.clearListButton->click();
     QCOMPARE(w.rows(), QStringList());
     QCOMPARE(w.list()->model()->rowCount(), 0);
-    w.form.PushButton7->click(); // an empty list is fine too
+    w.form.clearListButton->click(); // an empty list is fine too
     QCOMPARE(w.dialogs.shown.size(), 0);
 }
 
@@ -401,7 +401,7 @@ void TestFileList::addByDialog()
 
     Window w;
     w.dialogs.fileAnswers << picked;
-    w.form.PushButton1->click();
+    w.form.addFilesButton->click();
     QCOMPARE(w.rows(), expected);
     QCOMPARE(w.dialogs.shown.first().text, QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"));
     QCOMPARE(w.dialogs.shown.first().detail, QStringLiteral("AVI Files (*.avi)"));
@@ -414,8 +414,8 @@ void TestFileList::addByDialogTwiceGivesTwoRows()
 {
     Window w({"/clips/a.avi"});
     w.dialogs.fileAnswers << QStringList{"/clips/a.avi"} << QStringList{"/clips/a.avi", "/clips/b.avi"};
-    w.form.PushButton1->click();
-    w.form.PushButton1->click();
+    w.form.addFilesButton->click();
+    w.form.addFilesButton->click();
     QCOMPARE(w.rows(), (QStringList{"/clips/a.avi", "/clips/a.avi", "/clips/a.avi", "/clips/b.avi"}));
 }
 
@@ -508,7 +508,7 @@ void TestFileList::statesStayWithTheirRows()
     QCOMPARE(w.rows(), (QStringList{"/v/c.avi", "/v/a.avi", "/v/d.avi"}));
     QCOMPARE(w.states(), (QStringList{"", "Converted", "Skipped"}));
 
-    list.AddFileRow("/v/e.avi");
+    list.addRow("/v/e.avi");
     QCoreApplication::processEvents();
     QCOMPARE(w.states(), (QStringList{"", "Converted", "Skipped", ""}));
 
@@ -519,8 +519,8 @@ void TestFileList::statesStayWithTheirRows()
     list.setRowState(2, state(K::Stopped));
     list.setRowText(2, "/v/y.avi");
     QCOMPARE(w.states(), (QStringList{"Stopped", "", "", ""}));
-    w.form.PushButton7->click(); // "Clear List": rows and states go
-    list.AddFileRow("/v/c.avi");
+    w.form.clearListButton->click(); // "Clear List": rows and states go
+    list.addRow("/v/c.avi");
     QCOMPARE(list.rowState(1), RowState());
 }
 
@@ -568,7 +568,7 @@ void TestFileList::stateIsAlwaysInView()
     for (int i = 1; i < 60; ++i)
         rows << folder + QStringLiteral("clip%1.avi").arg(i);
     Window w(rows << folder + name);
-    w.form.Form_Load();
+    w.form.startUp();
     w.form.fileList().setRowState(60, state(RowState::Kind::Converted, "/o/" + name + ".mp4"));
     w.list()->scrollToBottom();
     QCoreApplication::processEvents();
@@ -622,7 +622,7 @@ void TestFileList::rowMenu()
     QFETCH(QString, opened);
 
     Window w({"/clips/a.avi", "/clips/b.avi"});
-    const QString mp4 = NativeNames::Decode(output);
+    const QString mp4 = NativeNames::decode(output);
     if (!mp4.isEmpty())
         w.form.fileList().setRowState(2, state(RowState::Kind::Converted, mp4));
     QCOMPARE(w.choose(2, entry), offered);
@@ -655,19 +655,19 @@ void TestFileList::keptAcrossRestarts()
     TempSettings settings;
     ScriptedDialogs dialogs;
     {
-        Form1 first;
+        MainWindow first;
         first.setEndProgram([] {});
-        first.Form_Load();
+        first.startUp();
         first.show();
         for (const QString& path : kept)
-            first.fileList().AddFileRow(path);
+            first.fileList().addRow(path);
         first.fileList().setRowState(1, state(RowState::Kind::Converted, "/o/c.mp4"));
         first.close();
     }
     QFile::remove(clips.path("a.avi"));
 
-    Form1 second;
-    second.Form_Load();
+    MainWindow second;
+    second.startUp();
     QCOMPARE(second.fileList().paths(), kept);
     QCOMPARE(second.fileList().rowState(1), RowState()); // the last run's states are not kept
     QCOMPARE(second.fileList().rowState(2).kind, RowState::Kind::Missing);
@@ -680,14 +680,14 @@ void TestFileList::keptAsItChanges()
     // A window ended by a signal or a lost display never closes: what it listed is on disk anyway.
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     const QStringList rows{"/v/a.avi", "/v/b.avi", "/v/a.avi"};
     for (const QString& row : rows)
-        form.fileList().AddFileRow(row);
-    QTRY_COMPARE(KeptList::Read(KeptList::FilePath()), rows);
+        form.fileList().addRow(row);
+    QTRY_COMPARE(KeptList::read(KeptList::filePath()), rows);
     form.fileList().swapRows(1, 2);
-    QTRY_COMPARE(KeptList::Read(KeptList::FilePath()), (QStringList{"/v/b.avi", "/v/a.avi", "/v/a.avi"}));
+    QTRY_COMPARE(KeptList::read(KeptList::filePath()), (QStringList{"/v/b.avi", "/v/a.avi", "/v/a.avi"}));
     QCOMPARE(dialogs.shown.size(), 0);
 }
 
@@ -695,7 +695,7 @@ void TestFileList::runNewsFollowsTheFile()
 {
     FileListModel list;
     for (const char* row : {"/a.avi", "/b.avi", "/a.avi", "/c.avi"})
-        list.AddFileRow(QString::fromLatin1(row));
+        list.addRow(QString::fromLatin1(row));
     const RunRows run(list);
     // Each file once, in the order of its first row.
     QCOMPARE(run.rowCount(), 3);
@@ -704,7 +704,7 @@ void TestFileList::runNewsFollowsTheFile()
     // During the run the user drags rows, adds one and puts another file in a row.
     list.swapRows(1, 4);
     list.swapRows(2, 3);
-    list.AddFileRow(QStringLiteral("/b.avi"));
+    list.addRow(QStringLiteral("/b.avi"));
     list.setRowText(1, QStringLiteral("/x.avi"));
     QCOMPARE(list.paths(), (QStringList{"/x.avi", "/a.avi", "/b.avi", "/a.avi", "/b.avi"}));
 

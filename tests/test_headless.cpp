@@ -61,7 +61,7 @@ void TestHeadless::convertsOnSeveralJobs()
     QVERIFY(kbps > 0);
     QCOMPARE(result.lines[1].section(QLatin1Char('\t'), 3).toInt(), kbps);
     for (const QString& name : {QStringLiteral("a.mp4"), QStringLiteral("b.mp4")})
-        QCOMPARE(VideoFixtures::Describe(out.filePath(name)).value(QStringLiteral("codec_name")), QStringLiteral("h264"));
+        QCOMPARE(VideoFixtures::describe(out.filePath(name)).value(QStringLiteral("codec_name")), QStringLiteral("h264"));
     QVERIFY2(result.errors.startsWith(QStringLiteral("clipwend: 2 converted, 1 unreadable, 0 failed in ")),
              qPrintable(result.errors));
     QCOMPARE(result.errors.count(QLatin1Char('\n')), 1); // no status line: standard error is no terminal
@@ -117,7 +117,7 @@ void TestHeadless::badInput()
     else if (kind == QLatin1String("text"))
         QVERIFY(QFile(source).open(QIODevice::WriteOnly));
     else if (kind == QLatin1String("raw"))
-        QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("rawvideo"), false, 1, QStringLiteral("640x360")));
+        QVERIFY(VideoFixtures::makeAvi(source, QStringLiteral("rawvideo"), false, 1, QStringLiteral("640x360")));
 
     // "--" so a name that begins with "-" is a name.
     const Result result = convert({QStringLiteral("--output-folder"), out.path(), QStringLiteral("--"), source});
@@ -149,7 +149,7 @@ void TestHeadless::fullOutputFolder()
     file.write("an older result");
     file.close();
     const Result result = convert({QStringLiteral("--output-folder"), out.path(), m_clip});
-    const QByteArray kept = VideoFixtures::Checksum(older);
+    const QByteArray kept = VideoFixtures::checksum(older);
     const QStringList stray = strayFiles(out.path());
 
     QCOMPARE(result.status, 1);
@@ -166,7 +166,7 @@ void TestHeadless::reportNumbersIgnoreTheLocale()
     // A source cut at half: its reason gives seconds and bytes, in a German user's session.
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("cut.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mpeg4"), false, 2));
+    QVERIFY(VideoFixtures::makeAvi(source, QStringLiteral("mpeg4"), false, 2));
     QFile file(source);
     QVERIFY(file.open(QIODevice::ReadWrite));
     const qint64 whole = file.size();
@@ -308,7 +308,7 @@ void TestHeadless::cutSourcesSayTheyAreCut()
     QFETCH(QString, reason);
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("cut.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(source));
+    QVERIFY(VideoFixtures::makeAvi(source));
     QFile file(source);
     QVERIFY(file.open(QIODevice::ReadWrite));
     const QByteArray whole = file.readAll();

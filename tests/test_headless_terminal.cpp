@@ -32,9 +32,9 @@ private:
 void TestHeadlessTerminal::makeQuickAndSlow(const QString& quick, const QString& slow, bool slowProbe)
 {
     const QString report = QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s");
-    VideoFixtures::WriteInstructions(quick, {report, QStringLiteral("encode-write=1")});
+    VideoFixtures::writeInstructions(quick, {report, QStringLiteral("encode-write=1")});
     const QString never = QFileInfo(slow).path() + QStringLiteral("/never");
-    VideoFixtures::WriteInstructions(slow,
+    VideoFixtures::writeInstructions(slow,
                                      {report, QStringLiteral("encode-write=partial"),
                                       (slowProbe ? QStringLiteral("wait-for=") : QStringLiteral("encode-wait-for=")) + never});
 }
@@ -115,7 +115,7 @@ void TestHeadlessTerminal::interruptKeepsFinishedAndRemovesUnfinished()
     const QString calls = folder.filePath(QStringLiteral("calls.log"));
 
     QProcess program;
-    QProcessEnvironment environment = this->environment(VideoFixtures::FakeConverter());
+    QProcessEnvironment environment = this->environment(VideoFixtures::fakeConverter());
     environment.insert(QStringLiteral("FAKE_FFMPEG_LOG"), calls);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(CLIPWEND_BINARY),
@@ -149,7 +149,7 @@ void TestHeadlessTerminal::interruptKeepsFinishedAndRemovesUnfinished()
     QVERIFY2(!errors.contains(QStringLiteral("stopped by signal")), qPrintable(errors));
     QCOMPARE(converterCalls(), inProbe ? 3 : 4);
     QCOMPARE(strayFiles(out.path()), QStringList());
-    QVERIFY(Mp4Check::IsCompleteMp4(out.filePath(QStringLiteral("quick.mp4"))));
+    QVERIFY(Mp4Check::isCompleteMp4(out.filePath(QStringLiteral("quick.mp4"))));
 }
 
 void TestHeadlessTerminal::statusLineOnATerminalOnly()
@@ -179,7 +179,7 @@ void TestHeadlessTerminal::readerThatGoesAwayStopsTheRun()
     const QString slow = folder.filePath(QStringLiteral("slow.avi"));
     makeQuickAndSlow(quick, slow);
     QProcess shell;
-    shell.setProcessEnvironment(environment(VideoFixtures::FakeConverter()));
+    shell.setProcessEnvironment(environment(VideoFixtures::fakeConverter()));
     shell.start(QStringLiteral("bash"),
                 {QStringLiteral("-c"),
                  QStringLiteral("{ sleep 0.5; exec \"$0\" --convert --jobs 2 --output-folder \"$1\" \"$2\" \"$3\"; } | true; "

@@ -42,7 +42,7 @@ private Q_SLOTS:
 void TestKeptList::keptBesideTheSettings()
 {
     TempSettings settings;
-    QCOMPARE(KeptList::FilePath(), settings.folder() + QStringLiteral("/Veltrane/Clipwend.filelist"));
+    QCOMPARE(KeptList::filePath(), settings.folder() + QStringLiteral("/Veltrane/Clipwend.filelist"));
 }
 
 void TestKeptList::roundTrip_data()
@@ -51,7 +51,7 @@ void TestKeptList::roundTrip_data()
     QTest::newRow("empty list") << QStringList();
     QTest::newRow("order and duplicates") << QStringList{"/v/b.avi", "/v/a.avi", "/v/b.avi"};
     QTest::newRow("line breaks, tabs and spaces") << QStringList{"/v/two\nlines.avi", "/v/tab\there .avi", "/v/cr\r.avi"};
-    QTest::newRow("not UTF-8") << QStringList{NativeNames::Decode("/v/caf\xe9.avi"), NativeNames::Decode("/v/\xff\xfe/x.avi")};
+    QTest::newRow("not UTF-8") << QStringList{NativeNames::decode("/v/caf\xe9.avi"), NativeNames::decode("/v/\xff\xfe/x.avi")};
     QTest::newRow("beyond the basic plane") << QStringList{QStringLiteral("/v/\U0001F3AC film.avi")};
 }
 
@@ -60,15 +60,15 @@ void TestKeptList::roundTrip()
     QFETCH(QStringList, paths);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("list"));
-    QVERIFY(KeptList::Write(file, paths));
-    QCOMPARE(KeptList::Read(file), paths);
+    QVERIFY(KeptList::write(file, paths));
+    QCOMPARE(KeptList::read(file), paths);
 
     // On disk each path is its own bytes, ended by a NUL.
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     for (const QString& path : paths)
-        QVERIFY(bytes.contains('\0' + NativeNames::Encode(path) + '\0'));
+        QVERIFY(bytes.contains('\0' + NativeNames::encode(path) + '\0'));
 }
 
 void TestKeptList::damagedListKeepsWhatCanBeRead_data()
@@ -108,10 +108,10 @@ void TestKeptList::damagedListKeepsWhatCanBeRead()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(content);
     }
-    QCOMPARE(KeptList::Read(file), kept);
-    QCOMPARE(KeptList::ReadContents(file).damaged, damaged);
+    QCOMPARE(KeptList::read(file), kept);
+    QCOMPARE(KeptList::readContents(file).damaged, damaged);
     FileListModel list;
-    KeptList::Restore(list, file);
+    KeptList::restore(list, file);
     QCOMPARE(list.paths(), kept);
 
     // A window starting on it lists the same rows, keeps the damaged list aside and says so once;
@@ -127,8 +127,8 @@ void TestKeptList::damagedListKeepsWhatCanBeRead()
         return;
     QVERIFY(dialogs.messages().first().endsWith(u'\n' + aside));
     QCOMPARE(bytesOf(aside), content);
-    QCOMPARE(KeptList::ReadContents(file).damaged, false);
-    QCOMPARE(KeptList::Read(file), kept);
+    QCOMPARE(KeptList::readContents(file).damaged, false);
+    QCOMPARE(KeptList::read(file), kept);
 
     // A list damaged again later does not replace the first one kept aside.
     QFile again(file);
@@ -146,9 +146,9 @@ void TestKeptList::writingReplacesTheListWhole()
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("deeper/list")); // the settings folder may not be there yet
-    QVERIFY(KeptList::Write(file, {"/v/a.avi", "/v/b.avi"}));
-    QVERIFY(KeptList::Write(file, {"/v/c.avi"}));
-    QCOMPARE(KeptList::Read(file), QStringList{"/v/c.avi"});
+    QVERIFY(KeptList::write(file, {"/v/a.avi", "/v/b.avi"}));
+    QVERIFY(KeptList::write(file, {"/v/c.avi"}));
+    QCOMPARE(KeptList::read(file), QStringList{"/v/c.avi"});
     // Nothing of the writing is left beside it.
     QCOMPARE(QDir(folder.filePath(QStringLiteral("deeper"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"list"});
@@ -160,7 +160,7 @@ void TestKeptList::unwritablePlaceIsSaid()
     QFile blocker(folder.filePath(QStringLiteral("file")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     QString error;
-    QVERIFY(!KeptList::Write(blocker.fileName() + QStringLiteral("/list"), {"/v/a.avi"}, &error));
+    QVERIFY(!KeptList::write(blocker.fileName() + QStringLiteral("/list"), {"/v/a.avi"}, &error));
     QVERIFY(!error.isEmpty());
 }
 
@@ -169,16 +169,16 @@ void TestKeptList::restoreMarksWhatIsGone()
     TempTree clips;
     clips.make({"a.avi", "folder/"});
     clips.makeRawFile("caf\xe9.avi");
-    const QStringList kept{clips.path("gone.avi"), clips.path("a.avi"), clips.path(NativeNames::Decode("caf\xe9.avi")),
+    const QStringList kept{clips.path("gone.avi"), clips.path("a.avi"), clips.path(NativeNames::decode("caf\xe9.avi")),
                            clips.path("a.avi/inside.avi"), clips.path("folder")};
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("list"));
-    QVERIFY(KeptList::Write(file, kept));
+    QVERIFY(KeptList::write(file, kept));
 
     FileListModel list;
     QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
-    list.AddFileRow(QStringLiteral("/already/there.avi"));
-    KeptList::Restore(list, file);
+    list.addRow(QStringLiteral("/already/there.avi"));
+    KeptList::restore(list, file);
     QCOMPARE(list.paths(), QStringList{"/already/there.avi"} + kept);
     using K = RowState::Kind;
     QList<K> kinds;
@@ -195,7 +195,7 @@ void TestKeptList::restoreMarksWhatIsGone()
 void TestKeptList::changesAreKeptWithoutAClose()
 {
     TempSettings settings;
-    const QString file = KeptList::FilePath();
+    const QString file = KeptList::filePath();
     FileListModel list;
     KeptListKeeper keeper(list, file);
     keeper.restore();
@@ -207,15 +207,15 @@ void TestKeptList::changesAreKeptWithoutAClose()
     for (int i = 0; i < 10000; ++i)
         paths << QStringLiteral("/v/clip %1.avi").arg(i);
     for (const QString& path : std::as_const(paths))
-        list.AddFileRow(path);
+        list.addRow(path);
     QVERIFY(!QFile::exists(file));
-    QTRY_COMPARE(KeptList::Read(file), paths);
+    QTRY_COMPARE(KeptList::read(file), paths);
 
     list.swapRows(1, 2);
     list.removeRowAt(3);
-    QTRY_COMPARE(KeptList::Read(file), list.paths());
+    QTRY_COMPARE(KeptList::read(file), list.paths());
     list.clear();
-    QTRY_COMPARE(KeptList::Read(file), QStringList());
+    QTRY_COMPARE(KeptList::read(file), QStringList());
     QCOMPARE(QDir(settings.folder() + QStringLiteral("/Veltrane")).entryList(QDir::Files | QDir::Hidden),
              QStringList{"Clipwend.filelist"}); // no lock or temporary file left beside it
 }
@@ -223,8 +223,8 @@ void TestKeptList::changesAreKeptWithoutAClose()
 void TestKeptList::twoWindowsKeepEachOthersChanges()
 {
     TempSettings settings;
-    const QString file = KeptList::FilePath();
-    QVERIFY(KeptList::Write(file, {"/v/a.avi", "/v/b.avi"}));
+    const QString file = KeptList::filePath();
+    QVERIFY(KeptList::write(file, {"/v/a.avi", "/v/b.avi"}));
     FileListModel first;
     FileListModel second;
     KeptListKeeper firstKeeper(first, file);
@@ -232,21 +232,21 @@ void TestKeptList::twoWindowsKeepEachOthersChanges()
     firstKeeper.restore();
     secondKeeper.restore();
 
-    first.AddFileRow(QStringLiteral("/v/c.avi"));
+    first.addRow(QStringLiteral("/v/c.avi"));
     QVERIFY(firstKeeper.keepNow());
     second.removeRowAt(1);
     QVERIFY(secondKeeper.keepNow());
-    QCOMPARE(KeptList::Read(file), (QStringList{"/v/b.avi", "/v/c.avi"}));
+    QCOMPARE(KeptList::read(file), (QStringList{"/v/b.avi", "/v/c.avi"}));
 
     // Closing in either order changes nothing more: neither window changed anything since.
     QVERIFY(firstKeeper.keepNow());
     QVERIFY(secondKeeper.keepNow());
-    QCOMPARE(KeptList::Read(file), (QStringList{"/v/b.avi", "/v/c.avi"}));
+    QCOMPARE(KeptList::read(file), (QStringList{"/v/b.avi", "/v/c.avi"}));
 
     // A row the first window drags keeps its new place; the other window's rows stay.
     first.swapRows(2, 3);
     QVERIFY(firstKeeper.keepNow());
-    QCOMPARE(KeptList::Read(file), (QStringList{"/v/c.avi", "/v/b.avi"}));
+    QCOMPARE(KeptList::read(file), (QStringList{"/v/c.avi", "/v/b.avi"}));
 }
 
 void TestKeptList::mergeAppliesOwnChanges_data()
@@ -272,7 +272,7 @@ void TestKeptList::mergeAppliesOwnChanges()
     QFETCH(QStringList, saved);
     QFETCH(QStringList, mine);
     QFETCH(QStringList, theirs);
-    QTEST(KeptList::Merge(saved, mine, theirs), "merged");
+    QTEST(KeptList::merge(saved, mine, theirs), "merged");
 }
 
 QTEST_GUILESS_MAIN(TestKeptList)

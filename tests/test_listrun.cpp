@@ -55,7 +55,7 @@ void TestListRun::rowsDraggedDuringARunKeepTheirStates()
     for (const QString& clip : clips)
         QVERIFY(QFile::copy(noiseAvi(), clip));
     Window window(clips, QString());
-    window.form.SpinBox1->setValue(1);
+    window.form.filesAtOnceSpin->setValue(1);
     // As the run starts, the user drags the first row to the end, past the others.
     QTimer::singleShot(0, this, [&] {
         window.form.fileList().swapRows(1, 2);

@@ -50,7 +50,7 @@ struct SeenBox {
     QString defaultButton; // a message box's default button, "Yes" or "No"
 };
 
-SeenBox Inspect(QWidget& box)
+SeenBox inspect(QWidget& box)
 {
     SeenBox seen;
     seen.shown = true;
@@ -85,7 +85,7 @@ SeenBox Inspect(QWidget& box)
 
 // Shows the box through `show`, inspects it once it is up and answers it with OK. Whatever the box
 // holds, it is closed, so the test goes on to its checks instead of hanging.
-SeenBox ShowAndAnswer(const std::function<void()>& show)
+SeenBox showAndAnswer(const std::function<void()>& show)
 {
     SeenBox seen;
     QPointer<QWidget> box;
@@ -101,7 +101,7 @@ SeenBox ShowAndAnswer(const std::function<void()>& show)
             // inspected earlier, it seems to have no focus. Half a second is the most it waits.
             if ((!box->isVisible() || !box->focusWidget()) && ++ticksWithBox < 50)
                 return;
-            seen = Inspect(*box);
+            seen = inspect(*box);
             if (auto* buttons = box->findChild<QDialogButtonBox*>())
                 if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
                     ok->click();
@@ -136,12 +136,12 @@ void TestMessageBox::fitsTheScreen()
     }
 
     QtDialogs dialogs;
-    const SeenBox box = ShowAndAnswer([&] { dialogs.showMessage(text); });
+    const SeenBox box = showAndAnswer([&] { dialogs.showMessage(text); });
     QVERIFY(box.shown);
     QVERIFY2(box.frameHeight <= box.roomHeight,
              qPrintable(QStringLiteral("box %1 high, screen %2").arg(box.frameHeight).arg(box.roomHeight)));
     QVERIFY(box.hasText);
-    QCOMPARE(box.text, QtDialogs::DisplayText(text)); // the exact text, only line ends shown as breaks
+    QCOMPARE(box.text, QtDialogs::displayText(text)); // the exact text, only line ends shown as breaks
     QVERIFY(box.textSelectable);
     QVERIFY(box.hasOk);
     QVERIFY(box.okVisible);
@@ -155,7 +155,7 @@ void TestMessageBox::summaryOffersItsFolder()
     QtDialogs dialogs;
     // The button hands the folder to the desktop through the dialogs in force: here a recorder.
     ScriptedDialogs recorder;
-    const SeenBox box = ShowAndAnswer([&] {
+    const SeenBox box = showAndAnswer([&] {
         dialogs.showSummary(QStringLiteral("Done."), QStringLiteral("Converted: 2. In part: 0. Not converted: 0."),
                             QStringLiteral("/home/user/Videos/"));
     });
@@ -167,7 +167,7 @@ void TestMessageBox::summaryOffersItsFolder()
     QVERIFY(box.okClosedIt);
 
     const SeenBox plain =
-        ShowAndAnswer([&] { dialogs.showSummary(QStringLiteral("Done."), QStringLiteral("Converted: 0."), {}); });
+        showAndAnswer([&] { dialogs.showSummary(QStringLiteral("Done."), QStringLiteral("Converted: 0."), {}); });
     QVERIFY(!plain.openedFolder);
 }
 
@@ -189,7 +189,7 @@ void TestMessageBox::pathsAreNotBroken()
     QFETCH(bool, fitsTheScreen);
     const QString source = folder + QStringLiteral("/clip.avi");
     QtDialogs dialogs;
-    const SeenBox box = ShowAndAnswer([&] {
+    const SeenBox box = showAndAnswer([&] {
         dialogs.showSummary(QStringLiteral("Done.\r\n\r\nCould not convert files: \r\n\r\n") + source
                                 + QStringLiteral("\r\nNo space left on device"),
                             QStringLiteral("Converted: 1. In part: 0. Not converted: 1. The MP4 files are in ") + folder, folder);
@@ -212,9 +212,9 @@ void TestMessageBox::convertAgainDefaultsToNo()
 {
     QtDialogs dialogs;
     const SeenBox asked =
-        ShowAndAnswer([&] { dialogs.askYesNo(QStringLiteral("Convert them all again?"), Dialogs::Default::No); });
+        showAndAnswer([&] { dialogs.askYesNo(QStringLiteral("Convert them all again?"), Dialogs::Default::No); });
     QCOMPARE(asked.defaultButton, QStringLiteral("No"));
-    const SeenBox plain = ShowAndAnswer([&] { dialogs.askYesNo(QStringLiteral("Go on?")); });
+    const SeenBox plain = showAndAnswer([&] { dialogs.askYesNo(QStringLiteral("Go on?")); });
     QCOMPARE(plain.defaultButton, QStringLiteral("Yes"));
 }
 
@@ -224,7 +224,7 @@ void TestMessageBox::openingSaysWhatCouldNotBeOpened()
 {
     ScriptedDialogs dialogs;
     const QString plain = QStringLiteral("/home/user/Videos/");
-    const QString notUtf8 = NativeNames::Decode("/home/user/Caf\xe9/");
+    const QString notUtf8 = NativeNames::decode("/home/user/Caf\xe9/");
     dialogs.openLocal(plain);
     dialogs.openLocal(notUtf8);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),

@@ -1,5 +1,5 @@
-#include "common/MainPaths.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,13 +88,13 @@ void TestPaths::textRoutines()
     QFETCH(QString, expected);
     QString actual;
     if (routine == QLatin1String("folder"))
-        actual = Main::GetFolderPart(input);
+        actual = Paths::folderPart(input);
     else if (routine == QLatin1String("name"))
-        actual = Main::GetFileNamePart(input);
+        actual = Paths::fileNamePart(input);
     else if (routine == QLatin1String("strip"))
-        actual = Main::StripExtension(input);
+        actual = Paths::stripExtension(input);
     else
-        actual = Main::CollapseBackslashes(input);
+        actual = Paths::collapseSeparators(input);
     QCOMPARE(actual, expected);
 }
 
@@ -106,14 +106,14 @@ void TestPaths::existenceTests()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
 
-    QVERIFY(Main::FileExists(file));
-    QVERIFY(Main::FileExists(dir.path())); // a folder counts as existing
-    QVERIFY(!Main::FileExists(dir.filePath(QStringLiteral("missing"))));
-    QVERIFY(!Main::FileExists(QString()));
+    QVERIFY(Paths::fileExists(file));
+    QVERIFY(Paths::fileExists(dir.path())); // a folder counts as existing
+    QVERIFY(!Paths::fileExists(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(!Paths::fileExists(QString()));
 
-    QVERIFY(Main::FolderExists(dir.path()));
-    QVERIFY(!Main::FolderExists(file));
-    QVERIFY(!Main::FolderExists(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(Paths::folderExists(dir.path()));
+    QVERIFY(!Paths::folderExists(file));
+    QVERIFY(!Paths::folderExists(dir.filePath(QStringLiteral("missing"))));
 }
 
 void TestPaths::nativeNamesRoundTrip_data()
@@ -135,10 +135,10 @@ void TestPaths::nativeNamesRoundTrip()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, escaped);
-    const QString text = NativeNames::Decode(bytes);
-    QCOMPARE(NativeNames::Encode(text), bytes);
-    QCOMPARE(Main::NativePath(text), bytes);
-    QCOMPARE(NativeNames::HasEscapedBytes(text), escaped);
+    const QString text = NativeNames::decode(bytes);
+    QCOMPARE(NativeNames::encode(text), bytes);
+    QCOMPARE(Paths::nativePath(text), bytes);
+    QCOMPARE(NativeNames::hasEscapedBytes(text), escaped);
     if (!escaped)
         QCOMPARE(text, QString::fromUtf8(bytes));
 }
@@ -150,9 +150,9 @@ void TestPaths::nonUtf8NameReachesTheFile()
     FILE* raw = std::fopen(name.constData(), "w");
     QVERIFY(raw);
     std::fclose(raw);
-    const QString decoded = NativeNames::Decode(name);
-    QVERIFY(Main::FileExists(decoded));
-    QVERIFY(!Main::FolderExists(decoded));
+    const QString decoded = NativeNames::decode(name);
+    QVERIFY(Paths::fileExists(decoded));
+    QVERIFY(!Paths::folderExists(decoded));
     QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name it to remove it
 }
 

@@ -207,12 +207,12 @@ private:
 void TestPlayable::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    m_converter = ConverterLocation::Locate();
+    m_converter = ConverterLocation::locate();
     QList<QStringList> make, encode, probe;
     for (int kind = 0; kind < kinds().size(); ++kind) {
         make.append(QStringList{m_converter, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
                     + kinds()[kind].make + QStringList{source(kind)});
-        encode.append(ConverterArguments::Encode(m_converter, source(kind), 200, output(kind)));
+        encode.append(ConverterArguments::encode(m_converter, source(kind), 200, output(kind)));
         probe.append({QStringLiteral("ffprobe"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                       QStringLiteral("stream=codec_type,codec_name,profile,pix_fmt,width,height,sample_aspect_ratio,sample_rate"
                                      ":format=format_name,duration"),
@@ -325,13 +325,13 @@ void TestPlayable::damagedSampleTablesAreNoWholeMp4()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(mp4) == mp4.size());
     file.close();
 
-    const ExistingResults::Mp4Facts facts = ExistingResults::ReadMp4(damaged);
-    QCOMPARE(Mp4Check::StateOf(damaged), Mp4Check::Mp4State::Complete);
+    const ExistingResults::Mp4Facts facts = ExistingResults::readMp4(damaged);
+    QCOMPARE(Mp4Check::stateOf(damaged), Mp4Check::Mp4State::Complete);
     QCOMPARE(facts.state,
              damage.isEmpty() ? ExistingResults::Mp4Facts::State::Whole : ExistingResults::Mp4Facts::State::NotWhole);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(Mp4Check::DurationUs(encoded.handle()).has_value());
-    QCOMPARE(Mp4Check::DurationUs(file.handle()), Mp4Check::DurationUs(encoded.handle()));
+    QVERIFY(Mp4Check::durationUs(encoded.handle()).has_value());
+    QCOMPARE(Mp4Check::durationUs(file.handle()), Mp4Check::durationUs(encoded.handle()));
 }
 
 QTEST_GUILESS_MAIN(TestPlayable)

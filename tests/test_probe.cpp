@@ -36,10 +36,10 @@ private Q_SLOTS:
     void stopStartsNoFurtherConverter();
 
 private:
-    qint32 probe(const QString& source, const QString& converter = VideoFixtures::FakeConverter())
+    qint32 probe(const QString& source, const QString& converter = VideoFixtures::fakeConverter())
     {
         ConversionSetup setup{converter, m_work};
-        return Video::GetBitrateOfAVI(source, setup, m_wait);
+        return BitrateProbe::probe(source, setup, m_wait);
     }
 };
 
@@ -93,7 +93,7 @@ void TestProbe::reportsOfTheFake()
     if (crlf)
         instructions.append(QStringLiteral("crlf=1"));
     const QString source = path(sourceName);
-    VideoFixtures::WriteInstructions(source, instructions);
+    VideoFixtures::writeInstructions(source, instructions);
 
     ScriptedDialogs dialogs;
     QCOMPARE(probe(source), qint32(bitrate));
@@ -102,7 +102,7 @@ void TestProbe::reportsOfTheFake()
     } else {
         QCOMPARE(dialogs.errors(),
                  QStringList{QStringLiteral("Overflow\r\n")
-                             + ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 132) + QStringLiteral("\r\r")
+                             + ErrorTexts::where(QStringLiteral("reading the bitrate of a file"), 132) + QStringLiteral("\r\r")
                              + ErrorTexts::kWhatToDo + QStringLiteral("\r\n\r\nf: ") + source + QStringLiteral("\r\n")
                              + dialogLastLine});
     }
@@ -124,7 +124,7 @@ void TestProbe::anotherProbesReportIsLeftAlone()
     QCOMPARE(dialogs.errors().size(), 1);
     QVERIFY2(
         dialogs.errors().first().startsWith(QStringLiteral("The converter could not be started: No such file or directory\r\n")
-                                            + ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 106)),
+                                            + ErrorTexts::where(QStringLiteral("reading the bitrate of a file"), 106)),
         qPrintable(dialogs.errors().first()));
     QVERIFY(QFile::remove(theirs));
 }
@@ -133,8 +133,8 @@ void TestProbe::reportsAreRemovedWhenRead()
 {
     const QString first = path(QStringLiteral("first.avi"));
     const QString second = path(QStringLiteral("second.avi"));
-    VideoFixtures::WriteInstructions(first, {QStringLiteral("report=") + durationLine(QStringLiteral("700 kb/s"))});
-    VideoFixtures::WriteInstructions(second, {QStringLiteral("report=") + durationLine(QStringLiteral("800 kb/s"))});
+    VideoFixtures::writeInstructions(first, {QStringLiteral("report=") + durationLine(QStringLiteral("700 kb/s"))});
+    VideoFixtures::writeInstructions(second, {QStringLiteral("report=") + durationLine(QStringLiteral("800 kb/s"))});
     QCOMPARE(probe(first), qint32(700));
     QCOMPARE(probe(second), qint32(800));
     QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -143,16 +143,16 @@ void TestProbe::reportsAreRemovedWhenRead()
 void TestProbe::reportThatCannotBeCreatedIsShownOnce()
 {
     const QString source = path(QStringLiteral("no-report.avi"));
-    VideoFixtures::WriteInstructions(source, {QStringLiteral("report=") + kDuration1047});
-    ConversionSetup setup{VideoFixtures::FakeConverter(), m_work + QStringLiteral("/gone")};
+    VideoFixtures::writeInstructions(source, {QStringLiteral("report=") + kDuration1047});
+    ConversionSetup setup{VideoFixtures::fakeConverter(), m_work + QStringLiteral("/gone")};
     ScriptedDialogs dialogs;
     for (int round = 0; round < 2; ++round) {
-        Video::ProbeOutcome outcome;
-        QCOMPARE(Video::GetBitrateOfAVI(source, setup, m_wait, nullptr, &outcome), qint32(0));
+        BitrateProbe::ProbeOutcome outcome;
+        QCOMPARE(BitrateProbe::probe(source, setup, m_wait, nullptr, &outcome), qint32(0));
         QVERIFY(outcome.reportFailure.endsWith(QStringLiteral(": No such file or directory")));
     }
     QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY(dialogs.errors().first().contains(ErrorTexts::Where(QStringLiteral("reading the bitrate of a file"), 104)));
+    QVERIFY(dialogs.errors().first().contains(ErrorTexts::where(QStringLiteral("reading the bitrate of a file"), 104)));
     QVERIFY(dialogs.errors().first().contains(QStringLiteral("\r\n\r\nf: ") + source + QStringLiteral("\r\nkbps: ")));
 }
 
@@ -178,14 +178,14 @@ void TestProbe::realConverterOnSmallFiles()
 
     const QString source =
         path(codec + (audio ? QStringLiteral("-audio") : QString()) + QString::fromLatin1(damage) + QStringLiteral(".avi"));
-    QVERIFY(VideoFixtures::MakeAvi(source, codec, audio));
+    QVERIFY(VideoFixtures::makeAvi(source, codec, audio));
     if (!damage.isEmpty()) {
         QFile file(source);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         if (damage == "garbage")
             file.write(QByteArray(4096, '\x5a'));
     }
-    const QByteArray before = VideoFixtures::Checksum(source);
+    const QByteArray before = VideoFixtures::checksum(source);
     ScriptedDialogs dialogs;
     const qint32 bitrate = probe(source, QStringLiteral("/usr/bin/ffmpeg"));
     QCOMPARE(dialogs.shown.size(), 0);
@@ -195,7 +195,7 @@ void TestProbe::realConverterOnSmallFiles()
     } else {
         QCOMPARE(bitrate, qint32(0));
     }
-    QCOMPARE(VideoFixtures::Checksum(source), before);
+    QCOMPARE(VideoFixtures::checksum(source), before);
 }
 
 void TestProbe::theFilesOwnWordsSetNoBitrate_data()
@@ -224,7 +224,7 @@ void TestProbe::theFilesOwnWordsSetNoBitrate()
     QFETCH(bool, readable);
     const QString plain = path(QStringLiteral("plain-") + name + QStringLiteral(".avi"));
     const QString source = path(name);
-    QVERIFY(VideoFixtures::MakeAvi(plain, QStringLiteral("mpeg4"), true));
+    QVERIFY(VideoFixtures::makeAvi(plain, QStringLiteral("mpeg4"), true));
     QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
                                QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
                                            QStringLiteral("-i"), plain, QStringLiteral("-map"), QStringLiteral("0"),
@@ -232,9 +232,9 @@ void TestProbe::theFilesOwnWordsSetNoBitrate()
                                    + tags + QStringList{source}),
              0);
     ConversionSetup setup{QStringLiteral("/usr/bin/ffmpeg"), m_work};
-    Video::ProbeOutcome outcome;
+    BitrateProbe::ProbeOutcome outcome;
     ScriptedDialogs dialogs;
-    const qint32 bitrate = Video::GetBitrateOfAVI(source, setup, m_wait, nullptr, &outcome);
+    const qint32 bitrate = BitrateProbe::probe(source, setup, m_wait, nullptr, &outcome);
     QCOMPARE(dialogs.shown.size(), 0);
     if (readable) {
         QVERIFY(bitrate > 100);
@@ -291,11 +291,11 @@ public:
     explicit StopAsTheProbeEnds(ConversionSetup& setup) : m_setup(setup) {}
     int probe(const ConverterProcess::Command& command) override
     {
-        const int code = ConverterProcess::RunToEnd(command);
+        const int code = ConverterProcess::runToEnd(command);
         m_setup.requestStop();
         return code;
     }
-    int encode(const ConverterProcess::Command& command) override { return ConverterProcess::RunToEnd(command); }
+    int encode(const ConverterProcess::Command& command) override { return ConverterProcess::runToEnd(command); }
 
 private:
     ConversionSetup& m_setup;
@@ -316,23 +316,23 @@ void TestProbe::stopStartsNoFurtherConverter()
     QFETCH(bool, beforeTheSource);
     QFETCH(int, converters);
     const QString source = path(QStringLiteral("stopped.avi"));
-    VideoFixtures::WriteInstructions(
+    VideoFixtures::writeInstructions(
         source, {QStringLiteral("report=") + durationLine(QStringLiteral("800 kb/s")), QStringLiteral("encode-write=1")});
     const QString calls = m_temp.filePath(QStringLiteral("stop-calls.log"));
     qputenv("FAKE_FFMPEG_LOG", QFile::encodeName(calls));
     QTemporaryDir out;
-    ConversionSetup setup{VideoFixtures::FakeConverter(), m_work};
+    ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
     StopAsTheProbeEnds wait(setup);
     QStringList said;
     const FailureSink say = [&](const QString& description) { said << description; };
-    ReportingProcedure procedure(LocationText(QStringLiteral("Main"), QStringLiteral("Convert")), say);
+    ReportingProcedure procedure(locationText(QStringLiteral("Main"), QStringLiteral("Convert")), say);
     SourceConverter converter(setup, wait, procedure, say);
     if (beforeTheSource)
         setup.requestStop();
     const SourceResult result = converter.convert(source, out.filePath(QStringLiteral("stopped.mp4")), [] { return 100; });
     qunsetenv("FAKE_FFMPEG_LOG");
 
-    QCOMPARE(StatusWord(result.status), "stopped");
+    QCOMPARE(statusWord(result.status), "stopped");
     QCOMPARE(result.reason, QStringLiteral("The run was stopped before it was converted."));
     QCOMPARE(result.output, QString());
     QCOMPARE(said, QStringList());

@@ -79,7 +79,7 @@ void TestRealConversion::startAgainFinishesWhatIsLeft()
     // window, never shown, tells the end in a notification too, skipped file included.
     NotificationRecorder desktop;
     window.form.setDesktopSession(&desktop);
-    window.form.CheckBox1->click();
+    window.form.skipConvertedCheck->click();
     window.startConverting();
     QCOMPARE(desktop.bodies,
              QStringList{QStringLiteral("Converted: 0. In part: 0. Not converted: 0. Skipped as converted before: 1.")});
@@ -112,7 +112,7 @@ void TestRealConversion::sameNamedSourcesInTheWindow()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files),
              (QStringList{QStringLiteral("MVI_0001 (2).mp4"), QStringLiteral("MVI_0001.mp4")}));
     for (const QString& name : QDir(out.path()).entryList(QDir::Files))
-        QVERIFY(Mp4Check::IsCompleteMp4(out.filePath(name)));
+        QVERIFY(Mp4Check::isCompleteMp4(out.filePath(name)));
 }
 
 void TestRealConversion::realConverterEndToEnd()
@@ -123,10 +123,10 @@ void TestRealConversion::realConverterEndToEnd()
     const QString b = sources.filePath(QStringLiteral("pattern with audio.avi"));
     const QString empty = sources.filePath(QStringLiteral("empty.avi"));
     QVERIFY(QFile::copy(noiseAvi(), a));
-    QVERIFY(VideoFixtures::MakeAvi(b, QStringLiteral("mjpeg"), true, 2));
+    QVERIFY(VideoFixtures::makeAvi(b, QStringLiteral("mjpeg"), true, 2));
     QFile(empty).open(QIODevice::WriteOnly);
-    const QByteArray checksumA = VideoFixtures::Checksum(a);
-    const QByteArray checksumB = VideoFixtures::Checksum(b);
+    const QByteArray checksumA = VideoFixtures::checksum(a);
+    const QByteArray checksumB = VideoFixtures::checksum(b);
     const QString unreadableText = QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n") + empty + kRequest;
 
     QTemporaryDir out;
@@ -144,20 +144,20 @@ void TestRealConversion::realConverterEndToEnd()
         QDir(m_temp.path() + QStringLiteral("/clipwend-") + QString::number(::getuid())).entryList(QDir::Files | QDir::Hidden),
         QStringList());
     // The noise needs every bit it gets, so its video bitrate shows the target: half of the source's.
-    const auto noise = VideoFixtures::Describe(out.filePath(QStringLiteral("noise.mp4")));
+    const auto noise = VideoFixtures::describe(out.filePath(QStringLiteral("noise.mp4")));
     QVERIFY(noise.value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
     QCOMPARE(noise.value(QStringLiteral("codec_name")), QStringLiteral("h264"));
     const double target = 1725 / 2.0; // kb/s
     const double actual = noise.value(QStringLiteral("bit_rate")).toDouble() / 1000;
     QVERIFY2(actual > 0.5 * target && actual < 1.5 * target, qPrintable(QString::number(actual)));
-    QVERIFY(VideoFixtures::Describe(out.filePath(QStringLiteral("pattern with audio.mp4")))
+    QVERIFY(VideoFixtures::describe(out.filePath(QStringLiteral("pattern with audio.mp4")))
                 .value(QStringLiteral("format_name"))
                 .contains(QStringLiteral("mp4")));
 
     // Beside the sources; an MP4 source would be its own output and is left alone.
     const QString mp4Source = sources.filePath(QStringLiteral("earlier.mp4"));
     QVERIFY(QFile::copy(out.filePath(QStringLiteral("noise.mp4")), mp4Source));
-    const QByteArray checksumMp4 = VideoFixtures::Checksum(mp4Source);
+    const QByteArray checksumMp4 = VideoFixtures::checksum(mp4Source);
     {
         Window window({a, empty, b, mp4Source}, QString(), 50);
         window.startConverting();
@@ -169,10 +169,10 @@ void TestRealConversion::realConverterEndToEnd()
     }
     for (const QString& name : {QStringLiteral("noise.mp4"), QStringLiteral("pattern with audio.mp4")})
         QVERIFY(
-            VideoFixtures::Describe(sources.filePath(name)).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
-    QCOMPARE(VideoFixtures::Checksum(a), checksumA);
-    QCOMPARE(VideoFixtures::Checksum(b), checksumB);
-    QCOMPARE(VideoFixtures::Checksum(mp4Source), checksumMp4);
+            VideoFixtures::describe(sources.filePath(name)).value(QStringLiteral("format_name")).contains(QStringLiteral("mp4")));
+    QCOMPARE(VideoFixtures::checksum(a), checksumA);
+    QCOMPARE(VideoFixtures::checksum(b), checksumB);
+    QCOMPARE(VideoFixtures::checksum(mp4Source), checksumMp4);
     QCOMPARE(QFileInfo(empty).size(), 0);
 }
 
@@ -230,11 +230,11 @@ void TestRealConversion::soundKeepsWithinTheSource()
     qputenv("CLIPWEND_FFMPEG", QFile::encodeName(logging));
     // Uncompressed mono sound: 705 kb/s in the source, far above what the converter gives mono.
     const QString source = folder.filePath(QStringLiteral("with sound.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mjpeg"), true));
+    QVERIFY(VideoFixtures::makeAvi(source, QStringLiteral("mjpeg"), true));
     Window window({source}, QString());
     window.startConverting();
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
-    QVERIFY(Mp4Check::IsCompleteMp4(folder.filePath(QStringLiteral("with sound.mp4"))));
+    QVERIFY(Mp4Check::isCompleteMp4(folder.filePath(QStringLiteral("with sound.mp4"))));
 
     QFile calls(log);
     QVERIFY(calls.open(QIODevice::ReadOnly));
@@ -265,14 +265,14 @@ void TestRealConversion::awkwardNamesConvert()
     const QByteArray latin1Name = QFile::encodeName(folder.path()) + "/caf\xe9.avi";
     QVERIFY(QFile::copy(noiseAvi(), folder.filePath(QStringLiteral("plain-copy"))));
     QCOMPARE(::rename(QFile::encodeName(folder.filePath(QStringLiteral("plain-copy"))).constData(), latin1Name.constData()), 0);
-    sources.append(NativeNames::Decode(latin1Name));
+    sources.append(NativeNames::decode(latin1Name));
     Window window(sources, QString(), 20);
     window.startConverting();
     QCOMPARE(window.dialogs.shown.size(), 1);
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
     for (const QString& name : names) {
         const QString mp4 = folder.filePath(name.chopped(4) + QStringLiteral(".mp4"));
-        QVERIFY2(VideoFixtures::Describe(mp4).value(QStringLiteral("codec_name")) == QLatin1String("h264"), qPrintable(mp4));
+        QVERIFY2(VideoFixtures::describe(mp4).value(QStringLiteral("codec_name")) == QLatin1String("h264"), qPrintable(mp4));
     }
     struct stat converted {};
     QCOMPARE(::stat((QFile::encodeName(folder.path()) + "/caf\xe9.mp4").constData(), &converted), 0);
@@ -300,7 +300,7 @@ void TestRealConversion::damagedSourcesAreNamedOrConverted()
     notes.write("Duration: 00:00:02.00, start: 0.000000, bitrate: 1047 kb/s\n");
     notes.close();
     QVERIFY(QDir().mkdir(directory));
-    const QByteArray before = VideoFixtures::Checksum(truncated);
+    const QByteArray before = VideoFixtures::checksum(truncated);
 
     Window window({text, truncated, directory, missing}, QString());
     window.startConverting();
@@ -320,10 +320,10 @@ void TestRealConversion::damagedSourcesAreNamedOrConverted()
                                   .arg(whole.size() / 2)
                                   .arg(whole.size())),
              qPrintable(message));
-    QVERIFY(VideoFixtures::Describe(folder.filePath(QStringLiteral("truncated.mp4")))
+    QVERIFY(VideoFixtures::describe(folder.filePath(QStringLiteral("truncated.mp4")))
                 .value(QStringLiteral("format_name"))
                 .contains(QStringLiteral("mp4")));
-    QCOMPARE(VideoFixtures::Checksum(truncated), before);
+    QCOMPARE(VideoFixtures::checksum(truncated), before);
 }
 
 void TestRealConversion::shortMp4sAreNamed_data()
@@ -347,7 +347,7 @@ void TestRealConversion::shortMp4sAreNamed()
     qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("clip.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mpeg4"), false, 10));
+    QVERIFY(VideoFixtures::makeAvi(source, QStringLiteral("mpeg4"), false, 10));
     QFile file(source);
     QVERIFY(file.open(QIODevice::ReadWrite));
     const qint64 size = file.size();
@@ -362,7 +362,7 @@ void TestRealConversion::shortMp4sAreNamed()
     Window window({source}, QString());
     window.startConverting();
     const QString mp4 = folder.filePath(QStringLiteral("clip.mp4"));
-    QVERIFY(Mp4Check::IsCompleteMp4(mp4)); // kept either way: it is the most the source gives
+    QVERIFY(Mp4Check::isCompleteMp4(mp4)); // kept either way: it is the most the source gives
     if (reasonEnd.isEmpty()) {
         QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
         return;
@@ -397,26 +397,26 @@ void TestRealConversion::wholeSourcesAreConverted()
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("clip.avi"));
     if (kind == QLatin1String("sound only")) {
-        QVERIFY(AviFixtures::MakeAudioOnlyAvi(source, QStringLiteral("adpcm_ms"), 4));
+        QVERIFY(AviFixtures::makeAudioOnlyAvi(source, QStringLiteral("adpcm_ms"), 4));
     } else if (kind == QLatin1String("mp3 in bytes")) {
-        QVERIFY(AviFixtures::MakeMp3Avi(source, true, 3));
-        QByteArray avi = AviFixtures::Bytes(source);
-        QVERIFY(AviFixtures::CountSoundInBytes(avi, 4));
-        QVERIFY(AviFixtures::Write(source, avi));
+        QVERIFY(AviFixtures::makeMp3Avi(source, true, 3));
+        QByteArray avi = AviFixtures::bytes(source);
+        QVERIFY(AviFixtures::countSoundInBytes(avi, 4));
+        QVERIFY(AviFixtures::write(source, avi));
     } else {
-        QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mjpeg"), false, kind == QLatin1String("dropped") ? 6 : 3));
-        QByteArray avi = AviFixtures::Bytes(source);
+        QVERIFY(VideoFixtures::makeAvi(source, QStringLiteral("mjpeg"), false, kind == QLatin1String("dropped") ? 6 : 3));
+        QByteArray avi = AviFixtures::bytes(source);
         if (kind == QLatin1String("dropped"))
-            AviFixtures::DropLastFrames(avi, 75);
+            AviFixtures::dropLastFrames(avi, 75);
         else
-            AviFixtures::Put32(avi, AviFixtures::Body(avi, "avih") + AviFixtures::kTotalFrames, 150);
-        QVERIFY(AviFixtures::Write(source, avi));
+            AviFixtures::put32(avi, AviFixtures::body(avi, "avih") + AviFixtures::kTotalFrames, 150);
+        QVERIFY(AviFixtures::write(source, avi));
     }
 
     Window window({source}, QString());
     window.startConverting();
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
-    QVERIFY(Mp4Check::IsCompleteMp4(folder.filePath(QStringLiteral("clip.mp4"))));
+    QVERIFY(Mp4Check::isCompleteMp4(folder.filePath(QStringLiteral("clip.mp4"))));
 }
 
 QTEST_MAIN(TestRealConversion)

@@ -2,7 +2,7 @@
 #include "SmallTmpfs.h"
 #include "VideoFixtures.h"
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ChildProcess.h"
 #include "convert/CommandRunner.h"
@@ -42,7 +42,7 @@ ConverterExit runConverter(const QStringList& arguments, int stderrFd, int outpu
     bool killed = false;
     while (!child.hasEnded()) {
         if (!killed && killWhen && killWhen()) {
-            ChildProcess::SignalAll(SIGKILL);
+            ChildProcess::signalAll(SIGKILL);
             killed = true;
         }
         QThread::msleep(20);
@@ -53,7 +53,7 @@ ConverterExit runConverter(const QStringList& arguments, int stderrFd, int outpu
 // What ffprobe gives as the file's length in seconds; 0 when it cannot read the file.
 double playedSeconds(const QString& path)
 {
-    return VideoFixtures::ProbedValue(path, QStringLiteral("format=duration")).toDouble();
+    return VideoFixtures::probedValue(path, QStringLiteral("format=duration")).toDouble();
 }
 
 } // namespace
@@ -77,7 +77,7 @@ private Q_SLOTS:
 void TestResults::initTestCase()
 {
     prepare();
-    QVERIFY(VideoFixtures::MakeAvi(path(QStringLiteral("clip.avi"))));
+    QVERIFY(VideoFixtures::makeAvi(path(QStringLiteral("clip.avi"))));
 }
 
 // ---- Mp4Check ----------------------------------------------------------------------------------
@@ -119,8 +119,8 @@ void TestResults::boxSequences()
     QFETCH(Mp4State, state);
     const QString file = path(QStringLiteral("boxes.bin"));
     writeFile(file, content);
-    QCOMPARE(Mp4Check::StateOf(file), state);
-    QCOMPARE(Mp4Check::IsCompleteMp4(file), state == Mp4State::Complete);
+    QCOMPARE(Mp4Check::stateOf(file), state);
+    QCOMPARE(Mp4Check::isCompleteMp4(file), state == Mp4State::Complete);
 }
 
 void TestResults::realMp4()
@@ -133,16 +133,16 @@ void TestResults::realMp4()
                   QStringLiteral("-i"), QStringLiteral("testsrc2=s=64x48:r=10:d=1"), QStringLiteral("-f"), QStringLiteral("mp4"),
                   QStringLiteral("-y"), written});
     QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-    QVERIFY(Mp4Check::IsCompleteMp4(written));
+    QVERIFY(Mp4Check::isCompleteMp4(written));
 
-    const UniqueFd fd(::open(Main::NativePath(written).constData(), O_RDONLY | O_CLOEXEC));
-    QVERIFY(Mp4Check::IsCompleteMp4(fd.get()));
+    const UniqueFd fd(::open(Paths::nativePath(written).constData(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(Mp4Check::isCompleteMp4(fd.get()));
     QCOMPARE(::lseek(fd.get(), 0, SEEK_CUR), off_t(0)); // the check leaves the offset alone
 
     const QString cut = path(QStringLiteral("real-cut.part"));
     writeFile(cut, readFile(written).chopped(1));
-    QCOMPARE(Mp4Check::StateOf(cut), Mp4State::Incomplete);
-    QCOMPARE(Mp4Check::StateOf(path(QStringLiteral("missing.part"))), Mp4State::Empty);
+    QCOMPARE(Mp4Check::stateOf(cut), Mp4State::Incomplete);
+    QCOMPARE(Mp4Check::stateOf(path(QStringLiteral("missing.part"))), Mp4State::Empty);
 }
 
 // ---- Together, with the real converter ---------------------------------------------------------
@@ -195,14 +195,14 @@ void TestResults::realConverterOutcomes()
         TemporaryOutput output(finalPath);
         const QStringList arguments = QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-nostats"),
                                                   QStringLiteral("-loglevel"), QStringLiteral("level+warning")}
-            + input + QStringList{QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"), ChildProcess::OutputPath()};
+            + input + QStringList{QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"), ChildProcess::outputPath()};
         QElapsedTimer clock;
         clock.start();
         // Killed once it has begun to write, so a partial file is there to be left out.
         const ConverterExit exit = runConverter(arguments, report.descriptor(), output.descriptor(), [&] {
             return kill && (QFileInfo(output.path()).size() > 0 || clock.elapsed() > 3000);
         });
-        gotReason = ConverterReport::FailureReason(exit, report.tail(), output.state());
+        gotReason = ConverterReport::failureReason(exit, report.tail(), output.state());
         if (gotReason.isEmpty())
             output.publish();
         else
@@ -212,7 +212,7 @@ void TestResults::realConverterOutcomes()
     if (fullDisk)
         QVERIFY2(gotReason.endsWith(QStringLiteral(": ") + errnoText(ENOSPC)), qPrintable(gotReason));
     if (reason.isEmpty()) {
-        QVERIFY(Mp4Check::IsCompleteMp4(finalPath));
+        QVERIFY(Mp4Check::isCompleteMp4(finalPath));
         QVERIFY(readFile(finalPath) != older);
     } else {
         QCOMPARE(readFile(finalPath), older);
@@ -236,7 +236,7 @@ void TestResults::converterWritesOnlyThroughItsDescriptor()
     // name at any moment. The real race cannot be had on demand, so the link is there before the
     // converter starts, which is the worst moment of all.
     QTemporaryDir folder;
-    QVERIFY(::chmod(Main::NativePath(folder.path()).constData(), 02777) == 0);
+    QVERIFY(::chmod(Paths::nativePath(folder.path()).constData(), 02777) == 0);
     const QString victim = path(QStringLiteral("precious.mp4"));
     writeFile(victim, "a file of the user's outside the output folder\n");
     const QString finalPath = folder.filePath(QStringLiteral("clip.mp4"));
@@ -249,7 +249,7 @@ void TestResults::converterWritesOnlyThroughItsDescriptor()
     const ConverterProcess::Command command = encode.command(source);
     for (const QString& argument : command.arguments)
         QVERIFY2(!argument.contains(folder.path()), qPrintable(argument));
-    QCOMPARE(command.arguments.last(), ChildProcess::OutputPath());
+    QCOMPARE(command.arguments.last(), ChildProcess::outputPath());
 
     const QStringList made = entriesOf(folder.path());
     QCOMPARE(made.size(), 1);
@@ -258,7 +258,7 @@ void TestResults::converterWritesOnlyThroughItsDescriptor()
         QVERIFY(QFile::remove(temporary));
         QVERIFY(QFile::link(victim, temporary));
     }
-    QCOMPARE(ConverterProcess::RunToEnd(command), 0);
+    QCOMPARE(ConverterProcess::runToEnd(command), 0);
     const QString reason = encode.finish(path(QStringLiteral("clip.avi")));
 
     QCOMPARE(readFile(victim), QByteArray("a file of the user's outside the output folder\n"));
@@ -270,7 +270,7 @@ void TestResults::converterWritesOnlyThroughItsDescriptor()
     } else {
         QVERIFY2(reason.isEmpty(), qPrintable(reason));
         QCOMPARE(entriesOf(folder.path()), QStringList{QStringLiteral("clip.mp4")});
-        QVERIFY(Mp4Check::IsCompleteMp4(finalPath));
+        QVERIFY(Mp4Check::isCompleteMp4(finalPath));
         // The index was moved to the front by reading the file back through the descriptor.
         const QByteArray written = readFile(finalPath);
         QVERIFY(written.indexOf("moov") >= 0 && written.indexOf("moov") < written.indexOf("mdat"));

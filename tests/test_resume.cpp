@@ -112,14 +112,14 @@ void TestResume::onlyItsOwnWholeMp4IsSkipped()
     const bool matroska = scene == QLatin1String("matroska");
     const QString source = in.filePath(matroska ? QStringLiteral("clip.mkv") : QStringLiteral("clip.avi"));
     const QString mp4 = out.filePath(QStringLiteral("clip.mp4"));
-    QVERIFY(VideoFixtures::MakeAvi(source, scene == QLatin1String("dropped") ? QStringLiteral("mjpeg") : QStringLiteral("mpeg4"),
+    QVERIFY(VideoFixtures::makeAvi(source, scene == QLatin1String("dropped") ? QStringLiteral("mjpeg") : QStringLiteral("mpeg4"),
                                    false, 3));
     if (matroska)
         QVERIFY(QFile::resize(source, QFileInfo(source).size() / 2));
     if (scene == QLatin1String("dropped")) {
-        QByteArray avi = AviFixtures::Bytes(source);
-        AviFixtures::DropLastFrames(avi, 50);
-        QVERIFY(AviFixtures::Write(source, avi));
+        QByteArray avi = AviFixtures::bytes(source);
+        AviFixtures::dropLastFrames(avi, 50);
+        QVERIFY(AviFixtures::write(source, avi));
     }
     if (scene == QLatin1String("damaged")) {
         QFile file(source);
@@ -140,7 +140,7 @@ void TestResume::onlyItsOwnWholeMp4IsSkipped()
         QVERIFY(sameTimes(mp4, source));
     } else if (scene == QLatin1String("replaced")) {
         const time_t older = modified(source) - 3600;
-        QVERIFY(VideoFixtures::MakeAvi(source, QStringLiteral("mpeg4"), false, 3, QStringLiteral("320x240")));
+        QVERIFY(VideoFixtures::makeAvi(source, QStringLiteral("mpeg4"), false, 3, QStringLiteral("320x240")));
         QVERIFY(setModified(source, older));
     }
     // A source left alone needs no converter: one that is not there proves it was not probed.
@@ -150,7 +150,7 @@ void TestResume::onlyItsOwnWholeMp4IsSkipped()
     QCOMPARE(second.lines.value(source).status, again);
     QCOMPARE(second.lines.value(source).output, mp4);
     QCOMPARE(second.status, again == QLatin1String("partial") ? 1 : 0);
-    QVERIFY(Mp4Check::IsCompleteMp4(mp4));
+    QVERIFY(Mp4Check::isCompleteMp4(mp4));
 }
 
 void TestResume::eachCardKeepsItsOwnMp4()
@@ -162,12 +162,12 @@ void TestResume::eachCardKeepsItsOwnMp4()
     cards.make({QStringLiteral("cardA/"), QStringLiteral("cardB/")});
     const QString older = cards.path(QStringLiteral("cardB/MVI_0001.AVI"));
     const QString newer = cards.path(QStringLiteral("cardA/MVI_0001.AVI"));
-    QVERIFY(VideoFixtures::MakeAvi(older, QStringLiteral("mpeg4"), false, 2));
-    QVERIFY(VideoFixtures::MakeAvi(newer, QStringLiteral("mpeg4"), false, 3));
+    QVERIFY(VideoFixtures::makeAvi(older, QStringLiteral("mpeg4"), false, 2));
+    QVERIFY(VideoFixtures::makeAvi(newer, QStringLiteral("mpeg4"), false, 3));
     QVERIFY(setModified(older, modified(older) - 86400));
     QCOMPARE(run({QStringLiteral("-o"), out.path(), older}).status, 0);
     const QString olderMp4 = out.filePath(QStringLiteral("MVI_0001.mp4"));
-    const QByteArray before = VideoFixtures::Checksum(olderMp4);
+    const QByteArray before = VideoFixtures::checksum(olderMp4);
 
     const ConvertRun::Result both = run({QStringLiteral("-o"), out.path(), newer, older});
     QCOMPARE(both.status, 0);
@@ -175,7 +175,7 @@ void TestResume::eachCardKeepsItsOwnMp4()
     QCOMPARE(both.lines.value(older).output, olderMp4);
     QCOMPARE(both.lines.value(newer).status, QStringLiteral("converted"));
     QCOMPARE(both.lines.value(newer).output, out.filePath(QStringLiteral("MVI_0001 (2).mp4")));
-    QCOMPARE(VideoFixtures::Checksum(olderMp4), before);
+    QCOMPARE(VideoFixtures::checksum(olderMp4), before);
 }
 
 void TestResume::anMp4ThatCannotBeReadIsSaid()
@@ -186,7 +186,7 @@ void TestResume::anMp4ThatCannotBeReadIsSaid()
     QTemporaryDir out;
     const QString source = in.filePath(QStringLiteral("clip.avi"));
     const QString mp4 = out.filePath(QStringLiteral("clip.mp4"));
-    QVERIFY(VideoFixtures::MakeAvi(source));
+    QVERIFY(VideoFixtures::makeAvi(source));
     QCOMPARE(run({QStringLiteral("-o"), out.path(), source}).status, 0);
     QVERIFY(QFile::setPermissions(mp4, QFile::Permissions()));
     const ConvertRun::Result again = run({QStringLiteral("-o"), out.path(), source});

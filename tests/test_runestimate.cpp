@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 
 using VideoFixtures::RecordingBar;
-using VideoFixtures::WriteInstructions;
+using VideoFixtures::writeInstructions;
 
 Q_DECLARE_METATYPE(RunProgress::SourceTimes)
 
@@ -79,7 +79,7 @@ void TestRunEstimate::initTestCase()
     qunsetenv("XDG_RUNTIME_DIR");
     qunsetenv("TMPDIR");
     qputenv("TEMP", m_temp.path().toLocal8Bit());
-    qputenv("CLIPWEND_FFMPEG", VideoFixtures::FakeConverter().toLocal8Bit());
+    qputenv("CLIPWEND_FFMPEG", VideoFixtures::fakeConverter().toLocal8Bit());
 }
 
 void TestRunEstimate::barOnlyRises()
@@ -92,12 +92,12 @@ void TestRunEstimate::barOnlyRises()
     FileListModel rows;
     for (const auto& [name, seconds] : sources) {
         const QString duration = QStringLiteral("00:00:%1.00").arg(seconds, 2, 10, QLatin1Char('0'));
-        WriteInstructions(
+        writeInstructions(
             m_data.filePath(name),
             {QStringLiteral("report=  Duration: ") + duration + QStringLiteral(", start: 0.000000, bitrate: 800 kb/s"),
              QStringLiteral("progress-us=%1").arg(seconds * 500000), QStringLiteral("encode-wait-for=") + release(name),
              QStringLiteral("encode-write=1")});
-        rows.AddFileRow(m_data.filePath(name));
+        rows.addRow(m_data.filePath(name));
     }
     RecordingBar bar;
     // Each encode ends once the bar has shown it half done.
@@ -169,7 +169,7 @@ void TestRunEstimate::secondsLeft_data()
 void TestRunEstimate::secondsLeft()
 {
     QFETCH(RunProgress::SourceTimes, times);
-    QTEST(RunProgress::SecondsLeft(times).value_or(-1), "seconds");
+    QTEST(RunProgress::secondsLeft(times).value_or(-1), "seconds");
 }
 
 void TestRunEstimate::declaredLength_data()
@@ -177,9 +177,9 @@ void TestRunEstimate::declaredLength_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("microseconds"); // -1: none
     const QString avi = m_data.filePath(QStringLiteral("declares.avi"));
-    DeclaringSources::Write(avi, {QStringLiteral("encode-write=1")}, 12.4);
+    DeclaringSources::write(avi, {QStringLiteral("encode-write=1")}, 12.4);
     touch(m_data.filePath(QStringLiteral("empty.avi")));
-    WriteInstructions(m_data.filePath(QStringLiteral("text.avi")), {QStringLiteral("encode-write=1")});
+    writeInstructions(m_data.filePath(QStringLiteral("text.avi")), {QStringLiteral("encode-write=1")});
     QVERIFY(QDir(m_data.path()).mkpath(QStringLiteral("folder.avi")));
     QCOMPARE(::mkfifo(QFile::encodeName(m_data.filePath(QStringLiteral("fifo.avi"))).constData(), 0600), 0);
 
@@ -194,7 +194,7 @@ void TestRunEstimate::declaredLength_data()
 void TestRunEstimate::declaredLength()
 {
     QFETCH(QString, name);
-    QTEST(DeclaredLengths::Read(m_data.filePath(name)).value_or(-1), "microseconds");
+    QTEST(DeclaredLengths::read(m_data.filePath(name)).value_or(-1), "microseconds");
 }
 
 void TestRunEstimate::declaredLengthsCountFromTheStart()
@@ -212,13 +212,13 @@ void TestRunEstimate::declaredLengthsCountFromTheStart()
     for (const auto& [name, seconds] : clips) {
         sources << m_data.filePath(name);
         outputs << out.filePath(name + QStringLiteral(".mp4"));
-        DeclaringSources::Write(sources.last(),
+        DeclaringSources::write(sources.last(),
                                 {QStringLiteral("report=  Duration: 00:00:%1.00, start: 0.000000, bitrate: 800 kb/s")
                                      .arg(seconds, 2, 10, QLatin1Char('0')),
                                  QStringLiteral("encode-wait-for=") + release, QStringLiteral("encode-write=1")},
                                 seconds);
     }
-    ConversionSetup setup{VideoFixtures::FakeConverter(), WorkFolder::Prepare()};
+    ConversionSetup setup{VideoFixtures::fakeConverter(), WorkFolder::prepare()};
     setup.wantProgress = true;
     ConversionEngine engine(setup, sources, outputs, QStringLiteral("test"), {});
     std::optional<RunProgress::Snapshot> seen;

@@ -50,10 +50,10 @@ void TestRunner::startFailureReturnsAtOnce()
 {
     QFETCH(QString, program);
     QFETCH(int, error);
-    VideoFixtures::WriteInstructions(path(QStringLiteral("plain.txt")), {QStringLiteral("report=x")});
+    VideoFixtures::writeInstructions(path(QStringLiteral("plain.txt")), {QStringLiteral("report=x")});
 
     ConverterExit exit;
-    QCOMPARE(ConverterProcess::RunToEnd({{program}, -1, -1, -1, &exit}), -2147221504 + error);
+    QCOMPARE(ConverterProcess::runToEnd({{program}, -1, -1, -1, &exit}), -2147221504 + error);
     QCOMPARE(exit.kind, ConverterExit::NotStarted);
     QCOMPARE(exit.code, error);
 }
@@ -72,18 +72,18 @@ void TestRunner::exitCodeIsReturned()
     QFETCH(QStringList, instructions);
     QFETCH(int, exitCode);
     const QString source = path(QStringLiteral("source"));
-    VideoFixtures::WriteInstructions(source, instructions);
-    QCOMPARE(ConverterProcess::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}}), exitCode);
+    VideoFixtures::writeInstructions(source, instructions);
+    QCOMPARE(ConverterProcess::runToEnd({{VideoFixtures::fakeConverter(), QStringLiteral("-i"), source}}), exitCode);
 }
 
 void TestRunner::childSeesNullInputAndOutput()
 {
     const QString source = path(QStringLiteral("fds"));
     const QString report = path(QStringLiteral("report.txt"));
-    VideoFixtures::WriteInstructions(source, {QStringLiteral("describe-fds=1")});
+    VideoFixtures::writeInstructions(source, {QStringLiteral("describe-fds=1")});
     const int fd = ::open(report.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     QVERIFY(fd >= 0);
-    ConverterProcess::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source}, fd});
+    ConverterProcess::runToEnd({{VideoFixtures::fakeConverter(), QStringLiteral("-i"), source}, fd});
     ::close(fd);
     QFile file(report);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -95,14 +95,14 @@ void TestRunner::stopReachesOnlyItsOwnRunsConverters()
     // Two runs, as two windows of one user have, each with a converter that waits to be let go.
     const QString release = path(QStringLiteral("release-other-run"));
     const QString source = path(QStringLiteral("waiting"));
-    VideoFixtures::WriteInstructions(source, {QStringLiteral("wait-for=") + release, QStringLiteral("probe-exit=0")});
-    const QStringList arguments{VideoFixtures::FakeConverter(), QStringLiteral("-i"), source};
+    VideoFixtures::writeInstructions(source, {QStringLiteral("wait-for=") + release, QStringLiteral("probe-exit=0")});
+    const QStringList arguments{VideoFixtures::fakeConverter(), QStringLiteral("-i"), source};
     RunningConverters stopped;
     RunningConverters other;
     std::atomic<int> stoppedCode{-1};
     std::atomic<int> otherCode{-1};
-    std::unique_ptr<QThread> first(QThread::create([&] { stoppedCode = ConverterProcess::RunToEnd({arguments}, &stopped); }));
-    std::unique_ptr<QThread> second(QThread::create([&] { otherCode = ConverterProcess::RunToEnd({arguments}, &other); }));
+    std::unique_ptr<QThread> first(QThread::create([&] { stoppedCode = ConverterProcess::runToEnd({arguments}, &stopped); }));
+    std::unique_ptr<QThread> second(QThread::create([&] { otherCode = ConverterProcess::runToEnd({arguments}, &other); }));
     first->start();
     second->start();
     QTest::qWait(300);
@@ -111,7 +111,7 @@ void TestRunner::stopReachesOnlyItsOwnRunsConverters()
     QVERIFY2(endedByStop(stoppedCode), qPrintable(QString::number(stoppedCode)));
     QVERIFY(!second->isFinished());
     // A converter its run starts after the stop is ended too, before it does any work.
-    QVERIFY(endedByStop(ConverterProcess::RunToEnd({arguments}, &stopped)));
+    QVERIFY(endedByStop(ConverterProcess::runToEnd({arguments}, &stopped)));
 
     QFile(release).open(QIODevice::WriteOnly);
     QVERIFY(second->wait(20000));
@@ -124,10 +124,10 @@ void TestRunner::abandonedProcessKeepsRunning()
     const QString release = path(QStringLiteral("release-abandoned"));
     const QString source = path(QStringLiteral("abandoned"));
     const QString output = path(QStringLiteral("abandoned.mp4"));
-    VideoFixtures::WriteInstructions(source, {QStringLiteral("wait-for=") + release, QStringLiteral("encode-write=1")});
+    VideoFixtures::writeInstructions(source, {QStringLiteral("wait-for=") + release, QStringLiteral("encode-write=1")});
     {
         ChildProcess child;
-        QCOMPARE(child.start({VideoFixtures::FakeConverter(), QStringLiteral("-i"), source, QStringLiteral("-y"), output}), 0);
+        QCOMPARE(child.start({VideoFixtures::fakeConverter(), QStringLiteral("-i"), source, QStringLiteral("-y"), output}), 0);
         QVERIFY(!child.hasEnded());
     }
     QFile(release).open(QIODevice::WriteOnly);
@@ -136,7 +136,7 @@ void TestRunner::abandonedProcessKeepsRunning()
 
 void TestRunner::stopReachesEveryConverterWithoutPidfd()
 {
-    if (!RefusePidfdForGood())
+    if (!refusePidfdForGood())
         QSKIP("a seccomp filter cannot be installed here");
     const QString pids = path(QStringLiteral("pids"));
     qputenv("FAKE_FFMPEG_PIDS", QFile::encodeName(pids));
@@ -147,7 +147,7 @@ void TestRunner::stopReachesEveryConverterWithoutPidfd()
     {
         // What runs is the fallback: a converter started now has no pidfd.
         ChildProcess child;
-        QCOMPARE(child.start({VideoFixtures::FakeConverter(), QStringLiteral("-i"), path(QStringLiteral("none"))}), 0);
+        QCOMPARE(child.start({VideoFixtures::fakeConverter(), QStringLiteral("-i"), path(QStringLiteral("none"))}), 0);
         QCOMPARE(child.processHandle(), -1);
         child.waitToEnd();
     }
@@ -157,16 +157,16 @@ void TestRunner::stopReachesEveryConverterWithoutPidfd()
     const QString releaseSecond = path(QStringLiteral("release-second"));
     const QString first = path(QStringLiteral("first"));
     const QString second = path(QStringLiteral("second"));
-    VideoFixtures::WriteInstructions(first, {QStringLiteral("wait-for=") + releaseFirst, QStringLiteral("probe-exit=0")});
-    VideoFixtures::WriteInstructions(second, {QStringLiteral("wait-for=") + releaseSecond, QStringLiteral("probe-exit=0")});
+    VideoFixtures::writeInstructions(first, {QStringLiteral("wait-for=") + releaseFirst, QStringLiteral("probe-exit=0")});
+    VideoFixtures::writeInstructions(second, {QStringLiteral("wait-for=") + releaseSecond, QStringLiteral("probe-exit=0")});
     RunningConverters run;
     std::atomic<int> firstCode{-1};
     std::atomic<int> secondCode{-1};
     std::unique_ptr<QThread> firstWorker(QThread::create([&] {
-        firstCode = ConverterProcess::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), first}}, &run);
+        firstCode = ConverterProcess::runToEnd({{VideoFixtures::fakeConverter(), QStringLiteral("-i"), first}}, &run);
     }));
     std::unique_ptr<QThread> secondWorker(QThread::create([&] {
-        secondCode = ConverterProcess::RunToEnd({{VideoFixtures::FakeConverter(), QStringLiteral("-i"), second}}, &run);
+        secondCode = ConverterProcess::runToEnd({{VideoFixtures::fakeConverter(), QStringLiteral("-i"), second}}, &run);
     }));
     firstWorker->start();
     secondWorker->start();
@@ -188,13 +188,13 @@ void TestRunner::stopReachesEveryConverterWithoutPidfd()
 void TestRunner::nothingOutlivesTheLastMoments()
 {
     // A worker that reaches its converter or its file just as the program ends gets neither.
-    ChildProcess::StopAllAndWait(1000);
+    ChildProcess::stopAllAndWait(1000);
     ChildProcess late;
-    QCOMPARE(late.start({VideoFixtures::FakeConverter(), QStringLiteral("-i"), path(QStringLiteral("x"))}), int(ECANCELED));
-    UnfinishedFiles::RemoveAll();
+    QCOMPARE(late.start({VideoFixtures::fakeConverter(), QStringLiteral("-i"), path(QStringLiteral("x"))}), int(ECANCELED));
+    UnfinishedFiles::removeAll();
     const QString file = path(QStringLiteral("made-too-late.mp4.part"));
     QVERIFY(QFile(file).open(QIODevice::WriteOnly));
-    UnfinishedFiles::Add(QFile::encodeName(file));
+    UnfinishedFiles::add(QFile::encodeName(file));
     QVERIFY(!QFile::exists(file));
 }
 

@@ -6,7 +6,7 @@
 #include "TempSettings.h"
 #include "VideoFixtures.h"
 #include "app/ui/DesktopSession.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "common/Settings.h"
 #include "convert/ConversionRules.h"
 #include "convert/RunProgress.h"
@@ -25,7 +25,7 @@
 #include <cerrno>
 #include <csignal>
 
-using VideoFixtures::WriteInstructions;
+using VideoFixtures::writeInstructions;
 
 Q_DECLARE_METATYPE(RunProgress::SourceTimes)
 
@@ -64,19 +64,19 @@ struct Window {
     TempSettings settings;
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;
-    Form1 form;
+    MainWindow form;
 
     Window(const QStringList& sources, const QString& outputFolder)
     {
         // One file after the other, so that the bar follows each in turn.
         settings.preset(QString::fromLatin1(SettingKeys::FilesAtOnce), QStringLiteral("1"));
-        form.Form_Load();
+        form.startUp();
         form.setDesktopSession(&desktop);
         desktop.dialogs = &dialogs;
         for (const QString& source : sources)
-            form.fileList().AddFileRow(source);
-        form.Option1->click();
-        form.Text1->setText(outputFolder);
+            form.fileList().addRow(source);
+        form.saveToFolderOption->click();
+        form.outputFolderEdit->setText(outputFolder);
     }
 };
 
@@ -89,7 +89,7 @@ QString probeReport(const QString& duration)
 // is first met.
 class BarWatch : public QObject {
 public:
-    explicit BarWatch(Form1& form) : m_form(form)
+    explicit BarWatch(MainWindow& form) : m_form(form)
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
         m_timer.start(0);
@@ -113,7 +113,7 @@ private:
     };
     void look()
     {
-        const QString text = m_form.ProgressBar1->text();
+        const QString text = m_form.runProgressBar->text();
         const double value = m_form.progressValue();
         if (texts.isEmpty() || texts.last() != text)
             texts.append(text);
@@ -126,7 +126,7 @@ private:
             }
         }
     }
-    Form1& m_form;
+    MainWindow& m_form;
     QTimer m_timer;
     QList<Rule> m_rules;
 };
@@ -170,7 +170,7 @@ void TestRunProgress::initTestCase()
 
 void TestRunProgress::init()
 {
-    qputenv("CLIPWEND_FFMPEG", VideoFixtures::FakeConverter().toLocal8Bit());
+    qputenv("CLIPWEND_FFMPEG", VideoFixtures::fakeConverter().toLocal8Bit());
     QFile::remove(m_pids);
 }
 
@@ -211,7 +211,7 @@ void TestRunProgress::percentDone_data()
 void TestRunProgress::percentDone()
 {
     QFETCH(RunProgress::SourceTimes, times);
-    QTEST(RunProgress::PercentDone(times), "percent");
+    QTEST(RunProgress::percentDone(times), "percent");
 }
 
 void TestRunProgress::barFollowsTheSourceTime()
@@ -221,12 +221,12 @@ void TestRunProgress::barFollowsTheSourceTime()
     // left shows from the first file on.
     const QString shortClip = path(QStringLiteral("short.avi"));
     const QString longClip = path(QStringLiteral("long.avi"));
-    DeclaringSources::Write(shortClip,
+    DeclaringSources::write(shortClip,
                             {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("progress-us=1000000"),
                              QStringLiteral("encode-wait-for=") + path(QStringLiteral("release-short")),
                              QStringLiteral("encode-write=1")},
                             2);
-    DeclaringSources::Write(longClip,
+    DeclaringSources::write(longClip,
                             {probeReport(QStringLiteral("00:00:06.00")), QStringLiteral("progress-us=3000000"),
                              QStringLiteral("encode-wait-for=") + path(QStringLiteral("release-long")),
                              QStringLiteral("encode-write=1")},
@@ -239,7 +239,7 @@ void TestRunProgress::barFollowsTheSourceTime()
     QString buttonDuringRun;
     watch.when([](const QString& text, double value) { return shortHalf.match(text).hasMatch() && value == 12.5; },
                [&] {
-                   buttonDuringRun = window.form.PushButton2->text();
+                   buttonDuringRun = window.form.runButton->text();
                    touch(path(QStringLiteral("release-short")));
                });
     watch.when([](const QString& text, double value) { return longHalf.match(text).hasMatch() && value == 62.5; },
@@ -249,15 +249,15 @@ void TestRunProgress::barFollowsTheSourceTime()
         touch(path(QStringLiteral("release-short")));
         touch(path(QStringLiteral("release-long")));
     });
-    window.form.PushButton2->click();
+    window.form.runButton->click();
 
     QCOMPARE(watch.firedCount(), 2);
     QCOMPARE(buttonDuringRun, QStringLiteral("Stop Converting"));
     QVERIFY(std::is_sorted(watch.values.begin(), watch.values.end() - 1)); // rising until the reset
     QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(window.form.ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(window.form.runProgressBar->text(), QStringLiteral("Progress Bar"));
     QCOMPARE(window.form.progressValue(), 0.0);
-    QCOMPARE(window.form.PushButton2->text(), QStringLiteral("Start Converting"));
+    QCOMPARE(window.form.runButton->text(), QStringLiteral("Start Converting"));
     QCOMPARE(window.desktop.locksTaken, 1);
     QCOMPARE(window.desktop.locksHeld, 0);
 }
@@ -283,13 +283,13 @@ void TestRunProgress::stopQuestion()
     const QString third = path(QStringLiteral("third.avi"));
     const QString release = path(QStringLiteral("release-second"));
     QFile::remove(release);
-    WriteInstructions(first, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    writeInstructions(first, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
     // In the probe case the probe lasts until the stop ends it, which must blame no converter.
-    WriteInstructions(second,
+    writeInstructions(second,
                       {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
                        QStringLiteral("progress-us=500000"),
                        (inProbe ? QStringLiteral("wait-for=") : QStringLiteral("encode-wait-for=")) + release});
-    WriteInstructions(third, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    writeInstructions(third, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
     Window window({first, second, third}, out.path());
     window.dialogs.yesNoAnswers << answer;
@@ -304,13 +304,13 @@ void TestRunProgress::stopQuestion()
                        QVERIFY(QTest::qWaitForWindowActive(&window.form));
                        QTest::keyClick(&window.form, Qt::Key_Escape);
                    } else {
-                       window.form.PushButton2->click();
+                       window.form.runButton->click();
                    }
                    if (!answer)
                        touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.PushButton2->click();
+    window.form.runButton->click();
 
     QCOMPARE(window.dialogs.errors(), QStringList());
     QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question),
@@ -319,7 +319,7 @@ void TestRunProgress::stopQuestion()
     if (answer) {
         QCOMPARE(window.dialogs.messages(),
                  QStringList{QStringLiteral("Stopped.\r\n\r\nNot converted because of the stop: ")
-                             + ConversionRules::ListEntry(second) + ConversionRules::ListEntry(third)});
+                             + ConversionRules::listEntry(second) + ConversionRules::listEntry(third)});
     } else {
         QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
         expectedFiles << QStringLiteral("second.mp4") << QStringLiteral("third.mp4");
@@ -327,7 +327,7 @@ void TestRunProgress::stopQuestion()
     // Nothing else in the output folder, no temporary file; no converter left running.
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expectedFiles);
     QCOMPARE(pidsLeftRunning(), QStringList());
-    QCOMPARE(window.form.PushButton2->text(), QStringLiteral("Start Converting"));
+    QCOMPARE(window.form.runButton->text(), QStringLiteral("Start Converting"));
     QVERIFY(!window.form.conversionRunning());
     QCOMPARE(window.desktop.locksHeld, 0);
 }
@@ -336,12 +336,12 @@ void TestRunProgress::notificationOnlyWhenUnseen()
 {
     const QString good = path(QStringLiteral("good.avi"));
     const QString bad = path(QStringLiteral("bad.avi"));
-    WriteInstructions(good, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
-    WriteInstructions(bad, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-exit=1")});
+    writeInstructions(good, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    writeInstructions(bad, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-exit=1")});
     QTemporaryDir out;
     Window window({good, bad}, out.path());
     // Offscreen and never shown, the window is not the active one.
-    window.form.PushButton2->click();
+    window.form.runButton->click();
     QCOMPARE(window.desktop.notifications,
              QStringList{QStringLiteral("Conversion done|Converted: 1. In part: 0. Not converted: 1.")});
     // Before the final message, which would wait unseen, and with the system free to sleep again.
@@ -351,12 +351,12 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     window.form.show();
     window.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window.form));
-    window.form.PushButton2->click();
+    window.form.runButton->click();
     QCOMPARE(window.desktop.notifications.size(), 1);
     // A run that never starts takes no lock and tells nothing.
     window.form.fileList().clear();
     window.form.hide();
-    window.form.PushButton2->click();
+    window.form.runButton->click();
     QCOMPARE(window.desktop.notifications.size(), 1);
     QCOMPARE(window.desktop.locksTaken, 2);
 }
@@ -377,10 +377,10 @@ void TestRunProgress::stopQuestionLeftOpen()
     const QString second = path(QStringLiteral("open-second.avi"));
     const QString release = path(QStringLiteral("release-open"));
     QFile::remove(release);
-    WriteInstructions(first,
+    writeInstructions(first,
                       {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
                        QStringLiteral("progress-us=500000"), QStringLiteral("encode-wait-for=") + release});
-    WriteInstructions(second, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    writeInstructions(second, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
     QTemporaryDir out;
     Window window({first, second}, out.path());
     window.dialogs.holdQuestions = true;
@@ -389,14 +389,14 @@ void TestRunProgress::stopQuestionLeftOpen()
     BarWatch watch(window.form);
     watch.when([](const QString& text, double) { return text.startsWith(QStringLiteral("open-first.avi: 25 %")); },
                [&] {
-                   window.form.PushButton2->click();
+                   window.form.runButton->click();
                    QVERIFY(window.dialogs.questionOpen());
                    if (closeWindow)
                        window.form.close();
                    touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.PushButton2->click();
+    window.form.runButton->click();
 
     QCOMPARE(ended, closeWindow);
     if (closeWindow) {
@@ -426,31 +426,31 @@ void TestRunProgress::stopQuestionCountsTheFilesInWork()
     QStringList sources;
     for (const QString& name : {QStringLiteral("both-a.avi"), QStringLiteral("both-b.avi")}) {
         sources << path(name);
-        WriteInstructions(sources.last(),
+        writeInstructions(sources.last(),
                           {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
                            QStringLiteral("progress-us=500000"), QStringLiteral("encode-wait-for=") + release});
     }
     QTemporaryDir out;
     Window window(sources, out.path());
-    window.form.SpinBox1->setValue(2);
+    window.form.filesAtOnceSpin->setValue(2);
     window.dialogs.holdQuestions = true;
     QString question;
     QString buttonAfterYes;
     BarWatch watch(window.form);
     watch.when([](const QString& text, double) { return text.count(QStringLiteral("25 %")) == 2; },
                [&] {
-                   window.form.PushButton2->click();
+                   window.form.runButton->click();
                    question = window.dialogs.texts(ScriptedDialogs::Shown::Question).value(0);
                    window.dialogs.answerHeld(true);
-                   buttonAfterYes = window.form.PushButton2->text();
+                   buttonAfterYes = window.form.runButton->text();
                    touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.PushButton2->click();
+    window.form.runButton->click();
 
     QCOMPARE(question, QStringLiteral("Stop converting? The 2 files in work get no MP4; the MP4s finished so far stay."));
     QCOMPARE(buttonAfterYes, QStringLiteral("Stopping…"));
-    QCOMPARE(window.form.PushButton2->text(), QStringLiteral("Start Converting"));
+    QCOMPARE(window.form.runButton->text(), QStringLiteral("Start Converting"));
     QCOMPARE(pidsLeftRunning(), QStringList());
 }
 

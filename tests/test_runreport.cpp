@@ -1,7 +1,7 @@
 #include "cli/ConvertReport.h"
 #include "cli/StatusLine.h"
 #include "cli/TerminalOutput.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "convert/ConverterProgress.h"
 #include "convert/ConverterReport.h"
 
@@ -80,11 +80,11 @@ void TestRunReport::reportLine()
     QFETCH(QByteArray, source);
     QFETCH(QByteArray, output);
     QFETCH(QString, detail);
-    QTEST(ConvertReport::ReportLine(Outcome(outcome), source, output, detail), "line");
+    QTEST(ConvertReport::reportLine(Outcome(outcome), source, output, detail), "line");
     // The text form gives the same bytes wherever a name survives the way into a QString.
     const QString sourceText = QFile::decodeName(source);
-    if (Main::NativePath(sourceText) == source)
-        QTEST(ConvertReport::ReportLine(Outcome(outcome), sourceText, QFile::decodeName(output), detail), "line");
+    if (Paths::nativePath(sourceText) == source)
+        QTEST(ConvertReport::reportLine(Outcome(outcome), sourceText, QFile::decodeName(output), detail), "line");
 }
 
 void TestRunReport::converterProgress_data()
@@ -148,10 +148,10 @@ void TestRunReport::duration()
     QFETCH(qint64, done);
     QFETCH(int, percent);
     ConverterTimes::DurationRule rule;
-    ConverterReport::ForEachLineOf(report, [&](QByteArrayView line) { rule.take(line); });
+    ConverterReport::forEachLineOf(report, [&](QByteArrayView line) { rule.take(line); });
     const std::optional<qint64> parsed = rule.duration;
     QCOMPARE(parsed.value_or(-1), duration);
-    QCOMPARE(ConverterTimes::PercentDone(done, parsed).value_or(-1), percent);
+    QCOMPARE(ConverterTimes::percentDone(done, parsed).value_or(-1), percent);
 }
 
 void TestRunReport::statusLine_data()
@@ -214,7 +214,7 @@ void TestRunReport::statusLine()
 {
     QFETCH(StatusLine::Snapshot, snapshot);
     QFETCH(int, width);
-    const QString line = StatusLine::Text(snapshot, width);
+    const QString line = StatusLine::text(snapshot, width);
     QTEST(line, "line");
     QVERIFY(line.size() <= width);
 }
@@ -238,7 +238,7 @@ void TestRunReport::summaryLine_data()
 void TestRunReport::summaryLine()
 {
     QFETCH(ConvertReport::Totals, totals);
-    QTEST(ConvertReport::SummaryLine(totals), "line");
+    QTEST(ConvertReport::summaryLine(totals), "line");
 }
 
 void TestRunReport::controlCharactersOnATerminal_data()
@@ -260,7 +260,7 @@ void TestRunReport::controlCharactersOnATerminal_data()
 void TestRunReport::controlCharactersOnATerminal()
 {
     QFETCH(QByteArray, line);
-    QTEST(TerminalOutput::ShownOnATerminal(line), "shown");
+    QTEST(TerminalOutput::shownOnATerminal(line), "shown");
 }
 
 namespace {

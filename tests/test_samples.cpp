@@ -2,7 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "TempTree.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "common/AppInfo.h"
 #include "common/Failure.h"
 #include "common/Settings.h"
@@ -19,7 +19,7 @@ const QString kQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so that you can view them "
     "before working with them)?");
 
-QString storedList() { return Samples::UnscrambleText(GetSetting("Snapshot", QString()), "marigold"); }
+QString storedList() { return Samples::unscrambleText(readSetting("Snapshot", QString()), "marigold"); }
 
 int failureNumber(const std::function<void()>& action)
 {
@@ -56,50 +56,50 @@ void TestSamples::scramblingRoundTripsEveryCode()
     const QStringList texts{everyCode, QStringLiteral("/home/\u00e9l\u00e8ve/\u65e5\u672c/\U0001F3AC clip|2.avi"),
                             "/opt/clipwend/Samples/sample-testsrc.avi", QString()};
     for (const QString& text : texts) {
-        const QString scrambled = Samples::ScrambleText(text, "marigold");
+        const QString scrambled = Samples::scrambleText(text, "marigold");
         QCOMPARE(scrambled.size(), text.toUtf8().size()); // one character per code
         for (QChar c : scrambled)
             QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
-        QCOMPARE(Samples::UnscrambleText(scrambled, "marigold"), text);
-        SaveSetting("Snapshot", scrambled); // and through the settings file
-        QCOMPARE(Samples::UnscrambleText(GetSetting("Snapshot", "x"), "marigold"), text);
+        QCOMPARE(Samples::unscrambleText(scrambled, "marigold"), text);
+        saveSetting("Snapshot", scrambled); // and through the settings file
+        QCOMPARE(Samples::unscrambleText(readSetting("Snapshot", "x"), "marigold"), text);
     }
     // ASCII keeps its length; codes wrap past 255 back to 1.
-    QCOMPARE(Samples::ScrambleText("abc", "marigold").size(), 3);
-    QCOMPARE(Samples::ScrambleText(QStringLiteral("\u00ff"), "marigold"), QStringLiteral("1!")); // C3 BF + m, a
+    QCOMPARE(Samples::scrambleText("abc", "marigold").size(), 3);
+    QCOMPARE(Samples::scrambleText(QStringLiteral("\u00ff"), "marigold"), QStringLiteral("1!")); // C3 BF + m, a
 }
 
 void TestSamples::scramblingLimits()
 {
-    QCOMPARE(failureNumber([] { Samples::ScrambleText(QString(32767, u'a'), "marigold"); }), 0);
-    QCOMPARE(failureNumber([] { Samples::ScrambleText(QString(32768, u'a'), "marigold"); }), int(Failure::Overflow));
-    QCOMPARE(failureNumber([] { Samples::UnscrambleText(QString(32768, u'a'), "marigold"); }), int(Failure::Overflow));
-    QCOMPARE(failureNumber([] { Samples::ScrambleText("a", QString()); }), int(Failure::InvalidArgument));
+    QCOMPARE(failureNumber([] { Samples::scrambleText(QString(32767, u'a'), "marigold"); }), 0);
+    QCOMPARE(failureNumber([] { Samples::scrambleText(QString(32768, u'a'), "marigold"); }), int(Failure::Overflow));
+    QCOMPARE(failureNumber([] { Samples::unscrambleText(QString(32768, u'a'), "marigold"); }), int(Failure::Overflow));
+    QCOMPARE(failureNumber([] { Samples::scrambleText("a", QString()); }), int(Failure::InvalidArgument));
 }
 
 void TestSamples::firstStartRecordsAndLoadsTheSamples()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
-    const QString samples = AppInfo::InstallFolder() + "/Samples/";
+    MainWindow form;
+    form.startUp();
+    const QString samples = AppInfo::installFolder() + "/Samples/";
     const QStringList expected{samples + "sample-mandelbrot.avi", samples + "sample-smptebars.avi",
                                samples + "sample-testsrc.avi"};
     QCOMPARE(storedList(), expected.join('|'));
     QVERIFY(settings.stored("Snapshot").toString() != expected.join('|')); // not in the clear
 
-    form.PushButton8->click();
-    form.PushButton8->click();
+    form.loadSamplesButton->click();
+    form.loadSamplesButton->click();
     QCOMPARE(form.fileList().paths(), expected);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList(2, kQuestion));
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url), QStringList()); // answered No
     QCOMPARE(dialogs.errors(), QStringList());
 
     // A later start leaves the recorded list alone.
-    SaveSetting("Snapshot", Samples::ScrambleText("/elsewhere/x.avi", "marigold"));
-    Form1 again;
-    again.Form_Load();
+    saveSetting("Snapshot", Samples::scrambleText("/elsewhere/x.avi", "marigold"));
+    MainWindow again;
+    again.startUp();
     QCOMPARE(storedList(), QStringLiteral("/elsewhere/x.avi"));
 }
 
@@ -109,15 +109,15 @@ void TestSamples::loadingAddsWhatExistsAndIsNotListed()
     ScriptedDialogs dialogs;
     TempTree install;
     install.make({"Samples/b.avi", "Samples/A.avi", "Samples/~c.avi", "Samples/.d.avi", "Samples/sub/"});
-    Samples::RecordSampleFilesFrom(install.root());
+    Samples::recordSampleFilesFrom(install.root());
     const QString s = install.root() + "/Samples/";
     QCOMPARE(storedList(), QStringList({s + ".d.avi", s + "A.avi", s + "b.avi", s + "~c.avi"}).join('|'));
 
     QFile::remove(s + "~c.avi");
     FileListModel rows;
-    rows.AddFileRow(s + "a.avi"); // differs only in case: not the same row
-    rows.AddFileRow(s + "b.avi");
-    Samples::LoadSampleFiles(rows);
+    rows.addRow(s + "a.avi"); // differs only in case: not the same row
+    rows.addRow(s + "b.avi");
+    Samples::loadSampleFiles(rows);
     QCOMPARE(rows.paths(), QStringList({s + "a.avi", s + "b.avi", s + ".d.avi", s + "A.avi"}));
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});
     QCOMPARE(dialogs.errors(), QStringList());
@@ -131,10 +131,10 @@ void TestSamples::emptyOrMissingSamplesFolder()
         TempTree install;
         if (folderExists)
             install.make({"Samples/"});
-        Samples::RecordSampleFilesFrom(install.root());
+        Samples::recordSampleFilesFrom(install.root());
         QCOMPARE(settings.stored("Snapshot").toString(), QString());
         FileListModel rows;
-        Samples::LoadSampleFiles(rows);
+        Samples::loadSampleFiles(rows);
         QCOMPARE(rows.rowCount(), 0);
         QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});
     }
@@ -145,11 +145,11 @@ void TestSamples::questionAnsweredYesOpensTheInstalledSamples()
     TempSettings settings;
     ScriptedDialogs dialogs;
     dialogs.yesNoAnswers << true;
-    SaveSetting("Snapshot", Samples::ScrambleText("/recorded/elsewhere/Samples/x.avi", "marigold"));
+    saveSetting("Snapshot", Samples::scrambleText("/recorded/elsewhere/Samples/x.avi", "marigold"));
     FileListModel rows;
-    Samples::LoadSampleFilesReporting(rows);
+    Samples::loadSampleFilesReporting(rows);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
-             QStringList{QUrl::fromLocalFile(AppInfo::InstallFolder() + "/Samples/").toString()});
+             QStringList{QUrl::fromLocalFile(AppInfo::installFolder() + "/Samples/").toString()});
 }
 
 void TestSamples::garbageSnapshot_data()
@@ -172,12 +172,12 @@ void TestSamples::garbageSnapshot()
     settings.preset("Snapshot", stored);
     ScriptedDialogs dialogs;
     FileListModel rows;
-    Samples::LoadSampleFilesReporting(rows);
+    Samples::loadSampleFilesReporting(rows);
     QCOMPARE(rows.rowCount(), 0);
     if (overflows) {
         QCOMPARE(dialogs.errors().size(), 1);
         QVERIFY(dialogs.errors().first().startsWith("Overflow\r\n"
-                                                    + ErrorTexts::Where(QStringLiteral("Load Sample/Example Files"), 100)));
+                                                    + ErrorTexts::where(QStringLiteral("Load Sample/Example Files"), 100)));
     } else {
         QCOMPARE(dialogs.errors(), QStringList());
         QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});
@@ -191,12 +191,12 @@ void TestSamples::keyComesFromTheSettings()
     TempTree install;
     install.make({"Samples/a.avi"});
     settings.preset("SnapshotKey", "another key");
-    Samples::RecordSampleFilesFrom(install.root());
+    Samples::recordSampleFilesFrom(install.root());
     const QString path = install.root() + "/Samples/a.avi";
-    QCOMPARE(settings.stored("Snapshot").toString(), Samples::ScrambleText(path, "another key"));
-    QVERIFY(settings.stored("Snapshot").toString() != Samples::ScrambleText(path, "marigold"));
+    QCOMPARE(settings.stored("Snapshot").toString(), Samples::scrambleText(path, "another key"));
+    QVERIFY(settings.stored("Snapshot").toString() != Samples::scrambleText(path, "marigold"));
     FileListModel rows;
-    Samples::LoadSampleFiles(rows);
+    Samples::loadSampleFiles(rows);
     QCOMPARE(rows.paths(), QStringList{path});
 }
 

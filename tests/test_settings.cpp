@@ -63,17 +63,17 @@ void TestSettings::choicesAsStored()
 void TestSettings::absentKeyGivesDefault()
 {
     TempSettings settings;
-    QCOMPARE(GetSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("100"));
-    SaveSetting(QStringLiteral("Text1"), QString());
-    QCOMPARE(GetSetting(QStringLiteral("Text1"), QStringLiteral("/desk/")), QString()); // stored empty stays empty
+    QCOMPARE(readSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("100"));
+    saveSetting(QStringLiteral("Text1"), QString());
+    QCOMPARE(readSetting(QStringLiteral("Text1"), QStringLiteral("/desk/")), QString()); // stored empty stays empty
 }
 
 void TestSettings::writesAreOnDiskAtOnce()
 {
     TempSettings settings;
-    SaveSetting(QStringLiteral("Text1"), QStringLiteral("/out, with comma/\u00e9"));
-    SaveSetting(QStringLiteral("Option1"), QStringLiteral("True"));
-    QCOMPARE(SettingsFilePath(), settings.file());
+    saveSetting(QStringLiteral("Text1"), QStringLiteral("/out, with comma/\u00e9"));
+    saveSetting(QStringLiteral("Option1"), QStringLiteral("True"));
+    QCOMPARE(settingsFilePath(), settings.file());
     QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), QStringLiteral("/out, with comma/\u00e9"));
     QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("True"));
 }
@@ -85,19 +85,19 @@ void TestSettings::unwritableFolderFails()
     QFile blocker(settings.folder() + QStringLiteral("/Veltrane"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY_THROWS_EXCEPTION(Failure, SaveSetting(QStringLiteral("Slider1"), QStringLiteral("50")));
-    QCOMPARE(GetSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("100"));
+    QVERIFY_THROWS_EXCEPTION(Failure, saveSetting(QStringLiteral("Slider1"), QStringLiteral("50")));
+    QCOMPARE(readSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("100"));
     // Said once: the first start writes several settings, and one message is enough.
-    SaveSetting(QStringLiteral("Option1"), QStringLiteral("True"));
-    QCOMPARE(GetSetting(QStringLiteral("Option1"), QStringLiteral("False")), QStringLiteral("False"));
+    saveSetting(QStringLiteral("Option1"), QStringLiteral("True"));
+    QCOMPARE(readSetting(QStringLiteral("Option1"), QStringLiteral("False")), QStringLiteral("False"));
     // Once a write works again, a new failure is news again.
     QVERIFY(blocker.remove());
-    SaveSetting(QStringLiteral("Slider1"), QStringLiteral("60"));
-    QCOMPARE(GetSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("60"));
+    saveSetting(QStringLiteral("Slider1"), QStringLiteral("60"));
+    QCOMPARE(readSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("60"));
     QVERIFY(QDir(settings.folder() + QStringLiteral("/Veltrane")).removeRecursively());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY_THROWS_EXCEPTION(Failure, SaveSetting(QStringLiteral("Slider1"), QStringLiteral("70")));
+    QVERIFY_THROWS_EXCEPTION(Failure, saveSetting(QStringLiteral("Slider1"), QStringLiteral("70")));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

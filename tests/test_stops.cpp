@@ -31,7 +31,7 @@ private:
 void TestStops::initTestCase()
 {
     m_clip = m_clips.filePath(QStringLiteral("clip.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(m_clip));
+    QVERIFY(VideoFixtures::makeAvi(m_clip));
 }
 
 void TestStops::commandLineStop_data()
@@ -69,9 +69,9 @@ void TestStops::commandLineStop()
                                 quick,
                                 slow};
     if (withoutPidfd)
-        program.start(QStringLiteral(WITHOUT_PIDFD_PATH), QStringList{StopScene::Binary()} + arguments);
+        program.start(QStringLiteral(WITHOUT_PIDFD_PATH), QStringList{StopScene::binary()} + arguments);
     else
-        program.start(StopScene::Binary(), arguments);
+        program.start(StopScene::binary(), arguments);
     QVERIFY(program.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(scene.encodeIsWriting(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(scene.outputFolder() + QStringLiteral("/quick.mp4")), 60000);
@@ -118,7 +118,7 @@ void TestStops::windowStop()
     QFETCH(int, exitCode);
     QFETCH(bool, withoutPidfd);
     QString why;
-    if (!StopScene::CanRunWindows(&why))
+    if (!StopScene::canRunWindows(&why))
         QSKIP(qPrintable(why));
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     const int signalNumber = tag.startsWith(QLatin1String("SIGTERM")) ? SIGTERM
@@ -167,9 +167,9 @@ void TestStops::windowStop()
     QString window;
     for (int start = 0; start < 3 && window.isEmpty(); ++start) {
         if (withoutPidfd)
-            program.start(QStringLiteral(WITHOUT_PIDFD_PATH), QStringList{StopScene::Binary()} + opened);
+            program.start(QStringLiteral(WITHOUT_PIDFD_PATH), QStringList{StopScene::binary()} + opened);
         else
-            program.start(StopScene::Binary(), opened);
+            program.start(StopScene::binary(), opened);
         QVERIFY(program.waitForStarted());
         (void)QTest::qWaitFor(
             [&] {
@@ -216,7 +216,7 @@ void TestStops::windowStop()
     // The short files converted before the end are whole; nothing else is new.
     const QStringList converted = scene.convertedShortFiles();
     for (const QString& name : converted)
-        QCOMPARE(scene.outputBytes(name), StopScene::CompleteFakeMp4());
+        QCOMPARE(scene.outputBytes(name), StopScene::completeFakeMp4());
     QStringList leftovers = scene.leftovers();
     for (const QString& name : converted)
         leftovers.removeOne(name);
@@ -262,7 +262,7 @@ void TestStops::jobsBeyondTheFileLimit()
         QStringLiteral("ulimit -n %1").arg(openFiles),
         QStringList{QStringLiteral("--jobs"), QString::number(jobs), QStringLiteral("--output-folder"), scene.outputFolder()}
             + names,
-        realConverter ? QStringLiteral("/usr/bin/ffmpeg") : VideoFixtures::FakeConverter());
+        realConverter ? QStringLiteral("/usr/bin/ffmpeg") : VideoFixtures::fakeConverter());
     QVERIFY2(run.status >= 0, "the run did not end by itself");
     QCOMPARE(run.lines.size(), sources);
     if (converts) {
@@ -301,7 +301,7 @@ void TestStops::noThreadForAnyJob()
     const StopScene::Run run = scene.convertLimited(
         QStringLiteral("ulimit -s 2097152 && ulimit -v 1500000"),
         {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-folder"), scene.outputFolder(), a, b},
-        VideoFixtures::FakeConverter());
+        VideoFixtures::fakeConverter());
     QCOMPARE(run.status, 1);
     const QString reason =
         QStringLiteral("\t-\tNo thread could be started to convert it (the limit of processes or memory is reached).");

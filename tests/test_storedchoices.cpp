@@ -3,7 +3,7 @@
 #include "TempSettings.h"
 #include "cli/CommandLine.h"
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/StoredChoices.h"
 
 #include <QDir>
@@ -107,9 +107,9 @@ void TestStoredChoices::storedChoicesFillTheGaps()
     defaults.saveToFolder = option1;
     defaults.saveBesideSource = option2;
     defaults.processorCores = cores;
-    const CommandLine::Parsed parsed = CommandLine::Parse(QByteArrayList{"--convert"} + options + QByteArrayList{"a"}, defaults);
+    const CommandLine::Parsed parsed = CommandLine::parse(QByteArrayList{"--convert"} + options + QByteArrayList{"a"}, defaults);
     QCOMPARE(parsed.error, error);
-    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::UsageError);
+    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::usageError);
     if (!error.isEmpty())
         return;
     QTEST(parsed.convert.quality, "quality");
@@ -152,21 +152,21 @@ void TestStoredChoices::outputFolderMustExist()
     CommandLine::Defaults defaults = storedChoices();
     defaults.outputFolder = stored.replace(QLatin1Char('@'), temp.path());
 
-    CommandLine::Parsed parsed = CommandLine::Parse(QByteArrayList{"--convert"} + options + QByteArrayList{"a.avi"}, defaults);
+    CommandLine::Parsed parsed = CommandLine::parse(QByteArrayList{"--convert"} + options + QByteArrayList{"a.avi"}, defaults);
     QCOMPARE(parsed.mode, Mode::Convert);
-    CommandLine::CheckOutputFolder(parsed);
+    CommandLine::checkOutputFolder(parsed);
     QCOMPARE(parsed.error, error.replace(QLatin1Char('@'), temp.path()));
-    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::UsageError);
+    QCOMPARE(parsed.mode, error.isEmpty() ? Mode::Convert : Mode::usageError);
 }
 
 void TestStoredChoices::defaultsComeFromTheSettingsFile()
 {
     TempSettings settings;
-    const CommandLine::Defaults first = CommandLine::ReadDefaults();
+    const CommandLine::Defaults first = CommandLine::readDefaults();
     QCOMPARE(first.quality, QStringLiteral("100"));
     QCOMPARE(first.saveToFolder, QStringLiteral("1"));
     QCOMPARE(first.saveBesideSource, QStringLiteral("0"));
-    QCOMPARE(first.outputFolder, Main::GetDefaultOutputFolder());
+    QCOMPARE(first.outputFolder, Paths::defaultOutputFolder());
     QVERIFY(first.processorCores >= 1);
     QVERIFY2(!QFile::exists(settings.file()), "reading the defaults wrote a setting");
 
@@ -174,7 +174,7 @@ void TestStoredChoices::defaultsComeFromTheSettingsFile()
     settings.preset(QStringLiteral("Option1"), QStringLiteral("False"));
     settings.preset(QStringLiteral("Option2"), QStringLiteral("True"));
     settings.preset(QStringLiteral("Text1"), QString());
-    const CommandLine::Defaults stored = CommandLine::ReadDefaults();
+    const CommandLine::Defaults stored = CommandLine::readDefaults();
     QCOMPARE(stored.quality, QStringLiteral("35"));
     QCOMPARE(stored.saveToFolder, QStringLiteral("False"));
     QCOMPARE(stored.saveBesideSource, QStringLiteral("True"));
@@ -226,7 +226,7 @@ void TestStoredChoices::defaultOutputFolderExists()
 
     expected.replace(QLatin1Char('~'), home.path());
     QCOMPARE(StoredChoices::OutputFolder.value(), expected); // as the window starts
-    QCOMPARE(CommandLine::ReadDefaults().outputFolder, expected);
+    QCOMPARE(CommandLine::readDefaults().outputFolder, expected);
     QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), stored); // only read, never written
 }
 

@@ -2,7 +2,7 @@
 #include "SmallTmpfs.h"
 #include "cli/OutputLayout.h"
 #include "common/Failure.h"
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ReportFile.h"
 #include "convert/TemporaryOutput.h"
@@ -40,7 +40,7 @@ public:
             return;
         m_holder = ::fork();
         if (m_holder == 0) {
-            const int fd = ::open(Main::NativePath(path).constData(), O_RDWR | O_CLOEXEC);
+            const int fd = ::open(Paths::nativePath(path).constData(), O_RDWR | O_CLOEXEC);
             char byte = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
             ::close(release[1]);
             (void)!::write(ready[1], &byte, 1);
@@ -72,7 +72,7 @@ private:
 // Whether some open file other than our own holds path locked: a sweeper could not take it.
 bool isHeld(const QString& path)
 {
-    const UniqueFd file(::open(Main::NativePath(path).constData(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd file(::open(Paths::nativePath(path).constData(), O_RDONLY | O_CLOEXEC));
     return file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
@@ -133,7 +133,7 @@ void TestTemporaryOutput::temporaryOutput()
     {
         TemporaryOutput output(finalPath);
         struct stat info {};
-        QCOMPARE(::stat(Main::NativePath(output.path()).constData(), &info), 0);
+        QCOMPARE(::stat(Paths::nativePath(output.path()).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
         // As the converter does: through the descriptor it is handed, opened anew and truncated.
         writeFile(QStringLiteral("/dev/fd/") + QString::number(output.descriptor()), written);
@@ -161,7 +161,7 @@ void TestTemporaryOutput::temporaryNameIsHiddenAndFits()
     QVERIFY(name.startsWith(QLatin1Char('.')));
     QVERIFY(name.endsWith(QStringLiteral(".clipwend-part")));
     QVERIFY2(name.contains(QLatin1Char('.') + ownerTag(::getpid()) + QLatin1Char('-')), qPrintable(name));
-    QVERIFY(Main::NativePath(name).size() <= NAME_MAX);
+    QVERIFY(Paths::nativePath(name).size() <= NAME_MAX);
     QCOMPARE(QFileInfo(output.path()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
 
     const TemporaryOutput second(folder.filePath(QStringLiteral("clip.mp4")));
@@ -174,7 +174,7 @@ void TestTemporaryOutput::mirroredFolderSwappedForALink()
     // puts a link to somewhere else in its place: the result still goes into the folder made.
     QTemporaryDir out;
     QTemporaryDir elsewhere;
-    UniqueFd made = OutputLayout::MakeSubfolders(out.path(), QStringLiteral("Videos/cardA"));
+    UniqueFd made = OutputLayout::makeSubfolders(out.path(), QStringLiteral("Videos/cardA"));
     QVERIFY(made.isOpen());
     QVERIFY(QDir(out.path()).rename(QStringLiteral("Videos/cardA"), QStringLiteral("Videos/moved")));
     QVERIFY(QFile::link(elsewhere.path(), out.filePath(QStringLiteral("Videos/cardA"))));
@@ -247,12 +247,12 @@ void TestTemporaryOutput::leftoversOfGoneProcessesAreRemoved()
     QVERIFY(QFile::link(target, QDir(folder).filePath(link)));
     const bool asRoot = ::geteuid() == 0;
     if (asRoot)
-        QVERIFY(::chown(Main::NativePath(QDir(folder).filePath(foreign)).constData(), 65534, 65534) == 0);
+        QVERIFY(::chown(Paths::nativePath(QDir(folder).filePath(foreign)).constData(), 65534, 65534) == 0);
 
     if (workFolder) {
         const QByteArray saved = qgetenv("TEMP");
-        qputenv("TEMP", Main::NativePath(base.path()));
-        QCOMPARE(WorkFolder::Prepare(), folder);
+        qputenv("TEMP", Paths::nativePath(base.path()));
+        QCOMPARE(WorkFolder::prepare(), folder);
         qputenv("TEMP", saved);
     } else {
         TemporaryOutput output(QDir(folder).filePath(QStringLiteral("clip.mp4")));
@@ -290,7 +290,7 @@ void TestTemporaryOutput::filesInUseAreHeld()
     if (killed == 0) {
         try {
             const TemporaryOutput output(killedRunsFolder.filePath(QStringLiteral("clip.mp4")));
-            const QByteArray path = Main::NativePath(output.path());
+            const QByteArray path = Paths::nativePath(output.path());
             (void)!::write(named[1], path.constData(), size_t(path.size()));
             ::raise(SIGKILL);
         } catch (const Failure&) {}

@@ -28,7 +28,7 @@ void TestTextNumbers::toBool()
     QFETCH(QString, text);
     QFETCH(int, expected);
     try {
-        QCOMPARE(int(TextNumbers::ToBool(text)), expected);
+        QCOMPARE(int(TextNumbers::toBool(text)), expected);
     } catch (const Failure& failure) {
         QCOMPARE(expected, -1);
         QCOMPARE(failure.number(), int(Failure::TypeMismatch));

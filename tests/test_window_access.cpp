@@ -3,7 +3,7 @@
 #include "VideoFixtures.h"
 #include "WindowControls.h"
 #include "app/ui/DesktopSession.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
 #include "common/ui/QtDialogs.h"
@@ -67,9 +67,9 @@ public:
 };
 
 // What a screen reader hears of the button that starts and stops a run.
-QString buttonHeard(Form1& form)
+QString buttonHeard(MainWindow& form)
 {
-    QAccessibleInterface* button = accessibleOf(form.PushButton2);
+    QAccessibleInterface* button = accessibleOf(form.runButton);
     return button->text(QAccessible::Name) + QLatin1Char('|') + button->text(QAccessible::Description);
 }
 
@@ -113,8 +113,8 @@ void TestWindowAccess::everyTextReadsUnderThePalette()
     ScriptedDialogs dialogs;
     const QPalette desktop = dark ? darkPalette() : QApplication::style()->standardPalette();
     QApplication::setPalette(switchedWhileOpen ? QApplication::style()->standardPalette() : desktop);
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     if (switchedWhileOpen)
         QApplication::setPalette(desktop);
 
@@ -122,7 +122,7 @@ void TestWindowAccess::everyTextReadsUnderThePalette()
         QCOMPARE(form.palette().color(QPalette::Window), QColor(Qt::white));
     for (QWidget* control : controlsOf(form)) {
         const auto [text, background] = textAndBackground(control, form);
-        const double ratio = ReadableColours::ContrastRatio(text, background);
+        const double ratio = ReadableColours::contrastRatio(text, background);
         QVERIFY2(ratio >= ReadableColours::kReadableContrast,
                  qPrintable(QStringLiteral("%1 \"%2\": %3 on %4, contrast %5")
                                 .arg(QString::fromLatin1(control->metaObject()->className()), captionOf(control), text.name(),
@@ -152,19 +152,19 @@ void TestWindowAccess::dialogsReadUnderADarkPalette()
         for (QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text().isEmpty())
                 continue;
-            const double ratio = ReadableColours::ContrastRatio(label->palette().color(QPalette::WindowText), background);
+            const double ratio = ReadableColours::contrastRatio(label->palette().color(QPalette::WindowText), background);
             QVERIFY2(ratio >= ReadableColours::kReadableContrast, qPrintable(label->text()));
             ++labelsChecked;
         }
         for (QPushButton* button : box->findChildren<QPushButton*>()) {
             const QPalette& p = button->palette();
-            QVERIFY(ReadableColours::ContrastRatio(p.color(QPalette::ButtonText), p.color(QPalette::Button))
+            QVERIFY(ReadableColours::contrastRatio(p.color(QPalette::ButtonText), p.color(QPalette::Button))
                     >= ReadableColours::kReadableContrast);
         }
         box->close();
     });
     if (error)
-        dialogs.showError(ComposeErrorMessage(QStringLiteral("Overflow"), QStringLiteral("starting the program"), 132));
+        dialogs.showError(composeErrorMessage(QStringLiteral("Overflow"), QStringLiteral("starting the program"), 132));
     else
         dialogs.showMessage(QStringLiteral("Done."));
     QVERIFY(labelsChecked > 0);
@@ -194,8 +194,8 @@ void TestWindowAccess::controlsHaveTheirAccessibleNames()
     QFETCH(QString, name);
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     QCOMPARE(accessibleOf(controlsOf(form).value(control))->text(QAccessible::Name), name);
 }
 
@@ -203,12 +203,12 @@ void TestWindowAccess::everyControlIsNamed()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     for (QWidget* control : controlsOf(form))
         QVERIFY2(!accessibleOf(control)->text(QAccessible::Name).isEmpty(), control->metaObject()->className());
     // The list's hint reaches a screen reader, not only a mouse resting on the list.
-    QVERIFY(accessibleOf(form.ListView1)
+    QVERIFY(accessibleOf(form.fileListView)
                 ->text(QAccessible::Description)
                 .startsWith(QStringLiteral("Drag and drop files or folders here.")));
 }
@@ -218,15 +218,15 @@ void TestWindowAccess::sliderValueIsSpokenAndShownWhileItMoves()
     TempSettings settings;
     settings.preset(QStringLiteral("Slider1"), QStringLiteral("40"));
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
-    QCOMPARE(form.Label3->text(), QStringLiteral("40%"));
+    MainWindow form;
+    form.startUp();
+    QCOMPARE(form.qualityValueLabel->text(), QStringLiteral("40%"));
 
-    QTest::keyClick(form.Slider1, Qt::Key_Right);
-    QAccessibleInterface* slider = accessibleOf(form.Slider1);
+    QTest::keyClick(form.qualitySlider, Qt::Key_Right);
+    QAccessibleInterface* slider = accessibleOf(form.qualitySlider);
     QVERIFY(slider->valueInterface());
     QCOMPARE(slider->valueInterface()->currentValue().toInt(), 41);
-    QCOMPARE(form.Label3->text(), QStringLiteral("41%"));
+    QCOMPARE(form.qualityValueLabel->text(), QStringLiteral("41%"));
     QVERIFY(!slider->text(QAccessible::Description).isEmpty());
 }
 
@@ -234,8 +234,8 @@ void TestWindowAccess::windowIsAWindow()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     QCOMPARE(accessibleOf(&form)->role(), QAccessible::Window);
 }
 
@@ -243,12 +243,12 @@ void TestWindowAccess::progressIsSpokenWithItsText()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     const QString text = QStringLiteral("100% pure.avi: 45 % \u00b7 3 of 20 \u00b7 1:10 left");
     form.setProgressText(text);
     form.setProgressValue(45);
-    QAccessibleInterface* bar = accessibleOf(form.ProgressBar1);
+    QAccessibleInterface* bar = accessibleOf(form.runProgressBar);
     QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Conversion progress"));
     QCOMPARE(bar->text(QAccessible::Description), text);
     QCOMPARE(bar->valueInterface()->currentValue().toInt(), 45);
@@ -258,15 +258,15 @@ void TestWindowAccess::runButtonSaysWhatItDoes()
 {
     QTemporaryDir data;
     const QString source = data.filePath(QStringLiteral("clip.avi"));
-    QVERIFY(VideoFixtures::MakeAvi(source));
+    QVERIFY(VideoFixtures::makeAvi(source));
     TempSettings settings;
     ScriptedDialogs dialogs;
     QuietDesktop desktop;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.setDesktopSession(&desktop);
-    form.fileList().AddFileRow(source);
-    form.Option2->click();
+    form.fileList().addRow(source);
+    form.saveBesideSourceOption->click();
     const QString beforeRun = buttonHeard(form);
     QVERIFY(beforeRun.startsWith(QStringLiteral("Start Converting|Converts every file")));
 
@@ -279,7 +279,7 @@ void TestWindowAccess::runButtonSaysWhatItDoes()
     watch.start(0);
     QString atFinalMessage;
     dialogs.onMessage = [&] { atFinalMessage = buttonHeard(form); };
-    form.PushButton2->click();
+    form.runButton->click();
 
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QVERIFY2(duringRun.startsWith(QStringLiteral("Stop Converting|Asks whether to stop")), qPrintable(duringRun));
@@ -300,7 +300,7 @@ void TestWindowAccess::shortcutsPressTheirButtons_data()
     const QString noFiles = QStringLiteral("No files added.");
     QTest::newRow("F1 opens the user guide")
         << int(Qt::Key_F1) << 0 << false << int(ScriptedDialogs::Shown::Url)
-        << QUrl::fromLocalFile(AppInfo::UserGuidePath(QCoreApplication::applicationDirPath())).toString();
+        << QUrl::fromLocalFile(AppInfo::userGuidePath(QCoreApplication::applicationDirPath())).toString();
     QTest::newRow("Ctrl+O adds files") << int(Qt::Key_O) << ctrl << false << int(ScriptedDialogs::Shown::Files)
                                        << QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
     QTest::newRow("Ctrl+Return starts converting")
@@ -320,12 +320,12 @@ void TestWindowAccess::shortcutsPressTheirButtons()
     QFETCH(QString, shown);
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.show();
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QWidget* target = typedInFolderBox ? static_cast<QWidget*>(form.Text1) : form.ListView1;
+    QWidget* target = typedInFolderBox ? static_cast<QWidget*>(form.outputFolderEdit) : form.fileListView;
     target->setFocus();
 
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));

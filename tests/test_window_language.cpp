@@ -2,7 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "WindowControls.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "common/AppInfo.h"
 #include "common/Translations.h"
 #include "filelist/FileListModel.h"
@@ -86,11 +86,11 @@ void TestWindowLanguage::captionsFitAtLargeFontsAndInGerman()
     desktopFont.setPointSizeF(pointSize);
     QApplication::setFont(desktopFont);
     if (german)
-        QCOMPARE(Translations::Install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
+        QCOMPARE(Translations::install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
 
     for (QWidget* control : controlsOf(form)) {
         if (captionOf(control).isEmpty())
@@ -99,11 +99,11 @@ void TestWindowLanguage::captionsFitAtLargeFontsAndInGerman()
         QVERIFY2(captionFits(control, why), qPrintable(why));
     }
     // Scaled as a whole: the controls keep their places relative to each other.
-    QVERIFY(form.Label1->geometry().left() > form.Label3->geometry().right());
-    QVERIFY(form.Frame3->geometry().bottom() < form.PushButton2->geometry().top());
-    QVERIFY(form.PushButton2->geometry().bottom() < form.ProgressBar1->geometry().top());
+    QVERIFY(form.qualityMaxLabel->geometry().left() > form.qualityValueLabel->geometry().right());
+    QVERIFY(form.saveOptionFrame->geometry().bottom() < form.runButton->geometry().top());
+    QVERIFY(form.runButton->geometry().bottom() < form.runProgressBar->geometry().top());
     // Everything lies on the window's page, which scrolls where the screen is smaller than it.
-    QVERIFY(form.ProgressBar1->parentWidget()->rect().contains(form.ProgressBar1->geometry()));
+    QVERIFY(form.runProgressBar->parentWidget()->rect().contains(form.runProgressBar->geometry()));
 }
 
 void TestWindowLanguage::languageFollowsTheLocale_data()
@@ -122,41 +122,41 @@ void TestWindowLanguage::languageFollowsTheLocale()
     QFETCH(QLocale, locale);
     QFETCH(QString, installed);
     DesktopLook restore;
-    QCOMPARE(Translations::Install(locale), installed);
+    QCOMPARE(Translations::install(locale), installed);
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
-    QCOMPARE(form.PushButton2->text(),
+    MainWindow form;
+    form.startUp();
+    QCOMPARE(form.runButton->text(),
              installed.isEmpty() ? QStringLiteral("Start Converting") : QStringLiteral("Konvertierung starten"));
 }
 
 void TestWindowLanguage::germanWindowAndMessages()
 {
     DesktopLook restore;
-    QCOMPARE(Translations::Install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
+    QCOMPARE(Translations::install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
     TempSettings settings;
     settings.preset(QStringLiteral("Slider1"), QStringLiteral("abc"));
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
 
-    QCOMPARE(form.PushButton3->text(), QStringLiteral("Alle AVI-Dateien im Ordner hinzufügen"));
-    QCOMPARE(form.Frame1->title(), QStringLiteral("MP4-Qualität"));
-    QCOMPARE(form.Option2->text(), QStringLiteral("Im Ordner der Originaldatei speichern"));
+    QCOMPARE(form.addFolderButton->text(), QStringLiteral("Alle AVI-Dateien im Ordner hinzufügen"));
+    QCOMPARE(form.qualityFrame->title(), QStringLiteral("MP4-Qualität"));
+    QCOMPARE(form.saveBesideSourceOption->text(), QStringLiteral("Im Ordner der Originaldatei speichern"));
     QCOMPARE(form.progressText(), QStringLiteral("Fortschrittsanzeige"));
-    QCOMPARE(form.Label3->text(), QStringLiteral("100 %"));
+    QCOMPARE(form.qualityValueLabel->text(), QStringLiteral("100 %"));
     QCOMPARE(form.fileList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("AVI-Datei(en)"));
-    QCOMPARE(accessibleOf(form.Text1)->text(QAccessible::Name), QStringLiteral("Ausgabeordner"));
+    QCOMPARE(accessibleOf(form.outputFolderEdit)->text(QAccessible::Name), QStringLiteral("Ausgabeordner"));
 
     // The error dialog for the unreadable stored quality, saying where and what to do in German.
     QCOMPARE(dialogs.errors(),
-             QStringList{QStringLiteral("Typen unverträglich\r\nWo: Clipwend ") + AppInfo::Version()
+             QStringList{QStringLiteral("Typen unverträglich\r\nWo: Clipwend ") + AppInfo::version()
                          + QStringLiteral(", Start des Programms, Schritt 132\r\rWas tun: Drücken Sie OK, dann macht "
                                           "Clipwend mit dem nächsten Schritt weiter. Tritt dies wieder auf, kopiert Strg+C "
                                           "diese Meldung für einen Fehlerbericht; Hilfe (F1) öffnet das Benutzerhandbuch.")});
-    QCOMPARE(AppInfo::ErrorDialogTitle(), QStringLiteral("Anwendungsfehler"));
-    form.PushButton8_Click();
+    QCOMPARE(AppInfo::errorDialogTitle(), QStringLiteral("Anwendungsfehler"));
+    form.onLoadSamplesButtonClicked();
     QVERIFY(dialogs.texts(ScriptedDialogs::Shown::Question).value(0).startsWith(QStringLiteral("Soll das Programm den Ordner")));
     // Qt's own texts, such as the Yes and No of that question, come in German too.
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
@@ -176,14 +176,14 @@ void TestWindowLanguage::germanReasonsFromTheCore()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("RIFF");
     file.close();
-    QCOMPARE(Translations::Install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
+    QCOMPARE(Translations::install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
-    form.fileList().AddFileRow(source);
-    form.Option2->click();
-    form.PushButton2->click();
+    MainWindow form;
+    form.startUp();
+    form.fileList().addRow(source);
+    form.saveBesideSourceOption->click();
+    form.runButton->click();
 
     QCOMPARE(dialogs.messages().size(), 1);
     QVERIFY2(dialogs.messages().first().endsWith(source + QStringLiteral("\r\nEs wurde kein Konvertierprogramm gefunden.")),
@@ -195,18 +195,18 @@ void TestWindowLanguage::languageChangesOnAShownWindow()
     DesktopLook restore;
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.show();
     const QSize english = form.size();
 
-    Translations::Install(QLocale(QLocale::German, QLocale::Germany));
-    QTRY_COMPARE(form.PushButton2->text(), QStringLiteral("Konvertierung starten"));
-    QCOMPARE(accessibleOf(form.PushButton5)->text(QAccessible::Name), QStringLiteral("Ausgabeordner wählen"));
+    Translations::install(QLocale(QLocale::German, QLocale::Germany));
+    QTRY_COMPARE(form.runButton->text(), QStringLiteral("Konvertierung starten"));
+    QCOMPARE(accessibleOf(form.browseOutputFolderButton)->text(QAccessible::Name), QStringLiteral("Ausgabeordner wählen"));
 
-    Translations::Remove();
-    QTRY_COMPARE(form.PushButton2->text(), QStringLiteral("Start Converting"));
-    QCOMPARE(form.Option1->text(), QStringLiteral("Save results to this folder:"));
+    Translations::remove();
+    QTRY_COMPARE(form.runButton->text(), QStringLiteral("Start Converting"));
+    QCOMPARE(form.saveToFolderOption->text(), QStringLiteral("Save results to this folder:"));
     QCOMPARE(form.size(), english);
 }
 

@@ -17,7 +17,7 @@
 // before it is answered with its escape button (OK, No) and named on stderr, so the program goes
 // on the way it would for a user who dismissed it.
 #include "app/ui/Application.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "convert/ChildProcess.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ui/FileListView.h"
@@ -44,7 +44,7 @@ namespace {
 constexpr int kSettleMs = 500;            // fonts and style settle before a capture
 constexpr int kMessageTimeoutMs = 120000; // a run over the samples ends well before this
 
-using Step = std::function<void(Form1&)>;
+using Step = std::function<void(MainWindow&)>;
 
 struct Plan {
     QList<Step> steps;
@@ -66,7 +66,7 @@ struct Plan {
 
 void saveOrFail(QWidget& widget, const QString& output) { finish(widget.grab().save(output) ? 0 : 1); }
 
-void clickButton(Form1& window, const QString& caption)
+void clickButton(MainWindow& window, const QString& caption)
 {
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
         if (button->text() == caption) {
@@ -85,13 +85,13 @@ bool parse(const QStringList& args, Plan& plan)
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--add") && hasValue) {
             const QString path = args[++i];
-            plan.steps.append([path](Form1& window) { window.fileList().AddFileRow(path); });
+            plan.steps.append([path](MainWindow& window) { window.fileList().addRow(path); });
         } else if (arg == QLatin1String("--folder") && hasValue) {
             const QString folder = args[++i];
-            plan.steps.append([folder](Form1& window) { window.Text1->setText(folder); });
+            plan.steps.append([folder](MainWindow& window) { window.outputFolderEdit->setText(folder); });
         } else if (arg == QLatin1String("--click") && hasValue) {
             const QString caption = args[++i];
-            plan.steps.append([caption](Form1& window) { clickButton(window, caption); });
+            plan.steps.append([caption](MainWindow& window) { clickButton(window, caption); });
         } else if (arg == QLatin1String("--dark")) {
             plan.dark = true;
         } else if (arg == QLatin1String("--bar-reads") && hasValue) {
@@ -189,9 +189,9 @@ QPalette darkPalette()
 
 // Whether the patterns, in their order, each match the state of a row of its own, as the list shows
 // it: two patterns for "Converting" need two rows converting.
-bool listShows(const Form1& window, const QList<QRegularExpression>& patterns)
+bool listShows(const MainWindow& window, const QList<QRegularExpression>& patterns)
 {
-    const QAbstractItemModel& model = *window.ListView1->model();
+    const QAbstractItemModel& model = *window.fileListView->model();
     QList<bool> taken(model.rowCount(), false);
     return std::all_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& pattern) {
         for (int row = 0; row < model.rowCount(); ++row) {
@@ -204,19 +204,19 @@ bool listShows(const Form1& window, const QList<QRegularExpression>& patterns)
 
 // Captures the window during its run once the bar and the list read as planned; the run's
 // converters are stopped first, so none writes on after the capture.
-void watchRun(Form1& window, const Plan& plan)
+void watchRun(MainWindow& window, const Plan& plan)
 {
     auto* tick = new QTimer(&window);
     const QString text = plan.barText;
     const QList<QRegularExpression> rowStates = plan.rowStates;
     const QString output = plan.output;
     QObject::connect(tick, &QTimer::timeout, &window, [tick, &window, text, rowStates, output] {
-        if (!window.ProgressBar1->text().contains(text) || !listShows(window, rowStates))
+        if (!window.runProgressBar->text().contains(text) || !listShows(window, rowStates))
             return;
         tick->stop();
         window.repaint();
         const bool saved = window.grab().save(output);
-        ChildProcess::StopAllAndWait(2000);
+        ChildProcess::stopAllAndWait(2000);
         finish(saved ? 0 : 1);
     });
     tick->start(100);
@@ -244,11 +244,11 @@ int main(int argc, char* argv[])
         QApplication::setPalette(darkPalette());
     }
     // Armed before start-up, so a box that the window's load step shows is seen too.
-    QPointer<Form1> shown;
+    QPointer<MainWindow> shown;
     watchMessageBoxes(plan, [&shown]() -> QWidget* { return shown.data(); });
 
     const bool duringRun = !plan.barText.isEmpty() || !plan.rowStates.isEmpty();
-    return RunClipwend(application, [&plan, &shown, duringRun](Form1& window) {
+    return runClipwend(application, [&plan, &shown, duringRun](MainWindow& window) {
         shown = &window;
         QTimer::singleShot(kSettleMs, &window, [&plan, &window, duringRun] {
             if (duringRun)

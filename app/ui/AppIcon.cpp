@@ -5,7 +5,7 @@
 // The icons are a resource of the static widgets library, which registers only when called for.
 static void initIconResources() { Q_INIT_RESOURCE(clipwend); }
 
-QIcon ApplicationIcon()
+QIcon applicationIcon()
 {
     static const bool registered = (initIconResources(), true);
     Q_UNUSED(registered);

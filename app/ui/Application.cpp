@@ -1,6 +1,6 @@
 #include "app/ui/Application.h"
 
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "cli/CommandLine.h"
 #include "common/StopSignals.h"
 #include "common/Translations.h"
@@ -27,8 +27,8 @@ constexpr int kConverterGraceMs = 1000;
 // sources (a flush of the disk at most).
 constexpr int kWorkersAfterStopMs = 5000;
 
-// The window whose run the program's end stops; set while RunClipwend has it.
-Form1* g_window = nullptr;
+// The window whose run the program's end stops; set while runClipwend has it.
+MainWindow* g_window = nullptr;
 
 // However the window's program ends, its converters end with it and their unfinished files go,
 // as after Ctrl+C on the command line: a converter left running would burn the processor for an
@@ -41,10 +41,10 @@ void endConversions()
         g_window && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     if (hasRun)
         g_window->stopRunForEnd(kConverterGraceMs);
-    ChildProcess::StopAllAndWait(kConverterGraceMs);
+    ChildProcess::stopAllAndWait(kConverterGraceMs);
     if (hasRun)
         g_window->stopRunForEnd(kWorkersAfterStopMs);
-    UnfinishedFiles::RemoveAll();
+    UnfinishedFiles::removeAll();
 }
 
 [[noreturn]] void endProgram(int status)
@@ -89,16 +89,16 @@ void endOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const Q
 
 } // namespace
 
-int RunClipwend(QApplication& application, const QStringList& openPaths, const std::function<void(Form1&)>& onShown)
+int runClipwend(QApplication& application, const QStringList& openPaths, const std::function<void(MainWindow&)>& onShown)
 {
-    Translations::Install();
+    Translations::install();
     QtDialogs dialogs;
     Dialogs::install(&dialogs);
 
-    Form1 window;
+    MainWindow window;
     dialogs.setOwner(&window);
     struct EndStopsRun {
-        explicit EndStopsRun(Form1& window) { g_window = &window; }
+        explicit EndStopsRun(MainWindow& window) { g_window = &window; }
         ~EndStopsRun() { g_window = nullptr; }
     } endStopsRun(window);
     // Closing the window ends the program at once, even in the middle of a conversion or folder
@@ -107,12 +107,12 @@ int RunClipwend(QApplication& application, const QStringList& openPaths, const s
     window.setEndProgram([] { endProgram(0); });
     const StopSignals stopSignals([](int signalNumber) { endProgram(128 + signalNumber); });
     endConversionsAtExit();
-    window.Form_Load();
+    window.startUp();
     window.show();
     // The paths go in once the window is up, as a drop would: a long folder walk then shows its
     // window (the walk lets events through), and closing it mid-walk ends the program as usual.
     if (!openPaths.isEmpty())
-        DropHandling::AddDroppedItems(window.fileList(), CommandLine::AbsolutePaths(openPaths));
+        DropHandling::addDroppedItems(window.fileList(), CommandLine::absolutePaths(openPaths));
     if (onShown)
         onShown(window);
     g_passMessageOn = qInstallMessageHandler(endOnLostDisplay);

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-class Form1;
+class MainWindow;
 class QApplication;
 
 // Starts Clipwend in a running QApplication: the dialogs, the main window and its start-up, the
@@ -11,8 +11,8 @@ class QApplication;
 // command line (or handed over by a file manager's "Open With"); they reach the list exactly as a
 // drop of them would. onShown runs once the window is shown and filled (tools measure or capture
 // it there).
-int RunClipwend(QApplication& application, const QStringList& openPaths, const std::function<void(Form1&)>& onShown = {});
-inline int RunClipwend(QApplication& application, const std::function<void(Form1&)>& onShown = {})
+int runClipwend(QApplication& application, const QStringList& openPaths, const std::function<void(MainWindow&)>& onShown = {});
+inline int runClipwend(QApplication& application, const std::function<void(MainWindow&)>& onShown = {})
 {
-    return RunClipwend(application, QStringList(), onShown);
+    return runClipwend(application, QStringList(), onShown);
 }

@@ -13,15 +13,15 @@ namespace {
 using BusCheck::Answer;
 
 // The first bus of the addresses that takes a connection, and how it answered.
-std::pair<Answer, QByteArray> FirstAnswer(const QByteArray& addresses, int timeoutMs)
+std::pair<Answer, QByteArray> firstAnswer(const QByteArray& addresses, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (const QByteArray& entry : addresses.split(';')) {
         if (entry.isEmpty())
             continue;
-        BusCheck::Reached reached = BusCheck::Reach(entry, deadline);
+        BusCheck::Reached reached = BusCheck::reach(entry, deadline);
         if (reached.answer == Answer::Answers)
-            return {BusCheck::Handshake(reached.socket.get(), deadline), entry};
+            return {BusCheck::handshake(reached.socket.get(), deadline), entry};
         if (reached.answer != Answer::NoBus)
             return {reached.answer, entry};
     }
@@ -32,13 +32,13 @@ std::pair<Answer, QByteArray> FirstAnswer(const QByteArray& addresses, int timeo
 
 namespace BusCheck {
 
-QByteArray SystemBusAddresses()
+QByteArray systemBusAddresses()
 {
     const QByteArray given = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
     return given.isEmpty() ? QByteArray("unix:path=/run/dbus/system_bus_socket") : given;
 }
 
-QByteArray SessionBusAddresses()
+QByteArray sessionBusAddresses()
 {
     const QByteArray given = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!given.isEmpty())
@@ -47,16 +47,16 @@ QByteArray SessionBusAddresses()
     return runtime.isEmpty() ? QByteArray() : "unix:path=" + (runtime + "/bus").toPercentEncoding("/");
 }
 
-QString AnsweringAddress(const QByteArray& addresses, int timeoutMs)
+QString answeringAddress(const QByteArray& addresses, int timeoutMs)
 {
-    const auto [answer, entry] = FirstAnswer(addresses, timeoutMs);
+    const auto [answer, entry] = firstAnswer(addresses, timeoutMs);
     return answer == Answer::Answers ? QString::fromUtf8(entry) : QString();
 }
 
-bool SetAsideSilentSessionBus(int timeoutMs)
+bool setAsideSilentSessionBus(int timeoutMs)
 {
-    const QByteArray addresses = SessionBusAddresses();
-    if (addresses.isEmpty() || FirstAnswer(addresses, timeoutMs).first != Answer::Silent)
+    const QByteArray addresses = sessionBusAddresses();
+    if (addresses.isEmpty() || firstAnswer(addresses, timeoutMs).first != Answer::Silent)
         return false;
     // A folder below /dev/null can never exist: every connection to it fails at once.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");

@@ -17,17 +17,17 @@ inline constexpr int kAnswerTimeoutMs = 2000;
 
 // The system bus's addresses, as D-Bus clients find them (DBUS_SYSTEM_BUS_ADDRESS, else the
 // standard socket).
-QByteArray SystemBusAddresses();
+QByteArray systemBusAddresses();
 // The session bus's addresses (DBUS_SESSION_BUS_ADDRESS, else the bus in XDG_RUNTIME_DIR); empty
 // when there is none to try.
-QByteArray SessionBusAddresses();
+QByteArray sessionBusAddresses();
 
 // The first of the addresses (separated by ";", as D-Bus writes them) whose bus answers the
 // hand-shake up to "Hello" within timeoutMs, all addresses together; as a D-Bus client does, an
 // address that takes no connection lets the next one be tried, and the first that takes it
 // decides. Empty when none answers, and when an address of a kind that cannot be checked here
 // ("unixexec:", "autolaunch:") comes first.
-QString AnsweringAddress(const QByteArray& addresses, int timeoutMs);
+QString answeringAddress(const QByteArray& addresses, int timeoutMs);
 
 // Qt's accessibility bridge and platform theme connect to the session bus while the first window
 // is built and wait for its answers without a time limit, so a session bus that takes the
@@ -35,6 +35,6 @@ QString AnsweringAddress(const QByteArray& addresses, int timeoutMs);
 // opening. Such a bus is hidden from the rest of the process, and the user told on standard
 // error; returns whether it was. A missing bus, one that refuses at once, or one of a kind that
 // cannot be checked here is left as it is. Call it before the QApplication is made.
-bool SetAsideSilentSessionBus(int timeoutMs);
+bool setAsideSilentSessionBus(int timeoutMs);
 
 } // namespace BusCheck

@@ -30,7 +30,7 @@ public:
             else if (done < 0 && errno == EINTR)
                 continue;
             else if (done < 0 && errno == EAGAIN) {
-                if (WaitFor(m_socket, POLLOUT, m_deadline))
+                if (waitFor(m_socket, POLLOUT, m_deadline))
                     continue;
                 m_timedOut = true;
                 return false;
@@ -44,7 +44,7 @@ public:
     bool fill(qsizetype size)
     {
         while (m_buffer.size() < size) {
-            if (!WaitFor(m_socket, POLLIN, m_deadline)) {
+            if (!waitFor(m_socket, POLLIN, m_deadline)) {
                 m_timedOut = true;
                 return false;
             }
@@ -89,10 +89,10 @@ private:
 };
 
 // The user as both mechanisms name it: the decimal user id, hex-encoded.
-QByteArray UserId() { return QByteArray::number(::geteuid()).toHex(); }
+QByteArray userId() { return QByteArray::number(::geteuid()).toHex(); }
 
 // The user's home as D-Bus finds its keyrings there: from the user database, HOME only without one.
-QString HomeFolder()
+QString homeFolder()
 {
     passwd entry{};
     passwd* found = nullptr;
@@ -104,12 +104,12 @@ QString HomeFolder()
 
 // DBUS_COOKIE_SHA1: the bus names a cookie of the user's keyring and a challenge; knowing the
 // cookie proves the user.
-QByteArray CookieResponse(const QByteArray& data)
+QByteArray cookieResponse(const QByteArray& data)
 {
     const QByteArrayList parts = QByteArray::fromHex(data).split(' ');
     if (parts.size() != 3 || parts.at(0).isEmpty() || parts.at(0).contains('/') || parts.at(0).startsWith('.'))
         return {};
-    QFile keyring(HomeFolder() + QStringLiteral("/.dbus-keyrings/") + QString::fromLatin1(parts.at(0)));
+    QFile keyring(homeFolder() + QStringLiteral("/.dbus-keyrings/") + QString::fromLatin1(parts.at(0)));
     if (!keyring.open(QIODevice::ReadOnly))
         return {};
     for (const QByteArray& entry : keyring.readAll().split('\n')) {
@@ -125,20 +125,20 @@ QByteArray CookieResponse(const QByteArray& data)
 }
 
 // True once the bus said OK to one of the mechanisms it offers.
-bool Authenticate(Conversation& talk)
+bool authenticate(Conversation& talk)
 {
     // The credentials go with the first byte, which is NUL.
-    if (!talk.send(QByteArray(1, '\0') + "AUTH EXTERNAL " + UserId() + "\r\n"))
+    if (!talk.send(QByteArray(1, '\0') + "AUTH EXTERNAL " + userId() + "\r\n"))
         return false;
     QByteArray reply = talk.line();
     if (reply.startsWith("REJECTED")) {
         const QByteArrayList offered = reply.split(' ');
         if (offered.contains("DBUS_COOKIE_SHA1")) {
-            if (!talk.send("AUTH DBUS_COOKIE_SHA1 " + UserId() + "\r\n"))
+            if (!talk.send("AUTH DBUS_COOKIE_SHA1 " + userId() + "\r\n"))
                 return false;
             reply = talk.line();
             if (reply.startsWith("DATA ")) {
-                const QByteArray response = CookieResponse(reply.mid(5));
+                const QByteArray response = cookieResponse(reply.mid(5));
                 if (!talk.send(response.isEmpty() ? QByteArray("CANCEL\r\n") : "DATA " + response + "\r\n"))
                     return false;
                 reply = talk.line();
@@ -153,16 +153,16 @@ bool Authenticate(Conversation& talk)
     return reply.startsWith("OK");
 }
 
-void Pad(QByteArray& message, int alignment)
+void pad(QByteArray& message, int alignment)
 {
     while (message.size() % alignment != 0)
         message.append('\0');
 }
 
 // One header field holding a text: its code, the variant's signature, the text.
-void AddField(QByteArray& fields, char code, char type, const QByteArray& text)
+void addField(QByteArray& fields, char code, char type, const QByteArray& text)
 {
-    Pad(fields, 8);
+    pad(fields, 8);
     fields.append(code).append('\1').append(type).append('\0');
     const quint32 length = qToLittleEndian(quint32(text.size()));
     fields.append(reinterpret_cast<const char*>(&length), 4).append(text).append('\0');
@@ -175,7 +175,7 @@ quint32 Number(const QByteArray& bytes, qsizetype at, bool bigEndian)
 }
 
 // Reads messages until the reply to Hello: the bus may send a signal first.
-Answer AwaitReply(Conversation& talk)
+Answer awaitReply(Conversation& talk)
 {
     constexpr qint64 kLargestMessage = 128 * 1024 * 1024;
     for (;;) {
@@ -202,30 +202,30 @@ Answer AwaitReply(Conversation& talk)
 
 } // namespace
 
-QByteArray HelloMessage()
+QByteArray helloMessage()
 {
     QByteArray fields;
-    AddField(fields, 1, 'o', "/org/freedesktop/DBus");
-    AddField(fields, 6, 's', "org.freedesktop.DBus");
-    AddField(fields, 2, 's', "org.freedesktop.DBus");
-    AddField(fields, 3, 's', "Hello");
+    addField(fields, 1, 'o', "/org/freedesktop/DBus");
+    addField(fields, 6, 's', "org.freedesktop.DBus");
+    addField(fields, 2, 's', "org.freedesktop.DBus");
+    addField(fields, 3, 's', "Hello");
     // Little-endian, a method call, no flags, version 1, no body, serial 1, then the fields.
     QByteArray message("l\1\0\1", 4);
     const quint32 numbers[] = {0, qToLittleEndian(quint32(1)), qToLittleEndian(quint32(fields.size()))};
     message.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
     message.append(fields);
-    Pad(message, 8);
+    pad(message, 8);
     return message;
 }
 
-Answer Handshake(int socket, const QDeadlineTimer& deadline)
+Answer handshake(int socket, const QDeadlineTimer& deadline)
 {
     Conversation talk(socket, deadline);
-    if (!Authenticate(talk))
+    if (!authenticate(talk))
         return talk.failure();
-    if (!talk.send("BEGIN\r\n" + HelloMessage()))
+    if (!talk.send("BEGIN\r\n" + helloMessage()))
         return talk.failure();
-    return AwaitReply(talk);
+    return awaitReply(talk);
 }
 
 } // namespace BusCheck

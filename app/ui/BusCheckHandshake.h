@@ -14,9 +14,9 @@ namespace BusCheck {
 // the user's keyring, else ANONYMOUS, as the bus offers them), then says Hello and reads messages
 // until the answer to it. Answers for a reply, Refuses for an error reply, a rejected
 // authentication or a closed connection, Silent when the deadline passes first.
-Answer Handshake(int socket, const QDeadlineTimer& deadline);
+Answer handshake(int socket, const QDeadlineTimer& deadline);
 
 // The "Hello" call to the bus, serial 1, as the first message of a connection.
-QByteArray HelloMessage();
+QByteArray helloMessage();
 
 } // namespace BusCheck

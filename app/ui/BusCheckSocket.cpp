@@ -22,7 +22,7 @@ namespace BusCheck {
 namespace {
 
 // An address's key=value pairs, their values unescaped.
-QHash<QByteArray, QByteArray> KeysOf(const QByteArray& pairs)
+QHash<QByteArray, QByteArray> keysOf(const QByteArray& pairs)
 {
     QHash<QByteArray, QByteArray> keys;
     for (const QByteArray& pair : pairs.split(',')) {
@@ -39,7 +39,7 @@ struct SocketAddress {
     int family = AF_UNIX;
 };
 
-std::optional<SocketAddress> UnixSocketOf(const QHash<QByteArray, QByteArray>& keys)
+std::optional<SocketAddress> unixSocketOf(const QHash<QByteArray, QByteArray>& keys)
 {
     QByteArray name;
     bool abstract = false;
@@ -63,7 +63,7 @@ std::optional<SocketAddress> UnixSocketOf(const QHash<QByteArray, QByteArray>& k
 
 // A host name may need a name server that does not answer; the lookup runs on a thread of its
 // own, which is left to finish by itself when the deadline passes first.
-std::optional<std::vector<SocketAddress>> LookUp(const QByteArray& host, const QByteArray& port, int family,
+std::optional<std::vector<SocketAddress>> lookUp(const QByteArray& host, const QByteArray& port, int family,
                                                  const QDeadlineTimer& deadline)
 {
     struct Lookup {
@@ -103,7 +103,7 @@ std::optional<std::vector<SocketAddress>> LookUp(const QByteArray& host, const Q
 }
 
 // Connects without blocking past the deadline: Answers with the socket, NoBus when refused.
-Reached Connect(const SocketAddress& address, const QDeadlineTimer& deadline)
+Reached connect(const SocketAddress& address, const QDeadlineTimer& deadline)
 {
     Reached reached;
     UniqueFd socket(::socket(address.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -117,7 +117,7 @@ Reached Connect(const SocketAddress& address, const QDeadlineTimer& deadline)
         }
         if (errno != EINPROGRESS)
             return reached;
-        if (!WaitFor(socket.get(), POLLOUT, deadline)) {
+        if (!waitFor(socket.get(), POLLOUT, deadline)) {
             reached.answer = Answer::Silent;
             return reached;
         }
@@ -132,16 +132,16 @@ Reached Connect(const SocketAddress& address, const QDeadlineTimer& deadline)
 }
 
 // The first of the host's addresses that takes the connection.
-Reached ConnectTcp(const QHash<QByteArray, QByteArray>& keys, const QDeadlineTimer& deadline)
+Reached connectTcp(const QHash<QByteArray, QByteArray>& keys, const QDeadlineTimer& deadline)
 {
     const QByteArray family = keys.value("family");
     const int wanted = family == "ipv4" ? AF_INET : family == "ipv6" ? AF_INET6 : AF_UNSPEC;
     const QByteArray host = keys.value("host", "localhost");
-    const std::optional<std::vector<SocketAddress>> addresses = LookUp(host, keys.value("port"), wanted, deadline);
+    const std::optional<std::vector<SocketAddress>> addresses = lookUp(host, keys.value("port"), wanted, deadline);
     if (!addresses)
         return {Answer::Silent, {}};
     for (const SocketAddress& address : *addresses) {
-        Reached reached = Connect(address, deadline);
+        Reached reached = connect(address, deadline);
         if (reached.answer != Answer::NoBus)
             return reached;
     }
@@ -149,7 +149,7 @@ Reached ConnectTcp(const QHash<QByteArray, QByteArray>& keys, const QDeadlineTim
 }
 
 // A nonce-tcp bus hears nothing before the 16 bytes of its nonce file.
-bool SendNonce(int socket, const QByteArray& nonceFile)
+bool sendNonce(int socket, const QByteArray& nonceFile)
 {
     QFile file(QFile::decodeName(nonceFile));
     if (nonceFile.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -160,7 +160,7 @@ bool SendNonce(int socket, const QByteArray& nonceFile)
 
 } // namespace
 
-bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
 {
     for (;;) {
         pollfd ready{fd, events, 0};
@@ -171,20 +171,20 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
     }
 }
 
-Reached Reach(const QByteArray& address, const QDeadlineTimer& deadline)
+Reached reach(const QByteArray& address, const QDeadlineTimer& deadline)
 {
     const qsizetype colon = address.indexOf(':');
     const QByteArray kind = address.left(colon);
-    const QHash<QByteArray, QByteArray> keys = KeysOf(colon < 0 ? QByteArray() : address.mid(colon + 1));
+    const QHash<QByteArray, QByteArray> keys = keysOf(colon < 0 ? QByteArray() : address.mid(colon + 1));
     if (kind == "unix") {
-        const std::optional<SocketAddress> socket = UnixSocketOf(keys);
-        return socket ? Connect(*socket, deadline) : Reached{Answer::NoBus, {}};
+        const std::optional<SocketAddress> socket = unixSocketOf(keys);
+        return socket ? connect(*socket, deadline) : Reached{Answer::NoBus, {}};
     }
     if (kind == "tcp")
-        return ConnectTcp(keys, deadline);
+        return connectTcp(keys, deadline);
     if (kind == "nonce-tcp") {
-        Reached reached = ConnectTcp(keys, deadline);
-        if (reached.answer == Answer::Answers && !SendNonce(reached.socket.get(), keys.value("noncefile")))
+        Reached reached = connectTcp(keys, deadline);
+        if (reached.answer == Answer::Answers && !sendNonce(reached.socket.get(), keys.value("noncefile")))
             return {Answer::Refuses, {}};
         return reached;
     }

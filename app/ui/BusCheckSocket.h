@@ -26,9 +26,9 @@ struct Reached {
 
 // Connects to one address ("unix:path=", "unix:abstract=", "unix:runtime=yes", "tcp:",
 // "nonce-tcp:"); for nonce-tcp the nonce is sent too. The socket is non-blocking.
-Reached Reach(const QByteArray& address, const QDeadlineTimer& deadline);
+Reached reach(const QByteArray& address, const QDeadlineTimer& deadline);
 
 // Waits until fd is ready for events or the deadline passes; false on the deadline.
-bool WaitFor(int fd, short events, const QDeadlineTimer& deadline);
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline);
 
 } // namespace BusCheck

@@ -68,7 +68,7 @@ private:
 
 // Makes one call on a connection of its own to the bus at address, which has answered already,
 // and closes the connection again; the reply, or an invalid message when there is none.
-QDBusMessage CallOnce(const QString& address, const QDBusMessage& call)
+QDBusMessage callOnce(const QString& address, const QDBusMessage& call)
 {
     static std::atomic<int> connections{0};
     const QString name = QStringLiteral("clipwend-desktop-%1").arg(++connections);
@@ -107,9 +107,9 @@ std::unique_ptr<DesktopSession::AwakeLock> DBusDesktopSession::keepAwake(const Q
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                                        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     call << QStringLiteral("idle") << QCoreApplication::applicationName() << why << QStringLiteral("block");
-    runOffThread([answer, call, addresses = BusCheck::SystemBusAddresses()] {
-        const QString address = BusCheck::AnsweringAddress(addresses, BusCheck::kAnswerTimeoutMs);
-        const QDBusReply<QDBusUnixFileDescriptor> reply = address.isEmpty() ? QDBusMessage() : CallOnce(address, call);
+    runOffThread([answer, call, addresses = BusCheck::systemBusAddresses()] {
+        const QString address = BusCheck::answeringAddress(addresses, BusCheck::kAnswerTimeoutMs);
+        const QDBusReply<QDBusUnixFileDescriptor> reply = address.isEmpty() ? QDBusMessage() : callOnce(address, call);
         answer->settle(reply.isValid() ? reply.value() : QDBusUnixFileDescriptor());
     });
     return std::make_unique<InhibitorLock>(answer);
@@ -117,7 +117,7 @@ std::unique_ptr<DesktopSession::AwakeLock> DBusDesktopSession::keepAwake(const Q
 
 void DBusDesktopSession::notify(const QString& summary, const QString& body)
 {
-    const QByteArray addresses = BusCheck::SessionBusAddresses();
+    const QByteArray addresses = BusCheck::sessionBusAddresses();
     if (addresses.isEmpty())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
@@ -129,8 +129,8 @@ void DBusDesktopSession::notify(const QString& summary, const QString& body)
          << QVariantMap() << int(-1);
     call.setAutoStartService(true);
     runOffThread([call, addresses] {
-        const QString address = BusCheck::AnsweringAddress(addresses, BusCheck::kAnswerTimeoutMs);
+        const QString address = BusCheck::answeringAddress(addresses, BusCheck::kAnswerTimeoutMs);
         if (!address.isEmpty())
-            CallOnce(address, call);
+            callOnce(address, call);
     });
 }

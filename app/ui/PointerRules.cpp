@@ -37,8 +37,8 @@ bool PointerRules::eventFilter(QObject* watched, QEvent* event)
             return false;
     }
     if (m_hand.contains(watched))
-        ApplyHandPointerRule(m_window);
+        applyHandPointerRule(m_window);
     else if (m_default.contains(watched))
-        ApplyDefaultPointerRule(m_window);
+        applyDefaultPointerRule(m_window);
     return false;
 }

@@ -71,7 +71,7 @@ void TwipLayout::setYielding(QWidget* widget, std::function<int()> smallestHeigh
     m_smallestYieldingHeight = std::move(smallestHeight);
 }
 
-int TwipLayout::toPixels(int twips) const { return Twips::ToPixels(twips, &m_window, m_scale); }
+int TwipLayout::toPixels(int twips) const { return Twips::toPixels(twips, &m_window, m_scale); }
 
 double TwipLayout::scaleForFont() const { return QFontInfo(m_window.font()).pointSizeF() / kDesignPointSize; }
 
@@ -81,7 +81,7 @@ double TwipLayout::scaleForCaptions() const
     for (const Placement& p : m_placements) {
         if (!p.widget || !hasCaption(*p.widget))
             continue;
-        const int designed = Twips::ToPixels(p.twips.width(), p.widget);
+        const int designed = Twips::toPixels(p.twips.width(), p.widget);
         if (designed > 0)
             scale = std::max(scale, double(captionWidth(*p.widget)) / designed);
     }
@@ -94,7 +94,7 @@ int TwipLayout::yieldableHeight() const
         return 0;
     for (const Placement& p : m_placements) {
         if (p.widget == m_yielding)
-            return std::max(0, Twips::ToPixels(p.twips.height(), p.widget, m_scale) - m_smallestYieldingHeight());
+            return std::max(0, Twips::toPixels(p.twips.height(), p.widget, m_scale) - m_smallestYieldingHeight());
     }
     return 0;
 }
@@ -159,7 +159,7 @@ void TwipLayout::fit()
     for (const Placement& p : m_placements) {
         if (!p.widget)
             continue;
-        QRect box = Twips::ToPixels(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height(), p.widget, m_scale);
+        QRect box = Twips::toPixels(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height(), p.widget, m_scale);
         box.adjust(share(p.follow.left, extra.width()), share(p.follow.top, extra.height()), share(p.follow.right, extra.width()),
                    share(p.follow.bottom, extra.height()));
         p.widget->setGeometry(box);

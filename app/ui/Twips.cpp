@@ -5,16 +5,16 @@
 
 namespace Twips {
 
-int ToPixels(int twips, const QWidget* widget, double scale)
+int toPixels(int twips, const QWidget* widget, double scale)
 {
     const double dpi = widget ? widget->logicalDpiX() : 96.0;
     return int(std::lround(twips * scale * dpi / 1440.0));
 }
 
-QRect ToPixels(int left, int top, int width, int height, const QWidget* widget, double scale)
+QRect toPixels(int left, int top, int width, int height, const QWidget* widget, double scale)
 {
-    return {ToPixels(left, widget, scale), ToPixels(top, widget, scale), ToPixels(width, widget, scale),
-            ToPixels(height, widget, scale)};
+    return {toPixels(left, widget, scale), toPixels(top, widget, scale), toPixels(width, widget, scale),
+            toPixels(height, widget, scale)};
 }
 
 } // namespace Twips

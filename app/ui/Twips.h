@@ -8,7 +8,7 @@ class QWidget;
 // that grows the whole window with a larger font.
 namespace Twips {
 
-int ToPixels(int twips, const QWidget* widget, double scale = 1.0);
-QRect ToPixels(int left, int top, int width, int height, const QWidget* widget, double scale = 1.0);
+int toPixels(int twips, const QWidget* widget, double scale = 1.0);
+QRect toPixels(int left, int top, int width, int height, const QWidget* widget, double scale = 1.0);
 
 } // namespace Twips

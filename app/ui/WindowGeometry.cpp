@@ -11,14 +11,14 @@
 
 namespace WindowGeometry {
 
-void Save(const QWidget& window)
+void save(const QWidget& window)
 {
     try {
         StoredChoices::WindowGeometry.store(QString::fromLatin1(window.saveGeometry().toBase64()));
     } catch (const Failure&) {}
 }
 
-QRect Fitted(const QRect& geometry, const QRect& available, const QMargins& frame)
+QRect fittedToScreen(const QRect& geometry, const QRect& available, const QMargins& frame)
 {
     const QRect room = available.marginsRemoved(frame);
     if (room.isEmpty())
@@ -29,7 +29,7 @@ QRect Fitted(const QRect& geometry, const QRect& available, const QMargins& fram
     return fitted;
 }
 
-void Restore(QWidget& window)
+void restore(QWidget& window)
 {
     const QString stored = StoredChoices::WindowGeometry.value();
     if (stored.isEmpty() || !window.restoreGeometry(QByteArray::fromBase64(stored.toLatin1())))
@@ -41,7 +41,7 @@ void Restore(QWidget& window)
     const Qt::WindowStates state = window.windowState();
     const bool fillsScreen = state & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const QRect normal = fillsScreen ? window.normalGeometry() : window.geometry();
-    const QRect fitted = Fitted(normal, screen->availableGeometry(), frame);
+    const QRect fitted = fittedToScreen(normal, screen->availableGeometry(), frame);
     if (fitted == normal || normal.isEmpty())
         return;
     // A maximised window returns to its normal geometry later: that is what is set, under the

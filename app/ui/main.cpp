@@ -8,15 +8,15 @@
 int main(int argc, char* argv[])
 {
     // Help, version and usage errors are answered before Qt starts, so they need no display.
-    const CommandLine::Parsed command = CommandLine::FromProcess(argc, argv);
+    const CommandLine::Parsed command = CommandLine::fromProcess(argc, argv);
     if (command.mode == CommandLine::Mode::Convert)
-        return ConvertWithoutWindow(argc, argv, command);
+        return convertWithoutWindow(argc, argv, command);
     if (command.mode != CommandLine::Mode::Window && command.mode != CommandLine::Mode::WindowWithPaths)
-        return CommandLine::AnswerWithoutWindow(command);
+        return CommandLine::answerWithoutWindow(command);
 
-    (void)BusCheck::SetAsideSilentSessionBus(BusCheck::kAnswerTimeoutMs);
+    (void)BusCheck::setAsideSilentSessionBus(BusCheck::kAnswerTimeoutMs);
     // Qt sees only the program name: a file argument such as "-reverse" is a file, not Qt's option.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    return RunClipwend(application, command.paths);
+    return runClipwend(application, command.paths);
 }

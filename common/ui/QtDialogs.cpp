@@ -44,7 +44,7 @@ public:
     {
         setWindowTitle(title);
         setObjectName(QStringLiteral("ScrollingMessageBox"));
-        QString shown = QtDialogs::DisplayText(text);
+        QString shown = QtDialogs::displayText(text);
         // The results' folder, named at the end of a sentence, begins a line of its own, where
         // it cannot be broken by the words before it.
         if (!folder.isEmpty())
@@ -107,7 +107,7 @@ QMessageBox::StandardButton runBox(QWidget* owner, QMessageBox::Icon icon, const
                                    QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
-    QMessageBox box(icon, title, QtDialogs::DisplayText(text), buttons, owner);
+    QMessageBox box(icon, title, QtDialogs::displayText(text), buttons, owner);
     box.setTextFormat(Qt::PlainText); // paths may hold "<" and "&"
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
@@ -116,7 +116,7 @@ QMessageBox::StandardButton runBox(QWidget* owner, QMessageBox::Icon icon, const
 
 } // namespace
 
-QString QtDialogs::DisplayText(const QString& text)
+QString QtDialogs::displayText(const QString& text)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -126,31 +126,31 @@ QString QtDialogs::DisplayText(const QString& text)
 
 void QtDialogs::showMessage(const QString& text)
 {
-    ScrollingMessageBox box(m_owner, AppInfo::ApplicationTitle(), text);
+    ScrollingMessageBox box(m_owner, AppInfo::applicationTitle(), text);
     box.exec();
 }
 
 void QtDialogs::showSummary(const QString& text, const QString& counts, const QString& folder)
 {
-    ScrollingMessageBox box(m_owner, AppInfo::ApplicationTitle(), text + QStringLiteral("\r\n\r\n") + counts, folder);
+    ScrollingMessageBox box(m_owner, AppInfo::applicationTitle(), text + QStringLiteral("\r\n\r\n") + counts, folder);
     box.exec();
 }
 
 void QtDialogs::showError(const QString& text)
 {
-    runBox(m_owner, QMessageBox::Warning, AppInfo::ErrorDialogTitle(), text, QMessageBox::Ok);
+    runBox(m_owner, QMessageBox::Warning, AppInfo::errorDialogTitle(), text, QMessageBox::Ok);
 }
 
 bool QtDialogs::askYesNo(const QString& text, Default byDefault)
 {
-    return runBox(m_owner, QMessageBox::NoIcon, AppInfo::ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
+    return runBox(m_owner, QMessageBox::NoIcon, AppInfo::applicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
                   byDefault == Default::No ? QMessageBox::No : QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 
 std::function<void()> QtDialogs::askYesNoLater(const QString& text, Answered answered)
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, AppInfo::ApplicationTitle(), DisplayText(text),
+    auto* box = new QMessageBox(QMessageBox::NoIcon, AppInfo::applicationTitle(), displayText(text),
                                 QMessageBox::Yes | QMessageBox::No, m_owner);
     box->setTextFormat(Qt::PlainText); // paths may hold "<" and "&"
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -23,7 +23,7 @@ public:
     bool openUrl(const QUrl& url) override;
 
     // Message texts keep CR LF, lone CR and lone LF; each becomes one line break on screen.
-    static QString DisplayText(const QString& text);
+    static QString displayText(const QString& text);
 
 private:
     QPointer<QWidget> m_owner;

@@ -16,17 +16,17 @@ double relativeLuminance(const QColor& colour)
 
 } // namespace
 
-double ContrastRatio(const QColor& first, const QColor& second)
+double contrastRatio(const QColor& first, const QColor& second)
 {
     const double a = relativeLuminance(first);
     const double b = relativeLuminance(second);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QPalette PlainWindowPalette(const QPalette& desktop)
+QPalette plainWindowPalette(const QPalette& desktop)
 {
     QPalette plain; // sets no colour: whatever is not set here follows the desktop
-    if (ContrastRatio(desktop.color(QPalette::Active, QPalette::WindowText), Qt::white) >= kReadableContrast)
+    if (contrastRatio(desktop.color(QPalette::Active, QPalette::WindowText), Qt::white) >= kReadableContrast)
         plain.setColor(QPalette::Window, Qt::white);
     return plain;
 }

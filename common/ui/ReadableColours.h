@@ -8,7 +8,7 @@ namespace ReadableColours {
 
 // The contrast ratio of two colours as accessibility guidelines measure it, from 1 (same
 // luminance) to 21 (black on white).
-double ContrastRatio(const QColor& first, const QColor& second);
+double contrastRatio(const QColor& first, const QColor& second);
 
 // What body text needs to read comfortably.
 inline constexpr double kReadableContrast = 4.5;
@@ -17,6 +17,6 @@ inline constexpr double kReadableContrast = 4.5;
 // window text reads on it. Under a dark palette (light text) the window keeps the desktop's own
 // window colour instead, so frame titles, labels and options never vanish. The returned palette
 // sets nothing else, so every other colour keeps following the desktop.
-QPalette PlainWindowPalette(const QPalette& desktop);
+QPalette plainWindowPalette(const QPalette& desktop);
 
 } // namespace ReadableColours

@@ -176,7 +176,7 @@ void FileListView::setListPointer(int kind)
     m_listPointer = kind;
     if (kind == CustomPointer) {
         // The drag image lies in the installation folder; without it a stock move pointer serves.
-        const QPixmap image(AppInfo::InstallFolder() + QStringLiteral("/drag.ico"));
+        const QPixmap image(AppInfo::installFolder() + QStringLiteral("/drag.ico"));
         viewport()->setCursor(image.isNull() ? QCursor(Qt::DragMoveCursor) : QCursor(image));
     } else if (kind == ArrowPointer) {
         viewport()->setCursor(Qt::ArrowCursor);

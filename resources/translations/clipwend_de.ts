@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
-    <name>AddFolder</name>
+    <name>FolderWalk</name>
     <message>
         <source>File not found: %1</source>
         <translation>Datei nicht gefunden: %1</translation>
@@ -398,7 +398,7 @@
     </message>
 </context>
 <context>
-    <name>Form1</name>
+    <name>MainWindow</name>
     <message>
         <source>Help</source>
         <translation>Hilfe</translation>

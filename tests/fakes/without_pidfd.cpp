@@ -11,7 +11,7 @@ int main(int argc, char** argv)
         std::fputs("usage: without_pidfd PROGRAM [ARGUMENT...]\n", stderr);
         return 2;
     }
-    if (!RefusePidfdForGood()) {
+    if (!refusePidfdForGood()) {
         std::perror("without_pidfd: seccomp");
         return 127;
     }

@@ -3,7 +3,7 @@
 // starts the unpacked program first and then asks this what it recorded, so the samples are
 // loaded by the program's own code rather than by a second reading of the stored form.
 #include "ScriptedDialogs.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "filelist/FileListModel.h"
 
 #include <QApplication>
@@ -13,8 +13,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     ScriptedDialogs dialogs; // answers No to any question, so nothing is opened or changed
-    Form1 window;            // no Form_Load: the settings stay as the unpacked program wrote them
-    window.PushButton8_Click();
+    MainWindow window;       // no startUp: the settings stay as the unpacked program wrote them
+    window.onLoadSamplesButtonClicked();
     for (const ScriptedDialogs::Shown& shown : dialogs.shown)
         std::fprintf(stderr, "box: %s\n", qPrintable(shown.text));
     for (const QString& path : window.fileList().paths())

@@ -12,24 +12,24 @@
 // their bytes. The header chunks are found by their names, which come before any picture.
 namespace AviFixtures {
 
-inline QByteArray Bytes(const QString& path)
+inline QByteArray bytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline bool Write(const QString& path, const QByteArray& bytes)
+inline bool write(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-inline quint32 Get32(const QByteArray& avi, qsizetype at) { return qFromLittleEndian<quint32>(avi.constData() + at); }
+inline quint32 get32(const QByteArray& avi, qsizetype at) { return qFromLittleEndian<quint32>(avi.constData() + at); }
 
-inline void Put32(QByteArray& avi, qsizetype at, quint32 value) { qToLittleEndian(value, avi.data() + at); }
+inline void put32(QByteArray& avi, qsizetype at, quint32 value) { qToLittleEndian(value, avi.data() + at); }
 
 // Where the body of the first chunk with this name starts.
-inline qsizetype Body(const QByteArray& avi, const char* id) { return avi.indexOf(id) + 8; }
+inline qsizetype body(const QByteArray& avi, const char* id) { return avi.indexOf(id) + 8; }
 
 // Main header fields, and the first stream header's length.
 constexpr qsizetype kMicrosecondsPerFrame = 0;
@@ -37,7 +37,7 @@ constexpr qsizetype kTotalFrames = 16;
 constexpr qsizetype kStreamLength = 32;
 
 // A sound-only AVI: the main header counts no frames.
-inline bool MakeAudioOnlyAvi(const QString& path, const QString& codec, int seconds)
+inline bool makeAudioOnlyAvi(const QString& path, const QString& codec, int seconds)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
@@ -48,7 +48,7 @@ inline bool MakeAudioOnlyAvi(const QString& path, const QString& codec, int seco
 }
 
 // An AVI with an MP3 track, and pictures (MPEG-4 part 2, as DivX) when withPictures.
-inline bool MakeMp3Avi(const QString& path, bool withPictures, int seconds)
+inline bool makeMp3Avi(const QString& path, bool withPictures, int seconds)
 {
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
     if (withPictures)
@@ -71,12 +71,12 @@ struct Movi {
     qsizetype end = 0;
 };
 
-inline Movi FindMovi(const QByteArray& avi)
+inline Movi findMovi(const QByteArray& avi)
 {
     Movi movi;
     movi.list = avi.indexOf("movi") - 8;
-    movi.end = movi.list + 8 + Get32(avi, movi.list + 4);
-    for (qsizetype at = movi.list + 12; at + 8 <= movi.end; at += 8 + Get32(avi, at + 4) + (Get32(avi, at + 4) & 1))
+    movi.end = movi.list + 8 + get32(avi, movi.list + 4);
+    for (qsizetype at = movi.list + 12; at + 8 <= movi.end; at += 8 + get32(avi, at + 4) + (get32(avi, at + 4) & 1))
         movi.chunks.append(at);
     return movi;
 }
@@ -86,7 +86,7 @@ inline Movi FindMovi(const QByteArray& avi)
 // byte rate of the stream header and of "nAvgBytesPerSec" both declared at 1/divisor of the real
 // one. Players and the converter go by the frames and play it whole; length / rate says divisor
 // times as long.
-inline bool CountSoundInBytes(QByteArray& avi, quint32 divisor)
+inline bool countSoundInBytes(QByteArray& avi, quint32 divisor)
 {
     qsizetype strh = -1;
     int number = 0;
@@ -101,17 +101,17 @@ inline bool CountSoundInBytes(QByteArray& avi, quint32 divisor)
         return false;
     const QByteArray chunkId = QByteArray::number(sound).rightJustified(2, '0') + "wb";
     quint32 bytes = 0;
-    for (const qsizetype chunk : FindMovi(avi).chunks) {
+    for (const qsizetype chunk : findMovi(avi).chunks) {
         if (avi.mid(chunk, 4) == chunkId)
-            bytes += Get32(avi, chunk + 4);
+            bytes += get32(avi, chunk + 4);
     }
     const qsizetype strf = avi.indexOf("strf", strh) + 8;
-    const quint32 byteRate = Get32(avi, strf + 8) / divisor;
-    Put32(avi, strh + 20, 1);        // scale
-    Put32(avi, strh + 24, byteRate); // rate
-    Put32(avi, strh + kStreamLength, bytes);
-    Put32(avi, strh + 44, 1); // sample size
-    Put32(avi, strf + 8, byteRate);
+    const quint32 byteRate = get32(avi, strf + 8) / divisor;
+    put32(avi, strh + 20, 1);        // scale
+    put32(avi, strh + 24, byteRate); // rate
+    put32(avi, strh + kStreamLength, bytes);
+    put32(avi, strh + 44, 1); // sample size
+    put32(avi, strf + 8, byteRate);
     avi[strf + 12] = char(1152 & 0xff); // nBlockAlign: one MP3 frame
     avi[strf + 13] = char(1152 >> 8);
     return bytes > 0;
@@ -120,38 +120,38 @@ inline bool CountSoundInBytes(QByteArray& avi, quint32 divisor)
 // The first stream's "strl" list put inside `depth` more "strl" lists, one inside the other, as a
 // hostile file nests them: 12 bytes a level, the header list and the RIFF chunk grown to hold
 // them. The converter plays such a file as it plays the original.
-inline QByteArray NestStreamList(const QByteArray& avi, int depth)
+inline QByteArray nestStreamList(const QByteArray& avi, int depth)
 {
     const char* type = "strl";
     const qsizetype list = avi.indexOf(type) - 8;
     QByteArray nested = avi.left(list);
-    quint32 size = Get32(avi, list + 4) + quint32(depth) * 12;
+    quint32 size = get32(avi, list + 4) + quint32(depth) * 12;
     for (int level = 0; level < depth; ++level, size -= 12) {
         nested += "LIST....";
-        Put32(nested, nested.size() - 4, size);
+        put32(nested, nested.size() - 4, size);
         nested += type;
     }
     nested += avi.mid(list);
     const qsizetype headerList = 12;
-    Put32(nested, headerList + 4, Get32(avi, headerList + 4) + quint32(depth) * 12);
-    Put32(nested, 4, Get32(avi, 4) + quint32(depth) * 12);
+    put32(nested, headerList + 4, get32(avi, headerList + 4) + quint32(depth) * 12);
+    put32(nested, 4, get32(avi, 4) + quint32(depth) * 12);
     return nested;
 }
 
 // The last `count` frames become empty chunks, as a camera records frames it dropped: each keeps
 // its place, the rest of its bytes become a "JUNK" chunk, and its index entry says size 0.
-inline void DropLastFrames(QByteArray& avi, int count)
+inline void dropLastFrames(QByteArray& avi, int count)
 {
-    const Movi movi = FindMovi(avi);
+    const Movi movi = findMovi(avi);
     const qsizetype index = movi.end + 8;
-    const qsizetype entries = Get32(avi, index - 4) / 16;
+    const qsizetype entries = get32(avi, index - 4) / 16;
     for (qsizetype entry = entries - count; entry < entries; ++entry) {
         const qsizetype chunk = movi.chunks[entry];
-        const quint32 size = Get32(avi, chunk + 4);
-        Put32(avi, chunk + 4, 0);
+        const quint32 size = get32(avi, chunk + 4);
+        put32(avi, chunk + 4, 0);
         avi.replace(chunk + 8, 4, "JUNK");
-        Put32(avi, chunk + 12, size - 8);
-        Put32(avi, index + entry * 16 + 12, 0);
+        put32(avi, chunk + 12, size - 8);
+        put32(avi, index + entry * 16 + 12, 0);
     }
 }
 
@@ -160,29 +160,29 @@ inline void DropLastFrames(QByteArray& avi, int count)
 // it. The main header counts the first part only; the stream header counts all frames, unless
 // the OpenDML header ("dmlh", which the converter leaves as "JUNK" in small files) is made to
 // count them, when the stream header counts the first part as old writers did.
-inline QByteArray OpenDmlLayout(const QByteArray& avi, int firstFrames, bool withDmlh)
+inline QByteArray openDmlLayout(const QByteArray& avi, int firstFrames, bool withDmlh)
 {
-    const Movi movi = FindMovi(avi);
+    const Movi movi = findMovi(avi);
     const qsizetype split = movi.chunks[firstFrames];
     const qsizetype index = movi.end + 8;
     const quint32 frames = quint32(movi.chunks.size());
 
     QByteArray first = avi.left(split);
-    Put32(first, movi.list + 4, quint32(split - movi.list - 8));
+    put32(first, movi.list + 4, quint32(split - movi.list - 8));
     first += avi.mid(index - 8, 8 + firstFrames * 16);
-    Put32(first, first.size() - firstFrames * 16 - 4, quint32(firstFrames * 16));
-    Put32(first, 4, quint32(first.size() - 8));
-    Put32(first, Body(first, "avih") + kTotalFrames, quint32(firstFrames));
+    put32(first, first.size() - firstFrames * 16 - 4, quint32(firstFrames * 16));
+    put32(first, 4, quint32(first.size() - 8));
+    put32(first, body(first, "avih") + kTotalFrames, quint32(firstFrames));
     if (withDmlh) {
         first.replace(first.indexOf("odml") - 8, 4, "LIST");
-        Put32(first, Body(first, "dmlh"), frames);
-        Put32(first, Body(first, "strh") + kStreamLength, quint32(firstFrames));
+        put32(first, body(first, "dmlh"), frames);
+        put32(first, body(first, "strh") + kStreamLength, quint32(firstFrames));
     }
 
     const QByteArray rest = avi.mid(split, movi.end - split);
     QByteArray part("RIFF....AVIXLIST....movi");
-    Put32(part, 4, quint32(part.size() - 8 + rest.size()));
-    Put32(part, 16, quint32(4 + rest.size()));
+    put32(part, 4, quint32(part.size() - 8 + rest.size()));
+    put32(part, 16, quint32(4 + rest.size()));
     return first + part + rest;
 }
 

@@ -67,7 +67,7 @@ public:
     bool makeClip()
     {
         m_clip = path(QStringLiteral("clip.avi"));
-        return VideoFixtures::MakeAvi(m_clip);
+        return VideoFixtures::makeAvi(m_clip);
     }
     const QString& clip() const { return m_clip; }
     Result run(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"),

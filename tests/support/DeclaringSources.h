@@ -29,7 +29,7 @@ inline QByteArray chunk(const char* id, const QByteArray& body)
 
 inline QByteArray list(const char* type, const QByteArray& body) { return chunk("LIST", QByteArray(type, 4) + body); }
 
-inline void Write(const QString& path, const QStringList& instructions, double declaredSeconds)
+inline void write(const QString& path, const QStringList& instructions, double declaredSeconds)
 {
     const auto frames = quint32(std::lround(declaredSeconds * 25));
     QByteArray mainHeader(56, '\0');

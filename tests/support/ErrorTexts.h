@@ -12,9 +12,9 @@ inline const QString kWhatToDo =
                    "copies this message for a report of the problem; Help (F1) opens the user guide.");
 
 // The dialog's second line: the program, its release, what the user was doing and the step.
-inline QString Where(const QString& doing, int line)
+inline QString where(const QString& doing, int line)
 {
-    return QStringLiteral("Where: Clipwend ") + AppInfo::Version() + QStringLiteral(", ") + doing + QStringLiteral(", step ")
+    return QStringLiteral("Where: Clipwend ") + AppInfo::version() + QStringLiteral(", ") + doing + QStringLiteral(", step ")
         + QString::number(line);
 }
 

@@ -22,14 +22,14 @@ public:
 
     int rowCount() const override { return int(rows.size()); }
     QString rowText(int position) const override { return rows.value(position - 1); }
-    void AddFileRow(const QString& path) override
+    void addRow(const QString& path) override
     {
         rows.append(path);
         busyAtAdd.append(window && window->isBusy());
         if (onAdd)
             onAdd();
     }
-    bool ListContains(const QString& path) const override { return rows.contains(path); }
+    bool contains(const QString& path) const override { return rows.contains(path); }
 };
 
 // The rows of a tree add, relative to the tree's root.
@@ -44,7 +44,7 @@ inline QStringList relativeRows(const TempTree& tree, const QStringList& rows)
 inline QStringList addTree(const TempTree& tree, const QString& folder, const QString& pattern, RecordingRows& rows)
 {
     ReportingProcedure procedure(QStringLiteral("in test "));
-    AddFolder::AddFolderTreeFiles(folder, pattern, rows, procedure);
+    FolderWalk::addFolderTreeFiles(folder, pattern, rows, procedure);
     return relativeRows(tree, rows.rows);
 }
 

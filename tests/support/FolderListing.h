@@ -22,7 +22,7 @@ inline QStringList Contents(const QString& folder)
 }
 
 // The same, each with its type, mode and modification time; empty when one cannot be looked at.
-inline QStringList Stamped(const QString& folder)
+inline QStringList stamped(const QString& folder)
 {
     QStringList found;
     for (const QString& entry : Contents(folder)) {

@@ -25,7 +25,7 @@ protected:
     void prepare()
     {
         m_clip = m_temp.filePath(QStringLiteral("clip.avi"));
-        QVERIFY(VideoFixtures::MakeAvi(m_clip, QStringLiteral("mpeg4"), true));
+        QVERIFY(VideoFixtures::makeAvi(m_clip, QStringLiteral("mpeg4"), true));
     }
 
     // Sources of their own that hold the clip: a run converts each source once, however often it
@@ -88,7 +88,7 @@ protected:
     {
         QStringList stray;
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            if (!name.endsWith(QLatin1String(".mp4")) || !Mp4Check::IsCompleteMp4(QDir(folder).filePath(name)))
+            if (!name.endsWith(QLatin1String(".mp4")) || !Mp4Check::isCompleteMp4(QDir(folder).filePath(name)))
                 stray << name;
         stray += QDir(m_temp.filePath(QStringLiteral("clipwend-")) + QString::number(::getuid()))
                      .entryList(QDir::Files | QDir::Hidden);

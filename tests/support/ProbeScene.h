@@ -19,8 +19,8 @@ protected:
         qunsetenv("XDG_RUNTIME_DIR");
         qunsetenv("TMPDIR");
         qputenv("TEMP", m_temp.path().toLocal8Bit());
-        m_work = WorkFolder::Prepare();
-        QVERIFY(VideoFixtures::MakeAvi(path(QStringLiteral("clean.avi"))));
+        m_work = WorkFolder::prepare();
+        QVERIFY(VideoFixtures::makeAvi(path(QStringLiteral("clean.avi"))));
     }
 
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -28,7 +28,7 @@ protected:
     // What the real converter says the overall bitrate is, in whole kilobits per second.
     static int reportedKilobits(const QString& path)
     {
-        return int(VideoFixtures::ProbedValue(path, QStringLiteral("format=bit_rate")).toLongLong() / 1000);
+        return int(VideoFixtures::probedValue(path, QStringLiteral("format=bit_rate")).toLongLong() / 1000);
     }
 
     QTemporaryDir m_temp;

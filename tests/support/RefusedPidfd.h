@@ -13,7 +13,7 @@
 // starts, as kernels before 5.3 and some container profiles do: what the program does without a
 // pidfd is then what runs. For good, so a test that calls it runs it last or in a process of its
 // own. False when the filter cannot be installed (no seccomp here).
-inline bool RefusePidfdForGood()
+inline bool refusePidfdForGood()
 {
 #if defined(__x86_64__)
     constexpr unsigned kArch = AUDIT_ARCH_X86_64;

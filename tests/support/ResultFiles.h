@@ -66,7 +66,7 @@ inline QString errnoText(int value) { return QString::fromLocal8Bit(std::strerro
 // The maker's part of names made by the process pid on this machine.
 inline QString ownerTag(pid_t pid)
 {
-    QByteArray host = UnfinishedFiles::OwnerTag();
+    QByteArray host = UnfinishedFiles::ownerTag();
     host.truncate(host.lastIndexOf('-'));
     return QString::fromLatin1(host) + QLatin1Char('-') + QString::number(pid);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +15,7 @@ public:
         if (value == QLatin1String("-"))
             qunsetenv(name);
         else
-            qputenv(name, Main::NativePath(value));
+            qputenv(name, Paths::nativePath(value));
     }
     ~ScopedVariable()
     {

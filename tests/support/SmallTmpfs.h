@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 
 #include <QString>
@@ -16,7 +16,7 @@
 // the test's QSKIP.
 class SmallTmpfs {
 public:
-    SmallTmpfs(const QString& folder, const char* options, unsigned long flags = 0) : m_folder(Main::NativePath(folder))
+    SmallTmpfs(const QString& folder, const char* options, unsigned long flags = 0) : m_folder(Paths::nativePath(folder))
     {
         if (::geteuid() != 0)
             m_error = QStringLiteral("needs root to mount a tmpfs");

@@ -21,11 +21,11 @@ public:
         ::chmod(QFile::encodeName(path(QStringLiteral("runtime"))).constData(), 0700);
     }
 
-    static QString Binary() { return QStringLiteral(CLIPWEND_BINARY); }
-    static bool CanRunWindows(QString* why)
+    static QString binary() { return QStringLiteral(CLIPWEND_BINARY); }
+    static bool canRunWindows(QString* why)
     {
         *why = QStringLiteral("Xvfb and xdotool are needed for the window's cases (scripts/setup.sh installs them)");
-        return XServer::Installed();
+        return XServer::installed();
     }
 
     QString path(const QString& relative) const { return m_root.filePath(relative); }
@@ -37,7 +37,7 @@ public:
     // to finish its file).
     static void makeQuick(const QString& source)
     {
-        VideoFixtures::WriteInstructions(source, {report(), QStringLiteral("encode-write=1")});
+        VideoFixtures::writeInstructions(source, {report(), QStringLiteral("encode-write=1")});
     }
     void makeEndless(const QString& source, int stopDelayMs = 0) const
     {
@@ -45,7 +45,7 @@ public:
                                  QStringLiteral("encode-wait-for=") + path(QStringLiteral("never"))};
         if (stopDelayMs > 0)
             instructions << QStringLiteral("stop-delay-ms=%1").arg(stopDelayMs);
-        VideoFixtures::WriteInstructions(source, instructions);
+        VideoFixtures::writeInstructions(source, instructions);
     }
 
     // The window's choices: results into the output folder, full quality, and when given, how
@@ -62,11 +62,11 @@ public:
     // A source whose encode takes a moment, then converts.
     static void makeShort(const QString& source)
     {
-        VideoFixtures::WriteInstructions(source,
+        VideoFixtures::writeInstructions(source,
                                          {report(), QStringLiteral("encode-write=1"), QStringLiteral("encode-sleep-ms=150")});
     }
 
-    QProcessEnvironment environment(const QString& converter = VideoFixtures::FakeConverter()) const
+    QProcessEnvironment environment(const QString& converter = VideoFixtures::fakeConverter()) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TEMP", "TMPDIR"})
@@ -102,7 +102,7 @@ public:
         return QDir(outputFolder()).entryList({QStringLiteral("clip*.mp4")}, QDir::Files, QDir::Name);
     }
     // What the fake converter writes as a complete MP4.
-    static QByteArray CompleteFakeMp4()
+    static QByteArray completeFakeMp4()
     {
         return QByteArray("\0\0\0\x10"
                           "ftypisom\0\0\x02\0"
@@ -127,7 +127,7 @@ public:
         QFile pids(path(QStringLiteral("pids")));
         if (!pids.open(QIODevice::ReadOnly))
             return running;
-        const QString fake = QFileInfo(VideoFixtures::FakeConverter()).canonicalFilePath();
+        const QString fake = QFileInfo(VideoFixtures::fakeConverter()).canonicalFilePath();
         for (const QByteArray& line : pids.readAll().split('\n')) {
             const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(line.trimmed());
             if (line.trimmed().isEmpty() || QFileInfo(proc + QStringLiteral("/exe")).canonicalFilePath() != fake)
@@ -164,7 +164,7 @@ public:
         QProcess shell;
         shell.setProcessEnvironment(environment(converter));
         shell.start(QStringLiteral("bash"),
-                    QStringList{QStringLiteral("-c"), limits + QStringLiteral(" && exec \"$0\" --convert \"$@\""), Binary()}
+                    QStringList{QStringLiteral("-c"), limits + QStringLiteral(" && exec \"$0\" --convert \"$@\""), binary()}
                         + arguments);
         Run run;
         if (!shell.waitForFinished(240000) || shell.exitStatus() != QProcess::NormalExit) {

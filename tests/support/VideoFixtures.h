@@ -16,12 +16,12 @@ namespace VideoFixtures {
 
 #ifdef FAKE_FFMPEG_PATH
 // The fake converter built with the tests (tests/fakes/fake_ffmpeg.cpp), for the tests given it.
-inline QString FakeConverter() { return QStringLiteral(FAKE_FFMPEG_PATH); }
+inline QString fakeConverter() { return QStringLiteral(FAKE_FFMPEG_PATH); }
 #endif
 
 // Makes a small AVI: codec "mpeg4", "mjpeg", "msmpeg4v2" ...; noise needs many bits, so the
 // encoder's bitrate control shows in the result.
-inline bool MakeAvi(const QString& path, const QString& codec = QStringLiteral("mpeg4"), bool withAudio = false, int seconds = 1,
+inline bool makeAvi(const QString& path, const QString& codec = QStringLiteral("mpeg4"), bool withAudio = false, int seconds = 1,
                     const QString& size = QStringLiteral("160x120"), bool noise = false)
 {
     const QString video = noise
@@ -44,7 +44,7 @@ inline bool MakeAvi(const QString& path, const QString& codec = QStringLiteral("
 }
 
 // What ffprobe prints about a file with these options; empty when it cannot read the file.
-inline QString Ffprobe(const QStringList& options, const QString& path)
+inline QString ffprobe(const QStringList& options, const QString& path)
 {
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"),
@@ -54,17 +54,17 @@ inline QString Ffprobe(const QStringList& options, const QString& path)
 }
 
 // One value ffprobe shows of a file, such as "format=duration"; empty when it cannot read it.
-inline QString ProbedValue(const QString& path, const QString& entry)
+inline QString probedValue(const QString& path, const QString& entry)
 {
-    return Ffprobe({QStringLiteral("-show_entries"), entry, QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1")}, path);
+    return ffprobe({QStringLiteral("-show_entries"), entry, QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1")}, path);
 }
 
 // What ffprobe says about a file: "format_name", "codec_name" and "bit_rate" of the first video
 // stream.
-inline QMap<QString, QString> Describe(const QString& path)
+inline QMap<QString, QString> describe(const QString& path)
 {
     QMap<QString, QString> result;
-    const QString described = Ffprobe({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+    const QString described = ffprobe({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
                                        QStringLiteral("stream=codec_name,bit_rate:format=format_name"), QStringLiteral("-of"),
                                        QStringLiteral("default=nw=1")},
                                       path);
@@ -77,14 +77,14 @@ inline QMap<QString, QString> Describe(const QString& path)
 }
 
 // A "source" for the fake converter: the instructions it follows when given this file.
-inline void WriteInstructions(const QString& path, const QStringList& lines)
+inline void writeInstructions(const QString& path, const QStringList& lines)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
-inline QByteArray Checksum(const QString& path)
+inline QByteArray checksum(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -93,7 +93,7 @@ inline QByteArray Checksum(const QString& path)
 }
 
 // The arguments of every call the fake received, one list per call.
-inline QList<QStringList> FakeCalls(const QString& logPath)
+inline QList<QStringList> fakeCalls(const QString& logPath)
 {
     QList<QStringList> calls;
     QFile log(logPath);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "common/Translations.h"
 #include "filelist/ui/FileListView.h"
 
@@ -24,7 +24,7 @@ class DesktopLook {
 public:
     ~DesktopLook()
     {
-        Translations::Remove();
+        Translations::remove();
         QApplication::setPalette(m_palette);
         QApplication::setFont(m_font);
     }
@@ -35,27 +35,27 @@ private:
 };
 
 // Every control of the window by its name, for checks that must hold for each.
-inline QMap<QString, QWidget*> controlsOf(Form1& form)
+inline QMap<QString, QWidget*> controlsOf(MainWindow& form)
 {
-    return {{QStringLiteral("PushButton1"), form.PushButton1},
-            {QStringLiteral("PushButton2"), form.PushButton2},
-            {QStringLiteral("PushButton3"), form.PushButton3},
-            {QStringLiteral("PushButton4"), form.PushButton4},
-            {QStringLiteral("PushButton5"), form.PushButton5},
-            {QStringLiteral("PushButton7"), form.PushButton7},
-            {QStringLiteral("PushButton8"), form.PushButton8},
-            {QStringLiteral("ListView1"), form.ListView1},
-            {QStringLiteral("Frame1"), form.Frame1},
-            {QStringLiteral("Frame2"), form.Frame2},
-            {QStringLiteral("Frame3"), form.Frame3},
-            {QStringLiteral("Slider1"), form.Slider1},
-            {QStringLiteral("Label1"), form.Label1},
-            {QStringLiteral("Label2"), form.Label2},
-            {QStringLiteral("Label3"), form.Label3},
-            {QStringLiteral("Option1"), form.Option1},
-            {QStringLiteral("Option2"), form.Option2},
-            {QStringLiteral("Text1"), form.Text1},
-            {QStringLiteral("ProgressBar1"), form.ProgressBar1}};
+    return {{QStringLiteral("PushButton1"), form.addFilesButton},
+            {QStringLiteral("PushButton2"), form.runButton},
+            {QStringLiteral("PushButton3"), form.addFolderButton},
+            {QStringLiteral("PushButton4"), form.helpButton},
+            {QStringLiteral("PushButton5"), form.browseOutputFolderButton},
+            {QStringLiteral("PushButton7"), form.clearListButton},
+            {QStringLiteral("PushButton8"), form.loadSamplesButton},
+            {QStringLiteral("ListView1"), form.fileListView},
+            {QStringLiteral("Frame1"), form.qualityFrame},
+            {QStringLiteral("Frame2"), form.outputFolderFrame},
+            {QStringLiteral("Frame3"), form.saveOptionFrame},
+            {QStringLiteral("Slider1"), form.qualitySlider},
+            {QStringLiteral("Label1"), form.qualityMaxLabel},
+            {QStringLiteral("Label2"), form.qualityMinLabel},
+            {QStringLiteral("Label3"), form.qualityValueLabel},
+            {QStringLiteral("Option1"), form.saveToFolderOption},
+            {QStringLiteral("Option2"), form.saveBesideSourceOption},
+            {QStringLiteral("Text1"), form.outputFolderEdit},
+            {QStringLiteral("ProgressBar1"), form.runProgressBar}};
 }
 
 inline QString captionOf(QWidget* control)

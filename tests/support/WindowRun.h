@@ -3,7 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 #include "filelist/FileListModel.h"
 
 #include <QLineEdit>
@@ -25,22 +25,22 @@ inline const QString kRequest =
 struct Window {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
+    MainWindow form;
 
     Window(const QStringList& sources, const QString& outputFolder, int quality = 100)
     {
-        form.Form_Load();
+        form.startUp();
         for (const QString& source : sources)
-            form.fileList().AddFileRow(source);
+            form.fileList().addRow(source);
         if (outputFolder.isEmpty()) {
-            form.Option2->click();
+            form.saveBesideSourceOption->click();
         } else {
-            form.Option1->click();
-            form.Text1->setText(outputFolder);
+            form.saveToFolderOption->click();
+            form.outputFolderEdit->setText(outputFolder);
         }
-        form.Slider1->setValue(quality);
+        form.qualitySlider->setValue(quality);
     }
-    void startConverting() { form.PushButton2->click(); }
+    void startConverting() { form.runButton->click(); }
 };
 
 inline QString unconverted(const QString& source, const QString& reason)
@@ -61,11 +61,11 @@ protected:
         qputenv("TEMP", m_temp.path().toLocal8Bit());
         m_log = m_temp.filePath(QStringLiteral("fake-calls.txt"));
         qputenv("FAKE_FFMPEG_LOG", m_log.toLocal8Bit());
-        QVERIFY(VideoFixtures::MakeAvi(noiseAvi(), QStringLiteral("mpeg4"), false, 2, QStringLiteral("160x120"), true));
+        QVERIFY(VideoFixtures::makeAvi(noiseAvi(), QStringLiteral("mpeg4"), false, 2, QStringLiteral("160x120"), true));
     }
     void reset()
     {
-        qputenv("CLIPWEND_FFMPEG", VideoFixtures::FakeConverter().toLocal8Bit());
+        qputenv("CLIPWEND_FFMPEG", VideoFixtures::fakeConverter().toLocal8Bit());
         QFile::remove(m_log);
     }
 

@@ -14,7 +14,7 @@ public:
     XServer& operator=(const XServer&) = delete;
     ~XServer() { end(); }
 
-    static bool Installed()
+    static bool installed()
     {
         return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
             && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();

@@ -33,14 +33,14 @@ class TwipLayout;
 
 // The main window. It owns the controls under their numbered names and the event procedures
 // under their names; each procedure reads its controls, calls into its subsystem and returns.
-class Form1 final : public QWidget, public BusyPointer, public ProgressDisplay {
+class MainWindow final : public QWidget, public BusyPointer, public ProgressDisplay {
     Q_OBJECT
 public:
-    explicit Form1(QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up sequence, run once before the window is first shown.
-    void Form_Load();
+    void startUp();
 
     // What closing the window does; the program installs an immediate exit.
     void setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
@@ -59,60 +59,60 @@ public:
     FileListModel& fileList() { return *m_fileList; }
 
     // Controls
-    QPushButton* PushButton1; // "Add AVI File(s)"
-    QPushButton* PushButton2; // "Start Converting"
-    QPushButton* PushButton3; // "Add All AVI File(s) In Folder"
-    QPushButton* PushButton4; // "Help"
-    QPushButton* PushButton5; // "..." output folder browse
-    QPushButton* PushButton7; // "Clear List"
-    QPushButton* PushButton8; // "Load Sample/Example Files"
-    FileListView* ListView1;
-    QGroupBox* Frame1;
-    QGroupBox* Frame2;
-    QGroupBox* Frame3;
-    QSlider* Slider1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3; // the quality number, visible while the slider moves
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QCheckBox* CheckBox1; // "Skip files already converted"
-    QLabel* Label4;       // "Files at once:"
-    QSpinBox* SpinBox1;   // how many files a run converts at once
-    QLineEdit* Text1;
-    QProgressBar* ProgressBar1;
+    QPushButton* addFilesButton;           // "Add AVI File(s)"
+    QPushButton* runButton;                // "Start Converting"
+    QPushButton* addFolderButton;          // "Add All AVI File(s) In Folder"
+    QPushButton* helpButton;               // "Help"
+    QPushButton* browseOutputFolderButton; // "..." output folder browse
+    QPushButton* clearListButton;          // "Clear List"
+    QPushButton* loadSamplesButton;        // "Load Sample/Example Files"
+    FileListView* fileListView;
+    QGroupBox* qualityFrame;
+    QGroupBox* outputFolderFrame;
+    QGroupBox* saveOptionFrame;
+    QSlider* qualitySlider;
+    QLabel* qualityMaxLabel;
+    QLabel* qualityMinLabel;
+    QLabel* qualityValueLabel; // the quality number, visible while the slider moves
+    QRadioButton* saveToFolderOption;
+    QRadioButton* saveBesideSourceOption;
+    QCheckBox* skipConvertedCheck; // "Skip files already converted"
+    QLabel* filesAtOnceLabel;      // "Files at once:"
+    QSpinBox* filesAtOnceSpin;     // how many files a run converts at once
+    QLineEdit* outputFolderEdit;
+    QProgressBar* runProgressBar;
 
     // Event procedures
-    void Option1_Click();
-    void Option2_Click();
-    void Text1_Change();
-    void Slider1_Change();
-    void CheckBox1_Click();
-    void SpinBox1_Change();
-    void PushButton4_Click();
-    void PushButton5_Click();
+    void onSaveToFolderOptionClicked();
+    void onSaveBesideSourceOptionClicked();
+    void onOutputFolderEdited();
+    void onQualitySliderChanged();
+    void onSkipConvertedCheckClicked();
+    void onFilesAtOnceSpinChanged();
+    void onHelpButtonClicked();
+    void onBrowseOutputFolderButtonClicked();
 
-    // The file list and the ways of filling it (defined in Form1FileList.cpp)
-    void PushButton1_Click();
-    void PushButton3_Click();
-    void PushButton7_Click();
-    void PushButton8_Click();
-    void ListView1_DblClick();
-    void ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
-    void ListView1_ItemClick(int position);
-    void ListView1_MouseDown(Qt::MouseButton button);
-    void ListView1_MouseMove(const QPoint& listPoint, const QPoint& screenPoint);
-    void ListView1_MouseUp(Qt::MouseButton button);
-    void ListView1_OLEDragOver(QDragMoveEvent* event);
-    void ListView1_OLEDragDrop(QDropEvent* event);
+    // The file list and the ways of filling it (defined in MainWindowFileList.cpp)
+    void onAddFilesButtonClicked();
+    void onAddFolderButtonClicked();
+    void onClearListButtonClicked();
+    void onLoadSamplesButtonClicked();
+    void onFileListDoubleClicked();
+    void onFileListKeyPressed(int keyCode, Qt::KeyboardModifiers shift);
+    void onFileListItemClicked(int position);
+    void onFileListMousePressed(Qt::MouseButton button);
+    void onFileListMouseMoved(const QPoint& listPoint, const QPoint& screenPoint);
+    void onFileListMouseReleased(Qt::MouseButton button);
+    void onFileListDragMoved(QDragMoveEvent* event);
+    void onFileListDropped(QDropEvent* event);
     // The row menu's "Open Containing Folder", "Play" and "Remove".
-    void ListView1_OpenFolder(int position);
-    void ListView1_Play(int position);
-    void ListView1_RemoveSelected();
+    void openRowFolder(int position);
+    void playRow(int position);
+    void removeSelectedRows();
 
-    // The conversion run (defined in Form1Convert.cpp): "Start Converting" starts a run, and during
+    // The conversion run (defined in MainWindowRun.cpp): "Start Converting" starts a run, and during
     // the run, as "Stop Converting", asks whether to stop it (Escape asks too).
-    void PushButton2_Click();
+    void onRunButtonClicked();
     bool conversionRunning() const { return m_conversionRunning; }
     // For the program's end: a run in progress starts no further source and its converters are
     // stopped; waits up to waitMs for its workers to let go of their sources. True when no worker
@@ -132,7 +132,7 @@ protected:
 
 private:
     void createControls();
-    // Every text the user reads or hears, in the user's language (defined in Form1Texts.cpp).
+    // Every text the user reads or hears, in the user's language (defined in MainWindowTexts.cpp).
     void retranslateUi();
     void showQuality(int value);
     void placeControls();

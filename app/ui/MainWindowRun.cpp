@@ -1,5 +1,5 @@
 // The main window's conversion procedure: it hands the window's parts to convert/.
-#include "app/ui/Form1.h"
+#include "app/ui/MainWindow.h"
 
 #include "app/ui/DesktopSession.h"
 #include "common/Dialogs.h"
@@ -26,22 +26,22 @@ namespace {
 
 // The option controls as the run reads them, at the moment it needs them. The quality is read by
 // the threads that convert, so it is kept in step with the slider rather than read off it.
-class Form1Choices final : public RunChoices {
+class WindowChoices final : public RunChoices {
 public:
-    explicit Form1Choices(const Form1& form) : m_form(form), m_quality(form.Slider1->value())
+    explicit WindowChoices(const MainWindow& form) : m_form(form), m_quality(form.qualitySlider->value())
     {
-        m_follow = QObject::connect(form.Slider1, &QSlider::valueChanged, [this](int value) { m_quality = value; });
+        m_follow = QObject::connect(form.qualitySlider, &QSlider::valueChanged, [this](int value) { m_quality = value; });
     }
-    ~Form1Choices() override { QObject::disconnect(m_follow); }
-    bool saveToFolderChosen() const override { return m_form.Option1->isChecked(); }
-    bool saveBesideSourceChosen() const override { return m_form.Option2->isChecked(); }
-    QString outputFolderText() const override { return m_form.Text1->text(); }
+    ~WindowChoices() override { QObject::disconnect(m_follow); }
+    bool saveToFolderChosen() const override { return m_form.saveToFolderOption->isChecked(); }
+    bool saveBesideSourceChosen() const override { return m_form.saveBesideSourceOption->isChecked(); }
+    QString outputFolderText() const override { return m_form.outputFolderEdit->text(); }
     int quality() const override { return m_quality; }
-    int filesAtOnce() const override { return m_form.SpinBox1->value(); }
-    bool skipConverted() const override { return m_form.CheckBox1->isChecked(); }
+    int filesAtOnce() const override { return m_form.filesAtOnceSpin->value(); }
+    bool skipConverted() const override { return m_form.skipConvertedCheck->isChecked(); }
 
 private:
-    const Form1& m_form;
+    const MainWindow& m_form;
     std::atomic<int> m_quality;
     QMetaObject::Connection m_follow;
 };
@@ -66,22 +66,22 @@ RowState rowStateOf(const SourceResult& result)
 
 } // namespace
 
-void Form1::connectConvertEvents() { connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click); }
+void MainWindow::connectConvertEvents() { connect(runButton, &QPushButton::clicked, this, &MainWindow::onRunButtonClicked); }
 
-void Form1::setDesktopSession(DesktopSession* session) { m_desktopSession = session ? session : m_ownDesktopSession.get(); }
+void MainWindow::setDesktopSession(DesktopSession* session) { m_desktopSession = session ? session : m_ownDesktopSession.get(); }
 
-void Form1::PushButton2_Click()
+void MainWindow::onRunButtonClicked()
 {
     if (m_currentRun) {
         askToStop();
         return;
     }
     // Start again on a list that is all done would convert everything again: asked once.
-    if (!CheckBox1->isChecked() && m_fileList->everyRowIs(RowState::Kind::Converted)
+    if (!skipConvertedCheck->isChecked() && m_fileList->everyRowIs(RowState::Kind::Converted)
         && !Dialogs::current().askYesNo(tr("Every file in the list is converted already. Convert them all again?"),
                                         Dialogs::Default::No))
         return;
-    Form1Choices choices(*this);
+    WindowChoices choices(*this);
     std::unique_ptr<DesktopSession::AwakeLock> awake;
     // The run converts each listed file once; its news goes to the rows that hold that file,
     // wherever they are dragged meanwhile.
@@ -108,7 +108,7 @@ void Form1::PushButton2_Click()
     // Whichever way the run ends, also by an exception, the button starts again and the system
     // may sleep again.
     struct RunEnd {
-        Form1& form;
+        MainWindow& form;
         std::unique_ptr<DesktopSession::AwakeLock>& awake;
         ~RunEnd()
         {
@@ -121,9 +121,9 @@ void Form1::PushButton2_Click()
     run.run();
 }
 
-bool Form1::stopRunForEnd(int waitMs) { return !m_currentRun || m_currentRun->stopAndWait(waitMs); }
+bool MainWindow::stopRunForEnd(int waitMs) { return !m_currentRun || m_currentRun->stopAndWait(waitMs); }
 
-void Form1::endStopping()
+void MainWindow::endStopping()
 {
     if (const auto withdraw = std::exchange(m_withdrawStopQuestion, {}))
         withdraw();
@@ -131,7 +131,7 @@ void Form1::endStopping()
     showRunButton();
 }
 
-void Form1::askToStop()
+void MainWindow::askToStop()
 {
     // One question at a time: Stop or Escape again while it is open, or while the run is ending
     // after a Yes, asks nothing more.
@@ -139,7 +139,7 @@ void Form1::askToStop()
         return;
     // Some dialogs answer at once, before the question could be withdrawn.
     const auto answered = std::make_shared<bool>(false);
-    const QPointer<Form1> form(this);
+    const QPointer<MainWindow> form(this);
     auto withdraw = Dialogs::current().askYesNoLater(stopQuestion(m_currentRun ? m_currentRun->sourcesInWork() : 0),
                                                      [form, answered, run = m_runNumber](bool yes) {
                                                          *answered = true;
@@ -157,7 +157,7 @@ void Form1::askToStop()
         m_withdrawStopQuestion = std::move(withdraw);
 }
 
-QString Form1::stopQuestion(int inWork)
+QString MainWindow::stopQuestion(int inWork)
 {
     if (inWork == 0)
         return tr("Stop converting? The MP4s finished so far stay.");
@@ -166,11 +166,11 @@ QString Form1::stopQuestion(int inWork)
     return tr("Stop converting? The %1 files in work get no MP4; the MP4s finished so far stay.").arg(QLocale().toString(inWork));
 }
 
-void Form1::tellRunEnded(const RunOutcome& outcome)
+void MainWindow::tellRunEnded(const RunOutcome& outcome)
 {
     const QString summary = outcome.stopped ? tr("Conversion stopped") : tr("Conversion done");
     // The final message's counts, the skipped files included; where the files are, the box says.
     m_desktopSession->notify(
         summary,
-        ConversionRules::CountsLine(outcome.converted, outcome.partial, outcome.skipped, outcome.notConverted, {}, false));
+        ConversionRules::countsLine(outcome.converted, outcome.partial, outcome.skipped, outcome.notConverted, {}, false));
 }

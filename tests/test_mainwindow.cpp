@@ -3,9 +3,9 @@
 #include "TempSettings.h"
 #include "WindowControls.h"
 #include "app/Help.h"
-#include "app/ui/Form1.h"
-#include "common/MainPaths.h"
+#include "app/ui/MainWindow.h"
 #include "common/NativeNames.h"
+#include "common/Paths.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,9 +30,9 @@
 namespace {
 
 // The window as the user first sees it: loaded from the settings and on the screen.
-bool LoadAndShow(Form1& form)
+bool loadAndShow(MainWindow& form)
 {
-    form.Form_Load();
+    form.startUp();
     form.show();
     return QTest::qWaitForWindowExposed(&form);
 }
@@ -46,7 +46,7 @@ void moveMouseOver(QWidget* widget)
 
 } // namespace
 
-class TestForm1 : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void firstRunDefaultsAreShownAndStored();
@@ -71,31 +71,31 @@ private Q_SLOTS:
     void storedSizeIsFittedToTheScreen();
 };
 
-void TestForm1::firstRunDefaultsAreShownAndStored()
+void TestMainWindow::firstRunDefaultsAreShownAndStored()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
 
     QCOMPARE(dialogs.shown.size(), 0);
     QCOMPARE(form.windowTitle(), QStringLiteral("Clipwend"));
-    QCOMPARE(form.Slider1->value(), 100);
-    QCOMPARE(form.Text1->text(), Main::GetDefaultOutputFolder());
-    QVERIFY(form.Text1->text().endsWith(QLatin1Char('/')));
-    QVERIFY(form.Option1->isChecked());
-    QVERIFY(!form.Option2->isChecked());
-    QVERIFY(form.Frame2->isEnabled());
+    QCOMPARE(form.qualitySlider->value(), 100);
+    QCOMPARE(form.outputFolderEdit->text(), Paths::defaultOutputFolder());
+    QVERIFY(form.outputFolderEdit->text().endsWith(QLatin1Char('/')));
+    QVERIFY(form.saveToFolderOption->isChecked());
+    QVERIFY(!form.saveBesideSourceOption->isChecked());
+    QVERIFY(form.outputFolderFrame->isEnabled());
     QVERIFY(form.hasCustomPointerImage()); // our HAND-M.CUR beside the binary is readable
     QVERIFY(!form.windowIcon().pixmap(32).isNull());
 
     QCOMPARE(settings.stored(QStringLiteral("Slider1")).toString(), QStringLiteral("100"));
-    QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), Main::GetDefaultOutputFolder());
+    QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), Paths::defaultOutputFolder());
     QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("True"));
     QCOMPARE(settings.stored(QStringLiteral("Option2")).toString(), QStringLiteral("False"));
 }
 
-void TestForm1::storedChoicesAreRestored()
+void TestMainWindow::storedChoicesAreRestored()
 {
     TempSettings settings;
     settings.preset(QStringLiteral("Slider1"), QStringLiteral("40"));
@@ -103,18 +103,18 @@ void TestForm1::storedChoicesAreRestored()
     settings.preset(QStringLiteral("Option1"), QStringLiteral("False"));
     settings.preset(QStringLiteral("Option2"), QStringLiteral("True"));
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
 
     QCOMPARE(dialogs.shown.size(), 0);
-    QCOMPARE(form.Slider1->value(), 40);
-    QCOMPARE(form.Text1->text(), QString()); // an emptied box stays empty; the Desktop is only a default
-    QVERIFY(!form.Option1->isChecked());
-    QVERIFY(form.Option2->isChecked());
-    QVERIFY(!form.Frame2->isEnabled());
+    QCOMPARE(form.qualitySlider->value(), 40);
+    QCOMPARE(form.outputFolderEdit->text(), QString()); // an emptied box stays empty; the Desktop is only a default
+    QVERIFY(!form.saveToFolderOption->isChecked());
+    QVERIFY(form.saveBesideSourceOption->isChecked());
+    QVERIFY(!form.outputFolderFrame->isEnabled());
 }
 
-void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn_data()
+void TestMainWindow::badStoredValuesAreReportedAndStartUpGoesOn_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
@@ -135,7 +135,7 @@ void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn_data()
                                               << "Type mismatch" << 140;
 }
 
-void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn()
+void TestMainWindow::badStoredValuesAreReportedAndStartUpGoesOn()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
@@ -146,96 +146,96 @@ void TestForm1::badStoredValuesAreReportedAndStartUpGoesOn()
     settings.preset(QStringLiteral("Text1"), QStringLiteral("/kept/"));
     settings.preset(key, value);
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
 
     QCOMPARE(dialogs.errors(),
-             QStringList{description + QStringLiteral("\r\n") + ErrorTexts::Where(QStringLiteral("starting the program"), line)
+             QStringList{description + QStringLiteral("\r\n") + ErrorTexts::where(QStringLiteral("starting the program"), line)
                          + QStringLiteral("\r\r") + ErrorTexts::kWhatToDo});
     // The failed control keeps its initial state and later steps still ran.
-    QCOMPARE(form.Slider1->value(), 100);
-    QVERIFY(form.Option1->isChecked());
-    QVERIFY(form.Frame2->isEnabled());
-    QCOMPARE(form.Text1->text(), QStringLiteral("/kept/"));
+    QCOMPARE(form.qualitySlider->value(), 100);
+    QVERIFY(form.saveToFolderOption->isChecked());
+    QVERIFY(form.outputFolderFrame->isEnabled());
+    QCOMPARE(form.outputFolderEdit->text(), QStringLiteral("/kept/"));
     QCOMPARE(settings.stored(key).toString(), value); // nothing overwrote the bad value
 }
 
-void TestForm1::unwritableSettingsStillStart()
+void TestMainWindow::unwritableSettingsStillStart()
 {
     TempSettings settings;
     QFile blocker(settings.folder() + QStringLiteral("/Veltrane"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
 
     // The sample list (recorded twice, as it stays empty), the slider, the folder box and the
     // option each tried to write; the first failure says that none of it is kept, and one box is
     // enough.
     const QStringList errors = dialogs.errors();
     QCOMPARE(errors.size(), 1);
-    QVERIFY(errors[0].contains(ErrorTexts::Where(QStringLiteral("starting the program"), 110)));
+    QVERIFY(errors[0].contains(ErrorTexts::where(QStringLiteral("starting the program"), 110)));
     QVERIFY(errors[0].contains(QStringLiteral("not reported again")));
-    QVERIFY(form.Frame2->isEnabled());
+    QVERIFY(form.outputFolderFrame->isEnabled());
 
     // A later change by the user neither ends the program nor repeats the box.
-    form.Slider1->setValue(50);
-    QCOMPARE(form.Slider1->value(), 50);
+    form.qualitySlider->setValue(50);
+    QCOMPARE(form.qualitySlider->value(), 50);
     QCOMPARE(dialogs.errors().size(), 1);
 }
 
-void TestForm1::pointerRulesNeverReplaceTheHourglass()
+void TestMainWindow::pointerRulesNeverReplaceTheHourglass()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.show();
 
-    moveMouseOver(form.PushButton1);
+    moveMouseOver(form.addFilesButton);
     QCOMPARE(form.mousePointer(), int(CustomPointer));
-    moveMouseOver(form.Label1);
+    moveMouseOver(form.qualityMaxLabel);
     QCOMPARE(form.mousePointer(), int(DefaultPointer));
-    moveMouseOver(form.PushButton5);
+    moveMouseOver(form.browseOutputFolderButton);
     QCOMPARE(form.mousePointer(), int(CustomPointer));
-    moveMouseOver(form.Frame3);
+    moveMouseOver(form.saveOptionFrame);
     QCOMPARE(form.mousePointer(), int(DefaultPointer));
 
     form.setMousePointer(Hourglass);
-    for (QWidget* w : {static_cast<QWidget*>(form.PushButton2), static_cast<QWidget*>(form.Text1),
-                       static_cast<QWidget*>(form.Option2), static_cast<QWidget*>(&form)}) {
+    for (QWidget* w : {static_cast<QWidget*>(form.runButton), static_cast<QWidget*>(form.outputFolderEdit),
+                       static_cast<QWidget*>(form.saveBesideSourceOption), static_cast<QWidget*>(&form)}) {
         moveMouseOver(w);
         QCOMPARE(form.mousePointer(), int(Hourglass));
     }
     QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
 }
 
-void TestForm1::optionClicksWriteBothKeys()
+void TestMainWindow::optionClicksWriteBothKeys()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
 
-    form.Option2->click();
+    form.saveBesideSourceOption->click();
     QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("False"));
     QCOMPARE(settings.stored(QStringLiteral("Option2")).toString(), QStringLiteral("True"));
-    QVERIFY(!form.Frame2->isEnabled());
-    QVERIFY(!form.Text1->isEnabled());
+    QVERIFY(!form.outputFolderFrame->isEnabled());
+    QVERIFY(!form.outputFolderEdit->isEnabled());
 
-    form.Option1->click();
+    form.saveToFolderOption->click();
     QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("True"));
     QCOMPARE(settings.stored(QStringLiteral("Option2")).toString(), QStringLiteral("False"));
-    QVERIFY(form.Frame2->isEnabled());
+    QVERIFY(form.outputFolderFrame->isEnabled());
 
-    form.Text1->clear();
+    form.outputFolderEdit->clear();
     QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), QString());
-    form.Slider1->setValue(75);
+    form.qualitySlider->setValue(75);
     QCOMPARE(settings.stored(QStringLiteral("Slider1")).toString(), QStringLiteral("75"));
 }
 
-void TestForm1::browseForOutputFolder_data()
+void TestMainWindow::browseForOutputFolder_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("expectedText");
@@ -252,7 +252,7 @@ void TestForm1::browseForOutputFolder_data()
                                             << "/remembered";
 }
 
-void TestForm1::browseForOutputFolder()
+void TestMainWindow::browseForOutputFolder()
 {
     QFETCH(QString, answer);
     QFETCH(QString, expectedText);
@@ -263,25 +263,25 @@ void TestForm1::browseForOutputFolder()
     settings.preset(QStringLiteral("LastFolderDot"), QStringLiteral("/remembered"));
     ScriptedDialogs dialogs;
     dialogs.folderAnswers.enqueue(answer);
-    Form1 form;
-    form.Form_Load();
-    form.PushButton5->click();
+    MainWindow form;
+    form.startUp();
+    form.browseOutputFolderButton->click();
 
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown.first().text, QStringLiteral("Please select folder:"));
     QCOMPARE(dialogs.shown.first().detail, QString()); // the remembered folder no longer exists
-    QCOMPARE(form.Text1->text(), expectedText);
+    QCOMPARE(form.outputFolderEdit->text(), expectedText);
     QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), expectedText);
     QCOMPARE(settings.stored(QStringLiteral("LastFolderDot")).toString(), expectedLastFolderDot);
 }
 
-void TestForm1::helpOpensTheInstalledUserGuide()
+void TestMainWindow::helpOpensTheInstalledUserGuide()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.PushButton4->click();
-    form.PushButton4->click();
+    MainWindow form;
+    form.helpButton->click();
+    form.helpButton->click();
     const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/user-guide.html");
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url), QStringList(2, QUrl::fromLocalFile(guide).toString()));
 
@@ -302,11 +302,11 @@ void TestForm1::helpOpensTheInstalledUserGuide()
     QVERIFY(!html.contains(QStringLiteral("make package")));
 }
 
-void TestForm1::helpSaysWhenTheUserGuideIsMissing()
+void TestMainWindow::helpSaysWhenTheUserGuideIsMissing()
 {
     QTemporaryDir installFolder;
     ScriptedDialogs dialogs;
-    Help::OpenHelpPageFrom(installFolder.path());
+    Help::openHelpPageFrom(installFolder.path());
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url), QStringList());
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Message),
              QStringList{QStringLiteral("The user guide is missing: there is no ") + installFolder.path()
@@ -314,7 +314,7 @@ void TestForm1::helpSaysWhenTheUserGuideIsMissing()
 }
 
 // The guide is found by its name's bytes, and when no program can show it the user reads so.
-void TestForm1::helpOpensTheGuideBelowAFolderThatIsNotUtf8()
+void TestMainWindow::helpOpensTheGuideBelowAFolderThatIsNotUtf8()
 {
     QTemporaryDir base;
     const QByteArray folder = QFile::encodeName(base.path()) + "/Programme-\xe9t\xe9";
@@ -322,25 +322,25 @@ void TestForm1::helpOpensTheGuideBelowAFolderThatIsNotUtf8()
     const int guide = ::open((folder + "/user-guide.html").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     QVERIFY(guide >= 0);
     ::close(guide);
-    const QString installFolder = NativeNames::Decode(folder);
+    const QString installFolder = NativeNames::decode(folder);
     ScriptedDialogs dialogs;
-    Help::OpenHelpPageFrom(installFolder);
+    Help::openHelpPageFrom(installFolder);
     QCOMPARE(dialogs.messages(), QStringList());
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
              QStringList{QStringLiteral("file://") + base.path() + QStringLiteral("/Programme-%E9t%E9/user-guide.html")});
 
     dialogs.openFails = true;
-    Help::OpenHelpPageFrom(installFolder);
+    Help::openHelpPageFrom(installFolder);
     QCOMPARE(dialogs.messages(),
              QStringList{QStringLiteral("No program could be started to open ") + installFolder
                          + QStringLiteral("/user-guide.html.")});
 }
 
-void TestForm1::closingEndsTheProgram()
+void TestMainWindow::closingEndsTheProgram()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
+    MainWindow form;
     bool ended = false;
     form.setEndProgram([&] { ended = true; });
     form.show();
@@ -348,14 +348,14 @@ void TestForm1::closingEndsTheProgram()
     QVERIFY(ended);
 }
 
-void TestForm1::windowOpensAtItsDesignedSizeAndGrows()
+void TestMainWindow::windowOpensAtItsDesignedSizeAndGrows()
 {
     WindowControls::DesktopLook restore;
     QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.show();
     // The twips at the design font and 96 DPI: 15 twips to the pixel.
     QCOMPARE(form.logicalDpiX(), 96);
@@ -369,7 +369,7 @@ void TestForm1::windowOpensAtItsDesignedSizeAndGrows()
         opening[it.key()] = it.value()->geometry();
     const QSize extra(140, 30);
     form.resize(form.size() + extra);
-    QTRY_COMPARE(form.ListView1->size(), opening[QStringLiteral("ListView1")].size() + extra);
+    QTRY_COMPARE(form.fileListView->size(), opening[QStringLiteral("ListView1")].size() + extra);
 
     for (auto it = controls.begin(); it != controls.end(); ++it) {
         const QRect now = it.value()->geometry();
@@ -377,36 +377,36 @@ void TestForm1::windowOpensAtItsDesignedSizeAndGrows()
         QVERIFY2(now.width() >= opening[it.key()].width(), qPrintable(it.key()));
     }
     // What lies below the list moves down with it and keeps its distance to the window's bottom.
-    QCOMPARE(form.ProgressBar1->geometry().bottom(), opening[QStringLiteral("ProgressBar1")].bottom() + extra.height());
-    QCOMPARE(form.Frame1->y(), opening[QStringLiteral("Frame1")].y() + extra.height());
+    QCOMPARE(form.runProgressBar->geometry().bottom(), opening[QStringLiteral("ProgressBar1")].bottom() + extra.height());
+    QCOMPARE(form.qualityFrame->y(), opening[QStringLiteral("Frame1")].y() + extra.height());
     // The buttons side by side share the width and keep the gap between them.
-    QCOMPARE(form.PushButton3->x() - form.PushButton1->geometry().right(),
+    QCOMPARE(form.addFolderButton->x() - form.addFilesButton->geometry().right(),
              opening[QStringLiteral("PushButton3")].x() - opening[QStringLiteral("PushButton1")].right());
-    QCOMPARE(form.PushButton3->geometry().right(), form.ListView1->geometry().right());
+    QCOMPARE(form.addFolderButton->geometry().right(), form.fileListView->geometry().right());
     // The slider's end labels stay at its ends, the folder button at the end of the folder box.
-    QCOMPARE(form.Label1->x() - form.Slider1->geometry().right(),
+    QCOMPARE(form.qualityMaxLabel->x() - form.qualitySlider->geometry().right(),
              opening[QStringLiteral("Label1")].x() - opening[QStringLiteral("Slider1")].right());
-    QCOMPARE(form.PushButton5->x() - form.Text1->geometry().right(),
+    QCOMPARE(form.browseOutputFolderButton->x() - form.outputFolderEdit->geometry().right(),
              opening[QStringLiteral("PushButton5")].x() - opening[QStringLiteral("Text1")].right());
 
     // It cannot become smaller than it opened.
     form.resize(200, 200);
     QCOMPARE(form.size(), form.minimumSize());
-    QTRY_COMPARE(form.ListView1->geometry(), opening[QStringLiteral("ListView1")]);
+    QTRY_COMPARE(form.fileListView->geometry(), opening[QStringLiteral("ListView1")]);
 }
 
-void TestForm1::windowPlaceIsRememberedAcrossRuns()
+void TestMainWindow::windowPlaceIsRememberedAcrossRuns()
 {
     TempSettings settings;
     ScriptedDialogs dialogs;
     QSize grown;
     QSize listAtOpening;
     {
-        Form1 form;
+        MainWindow form;
         form.setEndProgram([] {});
-        form.Form_Load();
+        form.startUp();
         form.show();
-        listAtOpening = form.ListView1->size();
+        listAtOpening = form.fileListView->size();
         grown = form.size() + QSize(60, 20);
         form.resize(grown);
         QTRY_COMPARE(form.size(), grown);
@@ -414,21 +414,21 @@ void TestForm1::windowPlaceIsRememberedAcrossRuns()
     }
     QVERIFY(!settings.stored(QStringLiteral("WindowGeometry")).toString().isEmpty());
 
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.show();
     QCOMPARE(form.size(), grown);
-    QTRY_COMPARE(form.ListView1->size(), listAtOpening + QSize(60, 20));
+    QTRY_COMPARE(form.fileListView->size(), listAtOpening + QSize(60, 20));
     QCOMPARE(dialogs.shown.size(), 0);
 }
 
-void TestForm1::unreadableStoredPlaceKeepsTheOpeningSize()
+void TestMainWindow::unreadableStoredPlaceKeepsTheOpeningSize()
 {
     TempSettings settings;
     settings.preset(QStringLiteral("WindowGeometry"), QStringLiteral("not a geometry"));
     ScriptedDialogs dialogs;
-    Form1 form;
-    form.Form_Load();
+    MainWindow form;
+    form.startUp();
     form.show();
     QCOMPARE(form.size(), form.minimumSize());
     QCOMPARE(dialogs.shown.size(), 0);
@@ -436,14 +436,14 @@ void TestForm1::unreadableStoredPlaceKeepsTheOpeningSize()
 
 // The same checks hold on every screen the tests run on: the default one, and (as CMake runs this
 // test again) 1024 x 768 and 1366 x 768 at 150 %.
-void TestForm1::windowFitsItsScreen_data()
+void TestMainWindow::windowFitsItsScreen_data()
 {
     QTest::addColumn<double>("points");
     QTest::newRow("the design font") << 9.0;
     QTest::newRow("a 16 pt desktop font") << 16.0;
 }
 
-void TestForm1::windowFitsItsScreen()
+void TestMainWindow::windowFitsItsScreen()
 {
     QFETCH(double, points);
     WindowControls::DesktopLook restore;
@@ -452,8 +452,8 @@ void TestForm1::windowFitsItsScreen()
     QApplication::setFont(font);
     TempSettings settings;
     ScriptedDialogs dialogs;
-    Form1 form;
-    QVERIFY(LoadAndShow(form));
+    MainWindow form;
+    QVERIFY(loadAndShow(form));
     const QRect available = form.screen()->availableGeometry();
 
     // However large the font, the window can be as small as the screen, and opens within it.
@@ -464,14 +464,14 @@ void TestForm1::windowFitsItsScreen()
     QVERIFY(scroller);
     // Below the designed height the list gives up height first, and only at its fewest rows does
     // the rest scroll.
-    const int fewestRows = form.ListView1->heightForRows(3);
+    const int fewestRows = form.fileListView->heightForRows(3);
     if (scroller->verticalScrollBar()->isVisible())
-        QCOMPARE(form.ListView1->height(), fewestRows);
-    QVERIFY(form.ListView1->height() >= fewestRows);
+        QCOMPARE(form.fileListView->height(), fewestRows);
+    QVERIFY(form.fileListView->height() >= fewestRows);
 
     // The lowest controls can be brought into sight, whole in height; a window narrower than the
     // design shows the rest of a control's width by scrolling sideways.
-    const QList<QWidget*> lowest{form.PushButton2, form.SpinBox1, form.ProgressBar1};
+    const QList<QWidget*> lowest{form.runButton, form.filesAtOnceSpin, form.runProgressBar};
     for (QWidget* control : lowest) {
         form.findChild<QScrollArea*>()->ensureWidgetVisible(control, 0, 0);
         QCoreApplication::processEvents();
@@ -492,14 +492,14 @@ void TestForm1::windowFitsItsScreen()
     QCOMPARE(dialogs.shown.size(), 0);
 }
 
-void TestForm1::storedSizeIsFittedToTheScreen_data()
+void TestMainWindow::storedSizeIsFittedToTheScreen_data()
 {
     QTest::addColumn<bool>("maximised");
     QTest::newRow("a size no screen has") << false;
     QTest::newRow("maximised, returning to a size no screen has") << true;
 }
 
-void TestForm1::storedSizeIsFittedToTheScreen()
+void TestMainWindow::storedSizeIsFittedToTheScreen()
 {
     QFETCH(bool, maximised);
     QByteArray stored;
@@ -513,8 +513,8 @@ void TestForm1::storedSizeIsFittedToTheScreen()
     TempSettings settings;
     settings.preset(QStringLiteral("WindowGeometry"), QString::fromLatin1(stored.toBase64()));
     ScriptedDialogs dialogs;
-    Form1 form;
-    QVERIFY(LoadAndShow(form));
+    MainWindow form;
+    QVERIFY(loadAndShow(form));
     const QRect available = form.screen()->availableGeometry();
     QCOMPARE(form.isMaximized(), maximised);
     form.showNormal();
@@ -528,5 +528,5 @@ void TestForm1::storedSizeIsFittedToTheScreen()
     QCOMPARE(dialogs.shown.size(), 0);
 }
 
-QTEST_MAIN(TestForm1)
-#include "test_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,4 +1,4 @@
-#include "common/MainPaths.h"
+#include "common/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Main {
+namespace Paths {
 namespace {
 
 constexpr QChar kSeparator = QLatin1Char('/');
@@ -30,39 +30,39 @@ QString withSeparator(const QString& folder) { return folder.endsWith(kSeparator
 
 } // namespace
 
-QString GetFolderPart(const QString& path)
+QString folderPart(const QString& path)
 {
     const qsizetype last = path.lastIndexOf(kSeparator);
     return last < 0 ? QString() : path.left(last + 1);
 }
 
-QString GetFileNamePart(const QString& path) { return path.mid(path.lastIndexOf(kSeparator) + 1); }
+QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(kSeparator) + 1); }
 
-QString StripExtension(const QString& path)
+QString stripExtension(const QString& path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     return dot >= 1 ? path.left(dot) : path;
 }
 
-QByteArray NativePath(const QString& path) { return NativeNames::Encode(path); }
+QByteArray nativePath(const QString& path) { return NativeNames::encode(path); }
 
-bool FileExists(const QString& path)
+bool fileExists(const QString& path)
 {
     if (path.isEmpty())
         return false;
     struct stat info {};
-    return ::stat(NativePath(path).constData(), &info) == 0;
+    return ::stat(nativePath(path).constData(), &info) == 0;
 }
 
-bool FolderExists(const QString& path)
+bool folderExists(const QString& path)
 {
     if (path.isEmpty())
         return false;
     struct stat info {};
-    return ::stat(NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-QString CollapseBackslashes(const QString& path)
+QString collapseSeparators(const QString& path)
 {
     if (!path.startsWith(kSeparator))
         return collapsePairs(path);
@@ -72,24 +72,24 @@ QString CollapseBackslashes(const QString& path)
     return kSeparator + collapsePairs(QStringView(path).mid(first));
 }
 
-QString GetSpecialFolder(int folderId)
+QString specialFolder(int folderId)
 {
     if (folderId != 0)
         return {};
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
-QString GetDefaultOutputFolder()
+QString defaultOutputFolder()
 {
     // QStandardPaths reads the desktop and videos folders from user-dirs.dirs, as xdg-user-dir
     // does. A fresh account often has neither made yet, and a first Start into a folder that is
     // not there only fails.
-    const QString candidates[] = {GetSpecialFolder(0), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)};
+    const QString candidates[] = {specialFolder(0), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)};
     for (const QString& folder : candidates) {
-        if (FolderExists(folder))
+        if (folderExists(folder))
             return withSeparator(folder);
     }
     return withSeparator(QDir::homePath());
 }
 
-} // namespace Main
+} // namespace Paths

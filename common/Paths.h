@@ -5,33 +5,33 @@
 // Shared path and file routines. Paths use "/" separators; the root "/" stands where a drive root
 // would. Callers build output names and command arguments from these results, so the edge rules
 // (last separator, last dot anywhere in the path) are deliberate.
-namespace Main {
+namespace Paths {
 
 // Text up to and including the last "/"; empty when there is none.
-QString GetFolderPart(const QString& path);
+QString folderPart(const QString& path);
 // Text after the last "/"; the whole path when there is none.
-QString GetFileNamePart(const QString& path);
+QString fileNamePart(const QString& path);
 // The path without its last extension: cut before the last "." when it stands at position 2 or
 // later; a dot in a folder name counts too.
-QString StripExtension(const QString& path);
+QString stripExtension(const QString& path);
 
 // True when the path exists (a folder too); false for empty or missing paths. Never fails.
-bool FileExists(const QString& path);
+bool fileExists(const QString& path);
 // True only for an existing folder (links to folders count). Never fails.
-bool FolderExists(const QString& path);
+bool folderExists(const QString& path);
 
 // Reduces doubled separators in one left-to-right pass (a run of n becomes n/2 rounded up);
 // any run of leading separators becomes exactly one "/".
-QString CollapseBackslashes(const QString& path);
+QString collapseSeparators(const QString& path);
 
 // The folder for a shell folder identifier (only 0, the Desktop, is known); empty if unknown.
-QString GetSpecialFolder(int folderId);
+QString specialFolder(int folderId);
 // Where results go until the user picks a folder, followed by "/": the Desktop folder when it
 // exists, else the Videos folder when it exists, else the home folder. Never fails.
-QString GetDefaultOutputFolder();
+QString defaultOutputFolder();
 
 // The bytes of a path for system calls. A name read as bytes comes into a QString through
-// NativeNames::Decode, so a name that is not valid UTF-8 goes back out exactly as it was.
-QByteArray NativePath(const QString& path);
+// NativeNames::decode, so a name that is not valid UTF-8 goes back out exactly as it was.
+QByteArray nativePath(const QString& path);
 
-} // namespace Main
+} // namespace Paths
