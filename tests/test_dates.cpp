@@ -1,3 +1,4 @@
+#include "CommandLineRun.h"
 #include "VideoFixtures.h"
 #include "convert/ConverterArguments.h"
 #include "convert/RecordingDate.h"
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -119,19 +119,10 @@ void TestDates::initTestCase()
 
 int TestDates::convert(const QString& source, const QString& outputFolder)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-    environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), QStringLiteral("/usr/bin/ffmpeg"));
-    environment.insert(QStringLiteral("TZ"), QString::fromLatin1(kZone));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(CLIPWEND_BINARY),
-                  {QStringLiteral("--convert"), QStringLiteral("--output-folder"), outputFolder, source});
-    if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return program.exitCode();
+    return CommandLineRun(m_temp.path(), m_config.path())
+        .set(QStringLiteral("TZ"), QString::fromLatin1(kZone))
+        .convert({QStringLiteral("--output-folder"), outputFolder, source})
+        .status;
 }
 
 void TestDates::readsRecordingDate_data()

@@ -172,10 +172,8 @@ void TestHeadless::reportNumbersIgnoreTheLocale()
     const qint64 whole = file.size();
     QVERIFY(file.resize(whole / 2));
     file.close();
-    const QByteArray before = qgetenv("LC_ALL");
-    qputenv("LC_ALL", "de_DE.UTF-8");
-    const Result result = convert({QStringLiteral("--output-folder"), folder.path(), source});
-    qputenv("LC_ALL", before);
+    const Result result = convert({QStringLiteral("--output-folder"), folder.path(), source}, CommandLineRun::realConverter(),
+                                  {{QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8")}});
 
     QCOMPARE(result.lines.size(), 1);
     const QString reason = result.lines[0].section(QLatin1Char('\t'), 3);

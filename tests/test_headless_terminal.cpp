@@ -115,10 +115,8 @@ void TestHeadlessTerminal::interruptKeepsFinishedAndRemovesUnfinished()
     const QString calls = folder.filePath(QStringLiteral("calls.log"));
 
     QProcess program;
-    QProcessEnvironment environment = this->environment(VideoFixtures::fakeConverter());
-    environment.insert(QStringLiteral("FAKE_FFMPEG_LOG"), calls);
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(CLIPWEND_BINARY),
+    commandLine(VideoFixtures::fakeConverter()).set(QStringLiteral("FAKE_FFMPEG_LOG"), calls).prepare(program);
+    program.start(CommandLineRun::binary(),
                   {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--output-folder"),
                    out.path(), quick, slow, later});
     QVERIFY(program.waitForStarted());
@@ -157,9 +155,9 @@ void TestHeadlessTerminal::statusLineOnATerminalOnly()
     // script(1) gives the program a terminal for its standard streams, as a user's shell would.
     QTemporaryDir out;
     QProcess terminal;
-    terminal.setProcessEnvironment(environment(QStringLiteral("/usr/bin/ffmpeg")));
+    commandLine().prepare(terminal);
     const QString command =
-        QStringLiteral("'%1' --convert --output-folder '%2' '%3'").arg(QStringLiteral(CLIPWEND_BINARY), out.path(), m_clip);
+        QStringLiteral("'%1' --convert --output-folder '%2' '%3'").arg(CommandLineRun::binary(), out.path(), m_clip);
     terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
     QVERIFY(terminal.waitForFinished(120000));
     QCOMPARE(terminal.exitCode(), 0);
@@ -179,12 +177,12 @@ void TestHeadlessTerminal::readerThatGoesAwayStopsTheRun()
     const QString slow = folder.filePath(QStringLiteral("slow.avi"));
     makeQuickAndSlow(quick, slow);
     QProcess shell;
-    shell.setProcessEnvironment(environment(VideoFixtures::fakeConverter()));
+    commandLine(VideoFixtures::fakeConverter()).prepare(shell);
     shell.start(QStringLiteral("bash"),
                 {QStringLiteral("-c"),
                  QStringLiteral("{ sleep 0.5; exec \"$0\" --convert --jobs 2 --output-folder \"$1\" \"$2\" \"$3\"; } | true; "
                                 "echo \"${PIPESTATUS[0]}\""),
-                 QStringLiteral(CLIPWEND_BINARY), out.path(), slow, quick});
+                 CommandLineRun::binary(), out.path(), slow, quick});
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("141"));
     QCOMPARE(strayFiles(out.path()), QStringList());
@@ -201,9 +199,9 @@ void TestHeadlessTerminal::statusLineWithSeveralJobs()
         QVERIFY(QFile::copy(m_clip, names.last()));
     }
     QProcess terminal;
-    terminal.setProcessEnvironment(environment(QStringLiteral("/usr/bin/ffmpeg")));
+    commandLine().prepare(terminal);
     const QString command = QStringLiteral("'%1' --convert --jobs 3 --output-folder '%2' '%3' '%4' '%5'")
-                                .arg(QStringLiteral(CLIPWEND_BINARY), out.path(), names[0], names[1], names[2]);
+                                .arg(CommandLineRun::binary(), out.path(), names[0], names[1], names[2]);
     terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
     QVERIFY(terminal.waitForFinished(120000));
     QCOMPARE(terminal.exitCode(), 0);

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "CommandLineRun.h"
 #include "VideoFixtures.h"
 
 #include <QMap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,34 +26,20 @@ struct Result {
 
 // The settings go to configFolder and the work folder below workBase (as TEMP); converter is the
 // program CLIPWEND_FFMPEG names. input goes to standard input; folder, when given, is the current
-// folder; variables are set on top of the test's own environment.
+// folder; variables are set on top of the one recipe (CommandLineRun).
 inline Result Run(const QStringList& arguments, const QString& workBase, const QString& configFolder,
-                  const QString& converter = QStringLiteral("/usr/bin/ffmpeg"), const QByteArray& input = {},
+                  const QString& converter = CommandLineRun::realConverter(), const QByteArray& input = {},
                   const QString& folder = {}, const QMap<QString, QString>& variables = {})
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.insert(QStringLiteral("TEMP"), workBase);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
-    environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
-    for (auto variable = variables.begin(); variable != variables.end(); ++variable)
-        environment.insert(variable.key(), variable.value());
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    if (!folder.isEmpty())
-        program.setWorkingDirectory(folder);
-    program.start(QStringLiteral(CLIPWEND_BINARY), QStringList{QStringLiteral("--convert")} + arguments);
-    program.write(input);
-    program.closeWriteChannel();
+    const CommandLineRun::Result run =
+        CommandLineRun(workBase, configFolder, converter).set(variables).withInput(input).inFolder(folder).convert(arguments);
     Result result;
-    if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.status = program.exitCode();
-    for (const QString& line : QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    result.status = run.status;
+    result.errors = run.errors;
+    for (const QString& line : run.lines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         result.lines.insert(fields.value(1), {fields.value(0), fields.value(2), fields.value(3)});
     }
-    result.errors = QString::fromUtf8(program.readAllStandardError());
     return result;
 }
 
@@ -70,7 +55,7 @@ public:
         return VideoFixtures::makeAvi(m_clip);
     }
     const QString& clip() const { return m_clip; }
-    Result run(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"),
+    Result run(const QStringList& arguments, const QString& converter = CommandLineRun::realConverter(),
                const QByteArray& input = {}, const QString& folder = {}, const QMap<QString, QString>& variables = {}) const
     {
         return Run(arguments, m_work.path(), m_config.path(), converter, input, folder, variables);

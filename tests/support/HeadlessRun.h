@@ -1,12 +1,11 @@
 #pragma once
 
+#include "CommandLineRun.h"
 #include "VideoFixtures.h"
 #include "convert/Mp4Check.h"
 
 #include <QDir>
 #include <QMap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <unistd.h>
@@ -51,35 +50,19 @@ protected:
         return lines;
     }
 
-    QProcessEnvironment environment(const QString& converter) const
+    // The one recipe (CommandLineRun) with this test's work folder base and settings.
+    CommandLineRun commandLine(const QString& converter = CommandLineRun::realConverter()) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("TEMP"), m_temp.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-        environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
-        return environment;
+        return CommandLineRun(m_temp.path(), m_config.path(), converter);
     }
 
     // variables are set on top of the run's environment.
-    Result convert(const QStringList& arguments, const QString& converter = QStringLiteral("/usr/bin/ffmpeg"),
+    Result convert(const QStringList& arguments, const QString& converter = CommandLineRun::realConverter(),
                    const QMap<QString, QString>& variables = {})
     {
-        QProcess program;
-        QProcessEnvironment environment = this->environment(converter);
-        for (auto variable = variables.begin(); variable != variables.end(); ++variable)
-            environment.insert(variable.key(), variable.value());
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(CLIPWEND_BINARY), QStringList{QStringLiteral("--convert")} + arguments);
-        Result result;
-        if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
-            return result;
-        result.status = program.exitCode();
-        result.lines = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const CommandLineRun::Result run = commandLine(converter).set(variables).convert(arguments);
+        Result result{run.status, run.lines, run.errors};
         result.lines.sort();
-        result.errors = QString::fromUtf8(program.readAllStandardError());
         return result;
     }
 

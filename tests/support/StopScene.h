@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandLineRun.h"
 #include "VideoFixtures.h"
 #include "XServer.h"
 
@@ -21,11 +22,16 @@ public:
         ::chmod(QFile::encodeName(path(QStringLiteral("runtime"))).constData(), 0700);
     }
 
-    static QString binary() { return QStringLiteral(CLIPWEND_BINARY); }
+    static QString binary() { return CommandLineRun::binary(); }
     static bool canRunWindows(QString* why)
     {
+#ifdef CLIPWEND_WITHOUT_WINDOW
+        *why = QStringLiteral("this build has no window");
+        return false;
+#else
         *why = QStringLiteral("Xvfb and xdotool are needed for the window's cases (scripts/setup.sh installs them)");
         return XServer::installed();
+#endif
     }
 
     QString path(const QString& relative) const { return m_root.filePath(relative); }
@@ -66,19 +72,20 @@ public:
                                          {report(), QStringLiteral("encode-write=1"), QStringLiteral("encode-sleep-ms=150")});
     }
 
+    // The one recipe (CommandLineRun) in this scene's folders: its own runtime folder and home, and
+    // the fake converters recording their process ids.
+    CommandLineRun commandLine(const QString& converter = VideoFixtures::fakeConverter()) const
+    {
+        CommandLineRun run(path(QStringLiteral("temp")), path(QStringLiteral("config")), converter);
+        run.set(QStringLiteral("TMPDIR"), path(QStringLiteral("temp")))
+            .set(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")))
+            .set(QStringLiteral("HOME"), path(QStringLiteral("home")))
+            .set(QStringLiteral("FAKE_FFMPEG_PIDS"), path(QStringLiteral("pids")));
+        return run;
+    }
     QProcessEnvironment environment(const QString& converter = VideoFixtures::fakeConverter()) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TEMP", "TMPDIR"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("TEMP"), path(QStringLiteral("temp")));
-        environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("temp")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-        environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
-        environment.insert(QStringLiteral("FAKE_FFMPEG_PIDS"), path(QStringLiteral("pids")));
-        return environment;
+        return commandLine(converter).environment();
     }
 
     // An older MP4 in the output folder under name, which a stop must leave byte for byte.
@@ -153,29 +160,15 @@ public:
         return found;
     }
 
-    struct Run {
-        int status = -1; // -1: it did not end by itself in time, or crashed
-        QStringList lines;
-        QString errors;
-    };
+    using Run = CommandLineRun::Result; // its lines sorted
     // `clipwend --convert ARGUMENTS` under the limits a shell sets first (`ulimit ...`).
     Run convertLimited(const QString& limits, const QStringList& arguments, const QString& converter) const
     {
-        QProcess shell;
-        shell.setProcessEnvironment(environment(converter));
-        shell.start(QStringLiteral("bash"),
-                    QStringList{QStringLiteral("-c"), limits + QStringLiteral(" && exec \"$0\" --convert \"$@\""), binary()}
-                        + arguments);
-        Run run;
-        if (!shell.waitForFinished(240000) || shell.exitStatus() != QProcess::NormalExit) {
-            shell.kill();
-            shell.waitForFinished();
-            return run;
-        }
-        run.status = shell.exitCode();
-        run.lines = QString::fromUtf8(shell.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        Run run = commandLine(converter).run(
+            QStringLiteral("bash"),
+            QStringList{QStringLiteral("-c"), limits + QStringLiteral(" && exec \"$0\" --convert \"$@\""), binary()} + arguments,
+            240000);
         run.lines.sort();
-        run.errors = QString::fromUtf8(shell.readAllStandardError());
         return run;
     }
 
