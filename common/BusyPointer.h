@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window's mouse pointer kinds. The hourglass is the busy state: removing and clearing
-// rows wait for it to end, and moving the mouse never replaces it.
+// The main window's mouse pointer kinds. The hourglass is the busy state: while it shows, removing
+// and clearing rows do nothing, and moving the mouse never replaces it.
 enum PointerKind : int {
     DefaultPointer = 0,
     ArrowPointer = 1,

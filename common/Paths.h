@@ -20,8 +20,9 @@ bool fileExists(const QString& path);
 // True only for an existing folder (links to folders count). Never fails.
 bool folderExists(const QString& path);
 
-// Reduces doubled separators in one left-to-right pass (a run of n becomes n/2 rounded up);
-// any run of leading separators becomes exactly one "/".
+// Collapses doubled "/" separators in one left-to-right pass, each pair into one, so a run of n
+// becomes n/2 rounded up, as output names have always been made; any run of leading "/" becomes
+// exactly one, the root. No other character is touched.
 QString collapseSeparators(const QString& path);
 
 // The folder for a shell folder identifier (only 0, the Desktop, is known); empty if unknown.

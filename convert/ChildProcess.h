@@ -24,8 +24,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Sends the signal to every converter that runs now, e.g. to stop them all when the program is
-    // interrupted. Safe from any thread; not from a signal handler.
+    // Sends the signal to every converter that runs now and has not been collected; stopAllAndWait
+    // stops them through it. Safe from any thread; not from a signal handler.
     static void signalAll(int signalNumber);
     // Stops every converter that runs now and waits until they have ended: SIGTERM first, SIGKILL
     // for those still running after graceMs. For the program's last moments, so that no converter

@@ -153,8 +153,6 @@ void FileListModel::setRowState(int position, const RowState& state)
 
 RowState FileListModel::rowState(int position) const { return validPosition(position) ? m_states[position - 1] : RowState(); }
 
-void FileListModel::clearStates() { setEveryState(RowState()); }
-
 void FileListModel::setEveryState(const RowState& state)
 {
     const bool anyChange = std::any_of(m_states.begin(), m_states.end(), [&](const RowState& s) { return s != state; });

@@ -56,8 +56,6 @@ public:
     RowState rowState(int position) const;
     // True when the list has rows and every one is in state kind.
     bool everyRowIs(RowState::Kind kind) const;
-    // Every row back to no state, as before any run.
-    void clearStates();
     // Every row in state, told to the views at once (a run's start puts 10,000 rows in Waiting).
     void setEveryState(const RowState& state);
 

@@ -512,7 +512,7 @@ void TestFileList::statesStayWithTheirRows()
     QCoreApplication::processEvents();
     QCOMPARE(w.states(), (QStringList{"", "Converted", "Skipped", ""}));
 
-    list.clearStates();
+    list.setEveryState(RowState());
     QCOMPARE(w.states(), QStringList(4, QString()));
     list.setRowState(1, state(K::Stopped));
     list.setRowText(2, "/v/x.avi"); // another file in the row: the old file's state goes with it
