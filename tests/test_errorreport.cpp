@@ -11,8 +11,7 @@ private Q_SLOTS:
     void composition_data();
     void composition();
     void namesNoAddressAndNoProcedure();
-    void locationsInWords_data();
-    void locationsInWords();
+    void procedureWithoutWordsIsNamedAsInTheCode();
     void continuesAfterAFailedStep();
     void reportsTheLastNumberReached();
     void failedConditionEntersItsBody();
@@ -62,40 +61,12 @@ void TestErrorReport::namesNoAddressAndNoProcedure()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(AppInfo::version()).hasMatch());
 }
 
-void TestErrorReport::locationsInWords_data()
+// The words of the window's procedures are the captions a user reads (test_window_language); a
+// procedure of another module under the same name is not taken for the window's.
+void TestErrorReport::procedureWithoutWordsIsNamedAsInTheCode()
 {
-    QTest::addColumn<QString>("module");
-    QTest::addColumn<QString>("procedure");
-    QTest::addColumn<QString>("words");
-    const auto row = [](const char* module, const char* procedure, const char* words) {
-        QTest::newRow(procedure) << QString::fromLatin1(module) << QString::fromLatin1(procedure) << QString::fromLatin1(words);
-    };
-    row("Form1", "Form_Load", "starting the program");
-    row("Form1", "PushButton1_Click", "Add AVI File(s)");
-    row("Form1", "PushButton2_Click", "Start Converting");
-    row("Form1", "PushButton3_Click", "Add All AVI File(s) In Folder");
-    row("Form1", "PushButton4_Click", "Help");
-    row("Form1", "PushButton5_Click", "choosing the output folder");
-    row("Form1", "PushButton7_Click", "Clear List");
-    row("Form1", "PushButton8_Click", "Load Sample/Example Files");
-    row("Form1", "ListView1_OLEDragDrop", "dropping files on the list");
-    row("Form1", "Option1_Click", "choosing where results go");
-    row("Form1", "Option2_Click", "choosing where results go");
-    row("Form1", "Text1_Change", "typing the output folder");
-    row("Form1", "Slider1_Change", "moving the quality slider");
-    row("AddFolder", "GetSubDirectories2016", "looking through the subfolders of a folder");
-    row("Video", "GetBitrateOfAVI", "reading the bitrate of a file");
-    row("Main", "Convert", "converting from the command line");
-    // A procedure of another module under the same name is not taken for the window's.
-    row("Video", "Form_Load", "Video.Form_Load");
-}
-
-void TestErrorReport::locationsInWords()
-{
-    QFETCH(QString, module);
-    QFETCH(QString, procedure);
-    QFETCH(QString, words);
-    QCOMPARE(locationText(module, procedure), words);
+    QCOMPARE(locationText(QStringLiteral("Video"), QStringLiteral("Form_Load")), QStringLiteral("Video.Form_Load"));
+    QCOMPARE(locationText(QStringLiteral("Form1"), QStringLiteral("Form_Load")), QStringLiteral("starting the program"));
 }
 
 void TestErrorReport::continuesAfterAFailedStep()

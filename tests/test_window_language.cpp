@@ -4,11 +4,14 @@
 #include "WindowControls.h"
 #include "app/ui/MainWindow.h"
 #include "common/AppInfo.h"
+#include "common/ErrorReport.h"
 #include "common/Translations.h"
 #include "filelist/FileListModel.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -65,6 +68,8 @@ private Q_SLOTS:
     void germanWindowAndMessages();
     void germanReasonsFromTheCore();
     void languageChangesOnAShownWindow();
+    void errorDialogNamesAControlByItsCaption_data();
+    void errorDialogNamesAControlByItsCaption();
 };
 
 void TestWindowLanguage::captionsFitAtLargeFontsAndInGerman_data()
@@ -208,6 +213,39 @@ void TestWindowLanguage::languageChangesOnAShownWindow()
     QTRY_COMPARE(form.runButton->text(), QStringLiteral("Start Converting"));
     QCOMPARE(form.saveToFolderOption->text(), QStringLiteral("Save results to this folder:"));
     QCOMPARE(form.size(), english);
+}
+
+void TestWindowLanguage::errorDialogNamesAControlByItsCaption_data()
+{
+    QTest::addColumn<bool>("german");
+    QTest::newRow("English") << false;
+    QTest::newRow("German") << true;
+}
+
+// A failure behind a button or a check box says where it happened with the caption the user reads
+// on that control, in the window's language, so a report names what the user clicked.
+void TestWindowLanguage::errorDialogNamesAControlByItsCaption()
+{
+    QFETCH(bool, german);
+    DesktopLook restore;
+    if (german)
+        QCOMPARE(Translations::install(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("de"));
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    MainWindow form;
+    form.startUp();
+    struct Control {
+        QAbstractButton* button;
+        const char* procedure;
+    };
+    const Control controls[] = {{form.addFilesButton, "PushButton1_Click"},  {form.runButton, "PushButton2_Click"},
+                                {form.addFolderButton, "PushButton3_Click"}, {form.helpButton, "PushButton4_Click"},
+                                {form.clearListButton, "PushButton7_Click"}, {form.loadSamplesButton, "PushButton8_Click"},
+                                {form.skipConvertedCheck, "CheckBox1_Click"}};
+    for (const Control& control : controls) {
+        const QString caption = control.button->text().remove(QLatin1Char('&'));
+        QCOMPARE(locationText(QStringLiteral("Form1"), QString::fromLatin1(control.procedure)), caption);
+    }
 }
 
 QTEST_MAIN(TestWindowLanguage)
