@@ -1,11 +1,14 @@
 # The two everyday commands: `make run` and `make test`. Both install what is missing first.
 # `make run` builds the program alone; `make test` builds everything (tests, benchmarks, tools)
-# and runs the suite. CMAKE_FLAGS passes options to CMake, e.g. -DCLIPWEND_WERROR=ON.
+# and runs the suite, then the build without the window in $(CORE_BUILD_DIR) and its tests.
+# `make check` is the quick inner loop: the suite without the tests labelled slow.
+# CMAKE_FLAGS passes options to CMake, e.g. -DCLIPWEND_WERROR=ON.
 BUILD_DIR ?= build
+CORE_BUILD_DIR ?= build-core
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test check core-test bench clean
 
 all: build
 
@@ -24,12 +27,24 @@ run: configure
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory core-test
+
+check: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE slow
+
+# The core and the command line built without Qt's widget, GUI and D-Bus modules (CLIPWEND_GUI=OFF),
+# which proves that they need none, and their tests. Only the build differs from the full one, so
+# the slow tests, which drive the same core, are left to the full build.
+core-test: setup
+	@cmake -S . -B $(CORE_BUILD_DIR) $(CMAKE_FLAGS) -DCLIPWEND_GUI=OFF >/dev/null
+	@cmake --build $(CORE_BUILD_DIR) -j $(JOBS)
+	cd $(CORE_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE slow
 
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(CORE_BUILD_DIR)
 
 # `make sanitize` builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in a
 # folder of its own and runs the whole suite there. A finding, leaks included, stops the program

@@ -232,6 +232,18 @@ int answerWithoutWindow(const Parsed& parsed, std::FILE* output, std::FILE* erro
     return ExitUsageError;
 }
 
+QString noWindowLine()
+{
+    return kProgram + QStringLiteral(": this build of Clipwend has no window; convert without one with '") + kProgram
+        + QStringLiteral(" --convert FILE_OR_FOLDER...'. Try '") + kProgram + QStringLiteral(" --help'.");
+}
+
+int answerNoWindow(std::FILE* errors)
+{
+    print(errors, noWindowLine() + QLatin1Char('\n'));
+    return ExitUsageError;
+}
+
 QStringList absolutePaths(const QStringList& paths)
 {
     QStringList absolute;

@@ -110,4 +110,10 @@ QString usageErrorLine(const QString& error);
 // Needs no QCoreApplication, so it works without a display. Tests pass streams of their own.
 int answerWithoutWindow(const Parsed& parsed, std::FILE* output = stdout, std::FILE* errors = stderr);
 
+// The line a program built without the window (CLIPWEND_GUI=OFF) prints on standard error when it
+// is asked for the window, without its line end: it says so and how to convert instead.
+QString noWindowLine();
+// Prints noWindowLine() on errors and returns ExitUsageError: nothing was opened or converted.
+int answerNoWindow(std::FILE* errors = stderr);
+
 } // namespace CommandLine

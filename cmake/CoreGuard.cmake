@@ -3,8 +3,10 @@
 # builds on, never one that builds on it, so a circle between the subsystems fails the build.
 #
 # Each folder is a static library of its own, clipwend_<folder>, which links Qt6::Core only; its
-# ui/ subfolder, where there is one, is clipwend_<folder>_ui, the widget code. The build holds the
-# order three ways:
+# ui/ subfolder, where there is one, is clipwend_<folder>_ui, the widget code. That the core needs
+# no widget, GUI or D-Bus code is proven by the build without the window (CLIPWEND_GUI=OFF, which
+# `make test` runs too): there Qt's GUI modules are not even found. What that build cannot see, the
+# order among the folders themselves, this file holds three ways:
 # - Include paths: headers are included as "folder/File.h", and a library sees the headers of its
 #   own folder and of the libraries it links, each through an include root of its own in the build
 #   folder (layers/<library>/include), never the repository as a whole. A header of a later folder,
@@ -14,8 +16,8 @@
 #   declared by hand instead of included has no definition.
 # - The include check below, run at configure time and again on every build in which a file of the
 #   folder changed: it names the back-edge, and catches what the compiler would find anyway, a
-#   header reached by a path relative to the file ("../convert/X.h", "ui/X.h"), a computed
-#   include, and a widget or GUI header that a system include path offers to the core.
+#   header reached by a path relative to the file ("../convert/X.h", "ui/X.h"), and a computed
+#   include.
 #
 # This file is also the check's script: cmake -DCLIPWEND_GUARD_FOLDER=<folder>
 # -DCLIPWEND_GUARD_KIND=core|ui -DCLIPWEND_GUARD_FILES=<files> [-DCLIPWEND_GUARD_STAMP=<file>] -P CoreGuard.cmake
@@ -28,8 +30,6 @@ set(CLIPWEND_ALLOWED_filelist common filelist)
 set(CLIPWEND_ALLOWED_convert common filelist convert)
 set(CLIPWEND_ALLOWED_cli common filelist convert cli)
 set(CLIPWEND_ALLOWED_app common filelist convert cli app)
-set(CLIPWEND_WIDGET_INCLUDE
-    "^(QtWidgets|QtGui|QWidget|QApplication|QMessageBox|QDialog|QMainWindow|QCursor|QIcon|QPixmap|QDesktopServices)")
 
 function(clipwend_check_include src folder kind line)
   if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
@@ -41,9 +41,6 @@ function(clipwend_check_include src folder kind line)
   if(path MATCHES "^/" OR path MATCHES "(^|/)\\.\\.?(/|$)" OR (quote STREQUAL "\"" AND EXISTS "${dir}/${path}"))
     message(FATAL_ERROR "${src} includes ${path} past the include roots, by a relative or absolute path; "
                         "include the headers of Clipwend from the repository root, as \"folder/File.h\"")
-  endif()
-  if(kind STREQUAL "core" AND path MATCHES "${CLIPWEND_WIDGET_INCLUDE}")
-    message(FATAL_ERROR "Widget or GUI include in core source ${src}: ${path}")
   endif()
   if(NOT path MATCHES "^([a-z]+)/")
     return()
@@ -97,11 +94,22 @@ function(clipwend_layer folder)
   endif()
   set(dir ${CMAKE_SOURCE_DIR}/${headers_path})
   add_library(${lib} STATIC ${L_UNPARSED_ARGUMENTS})
+  set(listed)
   foreach(src IN LISTS L_UNPARSED_ARGUMENTS)
     get_filename_component(src_path "${src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     get_filename_component(src_dir "${src_path}" DIRECTORY)
     if(src MATCHES "\\.(h|cpp)$" AND NOT src_dir STREQUAL dir)
       message(FATAL_ERROR "${lib} lists ${src}, which is not in ${headers_path}/; each library builds its own folder")
+    endif()
+    list(APPEND listed ${src_path})
+  endforeach()
+  # And every file of the folder is in its list, where a reader looks for it; main.cpp is the
+  # program's, which links the library.
+  file(GLOB folder_files CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.cpp)
+  foreach(file IN LISTS folder_files)
+    get_filename_component(name ${file} NAME)
+    if(NOT file IN_LIST listed AND NOT name STREQUAL "main.cpp")
+      message(FATAL_ERROR "${headers_path}/${name} is missing from the list of clipwend_layer(${folder}); list it there")
     endif()
   endforeach()
 
@@ -149,49 +157,12 @@ function(clipwend_layer folder)
   add_custom_target(${lib}_includes DEPENDS ${stamp})
   add_dependencies(${lib} ${lib}_includes)
 
-  # Every object of the library linked with only what it may use.
-  add_executable(${lib}_links ${CLIPWEND_LAYERS_DIR}/links_main.cpp)
-  target_link_libraries(${lib}_links PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>)
-  set_target_properties(${lib}_links PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF
-                                                RUNTIME_OUTPUT_DIRECTORY ${CLIPWEND_LAYERS_DIR})
-  set_property(GLOBAL APPEND PROPERTY CLIPWEND_LAYER_LIBRARIES ${lib})
-endfunction()
-
-# Every library, the ones the libraries it links link, and so on.
-function(clipwend_link_closure out)
-  set(seen)
-  set(pending ${ARGN})
-  while(pending)
-    list(POP_FRONT pending item)
-    if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
-      set(item "${CMAKE_MATCH_1}")
-    endif()
-    if(item IN_LIST seen OR NOT TARGET "${item}")
-      continue()
-    endif()
-    list(APPEND seen ${item})
-    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(links ${item} ${property})
-      if(links)
-        list(APPEND pending ${links})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} ${seen} PARENT_SCOPE)
-endfunction()
-
-# Called once every folder is added: the core libraries reach no widget or GUI library, however
-# far down their links.
-function(clipwend_guard_layers)
-  foreach(folder IN LISTS CLIPWEND_SUBSYSTEMS)
-    if(NOT TARGET clipwend_${folder})
-      message(FATAL_ERROR "${folder}/ builds no library clipwend_${folder}")
-    endif()
-    clipwend_link_closure(closure clipwend_${folder})
-    foreach(gui Qt6::Widgets Qt6::Gui Qt6::DBus)
-      if(gui IN_LIST closure)
-        message(FATAL_ERROR "The core library clipwend_${folder} links ${gui}; widget code goes in ${folder}/ui/")
-      endif()
-    endforeach()
-  endforeach()
+  # Every object of the library linked with only what it may use. The build without the window
+  # has the same folders in the same order, which the full build has already linked this way.
+  if(CLIPWEND_GUI)
+    add_executable(${lib}_links ${CLIPWEND_LAYERS_DIR}/links_main.cpp)
+    target_link_libraries(${lib}_links PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>)
+    set_target_properties(${lib}_links PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF
+                                                  RUNTIME_OUTPUT_DIRECTORY ${CLIPWEND_LAYERS_DIR})
+  endif()
 endfunction()

@@ -1,11 +1,12 @@
 #include "CommandLineChoices.h"
+#include "CommandLineRun.h"
 #include "TempSettings.h"
+#include "VideoFixtures.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineOptions.h"
 #include "cli/ConvertReport.h"
 #include "common/Paths.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void answersWithoutWindow();
     void binaryAnswersWithoutDisplay_data();
     void binaryAnswersWithoutDisplay();
+    void buildWithoutWindowSaysSo_data();
+    void buildWithoutWindowSaysSo();
     void manPageAndCompletionNameEveryOption();
 };
 
@@ -444,20 +447,46 @@ void TestCommandLine::binaryAnswersWithoutDisplay()
     QFETCH(QString, out);
     QFETCH(QString, err);
 
+    QTemporaryDir work;
     QTemporaryDir config;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(CLIPWEND_BINARY), arguments);
-    QVERIFY(program.waitForFinished(30000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QTEST(program.exitCode(), "status");
-    QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(out));
-    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
+    const CommandLineRun::Result run = CommandLineRun(work.path(), config.path()).run(CommandLineRun::binary(), arguments, 30000);
+    QVERIFY2(run.status >= 0, "it did not end by itself");
+    QTEST(run.status, "status");
+    QVERIFY(run.output.startsWith(out));
+    QCOMPARE(run.errors, err);
     QVERIFY2(QDir(config.path()).isEmpty(), "the command line wrote a setting");
+}
+
+void TestCommandLine::buildWithoutWindowSaysSo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("a file to open") << QStringList{QStringLiteral("a.avi")};
+}
+
+// Built without the window (CLIPWEND_GUI=OFF), the program asked for it says that it has none,
+// fails and opens nothing, and still converts with --convert.
+void TestCommandLine::buildWithoutWindowSaysSo()
+{
+#ifndef CLIPWEND_WITHOUT_WINDOW
+    QSKIP("this build has the window");
+#endif
+    QFETCH(QStringList, arguments);
+    QTemporaryDir work;
+    QTemporaryDir config;
+    const CommandLineRun commandLine(work.path(), config.path());
+    const CommandLineRun::Result asked = commandLine.run(CommandLineRun::binary(), arguments, 30000);
+    QCOMPARE(asked.status, CommandLine::ExitUsageError);
+    QCOMPARE(asked.output, QString());
+    QCOMPARE(asked.errors, CommandLine::noWindowLine() + QLatin1Char('\n'));
+    QVERIFY2(QDir(config.path()).isEmpty(), "the command line wrote a setting");
+
+    const QString clip = work.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(VideoFixtures::makeAvi(clip));
+    const CommandLineRun::Result converted = commandLine.convert({QStringLiteral("--beside-source"), clip});
+    QCOMPARE(converted.status, CommandLine::ExitAllConverted);
+    QCOMPARE(converted.lines.size(), 1);
+    QVERIFY2(converted.lines[0].startsWith(QStringLiteral("converted\t") + clip), qPrintable(converted.lines[0]));
 }
 
 namespace {
