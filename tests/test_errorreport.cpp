@@ -4,6 +4,11 @@
 #include "common/ErrorReport.h"
 
 #include <QtTest>
+#include <array>
+#include <new>
+
+Q_DECLARE_METATYPE(Procedure)
+Q_DECLARE_METATYPE(IfTestFails)
 
 class TestErrorReport : public QObject {
     Q_OBJECT
@@ -15,8 +20,10 @@ private Q_SLOTS:
     void locationsInWords();
     void continuesAfterAFailedStep();
     void reportsTheLastNumberReached();
-    void failedConditionEntersItsBody();
-    void extraTextIsTakenAtTheMomentOfFailure();
+    void failedConditionGoesWhereTheCallerSays_data();
+    void failedConditionGoesWhereTheCallerSays();
+    void stepFailureCarriesItsPlaceAndExtraText();
+    void stepNumbersOfAProcedureAreDistinct();
     void applicationTitle_data();
     void applicationTitle();
 };
@@ -48,14 +55,12 @@ void TestErrorReport::composition()
     QFETCH(int, line);
     QFETCH(QString, extra);
     QFETCH(QString, expected);
-    QCOMPARE(composeErrorMessage(description, locationText(QStringLiteral("Form1"), QStringLiteral("Form_Load")), line, extra),
-             expected);
+    QCOMPARE(composeErrorMessage(description, procedureWords(Procedure::StartProgram), line, extra), expected);
 }
 
 void TestErrorReport::namesNoAddressAndNoProcedure()
 {
-    const QString message = composeErrorMessage(QStringLiteral("Overflow"),
-                                                locationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")), 112);
+    const QString message = composeErrorMessage(QStringLiteral("Overflow"), procedureWords(Procedure::StartConverting), 112);
     QVERIFY(!message.contains(QLatin1Char('@')));
     QVERIFY(!message.contains(QStringLiteral("http")));
     QVERIFY(!message.contains(QStringLiteral("_Click")));
@@ -64,50 +69,34 @@ void TestErrorReport::namesNoAddressAndNoProcedure()
 
 void TestErrorReport::locationsInWords_data()
 {
-    QTest::addColumn<QString>("module");
-    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<Procedure>("procedure");
     QTest::addColumn<QString>("words");
-    const auto row = [](const char* module, const char* procedure, const char* words) {
-        QTest::newRow(procedure) << QString::fromLatin1(module) << QString::fromLatin1(procedure) << QString::fromLatin1(words);
-    };
-    row("Form1", "Form_Load", "starting the program");
-    row("Form1", "PushButton1_Click", "Add AVI File(s)");
-    row("Form1", "PushButton2_Click", "Start Converting");
-    row("Form1", "PushButton3_Click", "Add All AVI File(s) In Folder");
-    row("Form1", "PushButton4_Click", "Help");
-    row("Form1", "PushButton5_Click", "choosing the output folder");
-    row("Form1", "PushButton7_Click", "Clear List");
-    row("Form1", "PushButton8_Click", "Load Sample/Example Files");
-    row("Form1", "ListView1_OLEDragDrop", "dropping files on the list");
-    row("Form1", "Option1_Click", "choosing where results go");
-    row("Form1", "Option2_Click", "choosing where results go");
-    row("Form1", "Text1_Change", "typing the output folder");
-    row("Form1", "Slider1_Change", "moving the quality slider");
-    row("AddFolder", "GetSubDirectories2016", "looking through the subfolders of a folder");
-    row("Video", "GetBitrateOfAVI", "reading the bitrate of a file");
-    row("Main", "Convert", "converting from the command line");
-    // A procedure of another module under the same name is not taken for the window's.
-    row("Video", "Form_Load", "Video.Form_Load");
+    QTest::newRow("starting") << Procedure::StartProgram << "starting the program";
+    QTest::newRow("a button's caption") << Procedure::StartConverting << "Start Converting";
+    QTest::newRow("the probe") << Procedure::ReadBitrate << "reading the bitrate of a file";
+    QTest::newRow("the command line") << Procedure::ConvertFromCommandLine << "converting from the command line";
+    // Both ways of choosing where results go are the same choice to the user.
+    QTest::newRow("save to folder") << Procedure::ChooseSaveToFolder << "choosing where results go";
+    QTest::newRow("save beside source") << Procedure::ChooseSaveBesideSource << "choosing where results go";
 }
 
 void TestErrorReport::locationsInWords()
 {
-    QFETCH(QString, module);
-    QFETCH(QString, procedure);
+    QFETCH(Procedure, procedure);
     QFETCH(QString, words);
-    QCOMPARE(locationText(module, procedure), words);
+    QCOMPARE(procedureWords(procedure), words);
 }
 
 void TestErrorReport::continuesAfterAFailedStep()
 {
     ScriptedDialogs dialogs;
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
+    ReportingProcedure procedure(Procedure::clearList);
     QStringList ran;
-    QVERIFY(!procedure.step(100, [&] {
+    QVERIFY(!procedure.step(Step{100}, [&]() -> Expected<void> {
         ran << QStringLiteral("first");
-        throw Failure::overflow();
+        return Failure::overflow();
     }));
-    QVERIFY(procedure.step(102, [&] { ran << QStringLiteral("second"); }));
+    QVERIFY(procedure.step(Step{102}, [&] { ran << QStringLiteral("second"); }));
     QCOMPARE(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     QCOMPARE(dialogs.errors().size(), 1);
     QVERIFY(dialogs.errors().first().startsWith(QStringLiteral("Overflow\r\n") + where(QStringLiteral("Clear List"), 100)
@@ -117,31 +106,61 @@ void TestErrorReport::continuesAfterAFailedStep()
 void TestErrorReport::reportsTheLastNumberReached()
 {
     ScriptedDialogs dialogs;
-    runUnguarded(locationText(QStringLiteral("Form1"), QStringLiteral("Slider1_Change")),
-                 [] { throw Failure(Failure::PathFileAccess, QStringLiteral("disk full")); });
-    QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY(dialogs.errors().first().contains(where(QStringLiteral("moving the quality slider"), 0) + QStringLiteral("\r\r")));
+    runUnguarded(Procedure::MoveQualitySlider,
+                 []() -> Expected<void> { return Failure(Failure::PathFileAccess, QStringLiteral("disk full")); });
+    // What escapes a statement is reported too, instead of reaching the event loop.
+    runUnguarded(Procedure::MoveQualitySlider, [] { throw std::bad_alloc(); });
+    QCOMPARE(dialogs.errors().size(), 2);
+    QVERIFY(dialogs.errors().at(0).startsWith(QStringLiteral("disk full\r\n")
+                                              + where(QStringLiteral("moving the quality slider"), 0)));
+    QVERIFY(dialogs.errors().at(1).startsWith(QStringLiteral("Out of memory\r\n")));
 }
 
-void TestErrorReport::failedConditionEntersItsBody()
+void TestErrorReport::failedConditionGoesWhereTheCallerSays_data()
 {
-    ScriptedDialogs dialogs;
-    ReportingProcedure procedure(QStringLiteral("in X "));
-    QVERIFY(procedure.condition(104, []() -> bool { throw Failure::typeMismatch(); }));
-    QVERIFY(!procedure.condition(106, [] { return false; }));
-    QCOMPARE(procedure.lastLine(), 106);
-    QCOMPARE(dialogs.errors().size(), 1);
+    QTest::addColumn<IfTestFails>("ifFails");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("goes inside") << IfTestFails::GoInside << true;
+    QTest::newRow("stays outside") << IfTestFails::StayOutside << false;
 }
 
-void TestErrorReport::extraTextIsTakenAtTheMomentOfFailure()
+void TestErrorReport::failedConditionGoesWhereTheCallerSays()
 {
+    QFETCH(IfTestFails, ifFails);
+    QFETCH(bool, inside);
     ScriptedDialogs dialogs;
-    ReportingProcedure procedure(locationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")));
-    QString kbps;
-    procedure.setExtraText([&] { return QStringLiteral("\r\nkbps: ") + kbps; });
-    kbps = QStringLiteral("40000 ");
-    procedure.step(132, [] { throw Failure::overflow(); });
-    QVERIFY(dialogs.errors().first().endsWith(kWhatToDo + QStringLiteral("\r\nkbps: 40000 ")));
+    ReportingProcedure procedure(Procedure::StartProgram);
+    const auto failing = []() -> Expected<bool> { return Failure::typeMismatch(); };
+    QCOMPARE(procedure.condition(Step{104}, failing, ifFails), inside);
+    // A test that works gives its own answer, whatever a failure would have given.
+    QVERIFY(!procedure.condition(
+        Step{106}, [] { return false; }, IfTestFails::GoInside));
+    QVERIFY(procedure.condition(
+        Step{108}, []() -> Expected<bool> { return true; }, IfTestFails::StayOutside));
+    QCOMPARE(procedure.lastStep(), Step{108});
+    QCOMPARE(dialogs.errors().size(), 1);
+    QVERIFY(dialogs.errors().first().contains(where(QStringLiteral("starting the program"), 104)));
+}
+
+void TestErrorReport::stepFailureCarriesItsPlaceAndExtraText()
+{
+    // A worker's failure reaches the window as a value and is shown there with its own procedure
+    // and step, whatever procedure the window was in.
+    ScriptedDialogs dialogs;
+    showErrorDialog(StepFailure{Failure::overflow(), Procedure::ReadBitrate, ReadBitrateSteps::TakeBitrate,
+                                QStringLiteral("\r\nkbps: 40000 ")});
+    QCOMPARE(dialogs.errors(),
+             QStringList{QStringLiteral("Overflow\r\n") + where(QStringLiteral("reading the bitrate of a file"), 132)
+                         + QStringLiteral("\r\r") + kWhatToDo + QStringLiteral("\r\nkbps: 40000 ")});
+}
+
+void TestErrorReport::stepNumbersOfAProcedureAreDistinct()
+{
+    // Every table is checked as it compiles; the check itself refuses a number given twice.
+    static_assert(stepsAreDistinct(std::array{Step{100}, Step{102}, Step{146}}));
+    static_assert(!stepsAreDistinct(std::array{Step{100}, Step{146}, Step{102}, Step{146}}));
+    QVERIFY(stepsAreDistinct(StartConvertingSteps::all));
+    QVERIFY(!stepsAreDistinct(std::array{StartConvertingSteps::ProveExistingResults, Step{146}}));
 }
 
 void TestErrorReport::applicationTitle_data()
