@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const QString converter = ConverterLocation::locate();
+    const QString converter = ConverterLocation::locate().valueOr({});
     QTemporaryDir folder;
     const QString plainFolder = folder.filePath(QStringLiteral("plain"));
     const QString newFolder = folder.filePath(QStringLiteral("playable"));
