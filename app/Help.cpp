@@ -13,8 +13,8 @@ void openHelpPage() { openHelpPageFrom(AppInfo::installFolder()); }
 
 void openHelpPageFrom(const QString& installFolder)
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton4_Click")));
-    procedure.step(100, [&] {
+    ReportingProcedure procedure(Procedure::OpenHelp);
+    procedure.step(OpenHelpSteps::OpenUserGuide, [&] {
         // Looked up by the name's bytes, which need not be UTF-8.
         const QString guide = AppInfo::userGuidePath(installFolder);
         if (Paths::fileExists(guide) && !Paths::folderExists(guide))

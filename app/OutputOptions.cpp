@@ -8,32 +8,33 @@
 
 namespace OutputOptions {
 
-void saveOptionStates(bool option1Chosen, bool option2Chosen)
+Expected<void> saveOptionStates(bool option1Chosen, bool option2Chosen)
 {
-    StoredChoices::SaveToFolder.store(option1Chosen);
-    StoredChoices::SaveBesideSource.store(option2Chosen);
+    const Expected<void> first = StoredChoices::SaveToFolder.store(option1Chosen);
+    const Expected<void> second = StoredChoices::SaveBesideSource.store(option2Chosen);
+    return first ? second : first;
 }
 
-void saveOutputFolderText(const QString& text) { StoredChoices::OutputFolder.store(text); }
+Expected<void> saveOutputFolderText(const QString& text) { return StoredChoices::OutputFolder.store(text); }
 
-void saveQuality(int percent) { StoredChoices::Quality.store(percent); }
+Expected<void> saveQuality(int percent) { return StoredChoices::Quality.store(percent); }
 
 void browseForOutputFolder(const std::function<void(const QString&)>& setFolderText)
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton5_Click")));
+    ReportingProcedure procedure(Procedure::ChooseOutputFolder);
     QString chosen;
-    procedure.step(100, [&] {
-        const QString remembered = StoredChoices::LastFolderDot.value();
+    procedure.step(ChooseOutputFolderSteps::AskForFolder, [&] {
+        const QString remembered = StoredChoices::LastFolderDot.storedText();
         chosen = FolderWalk::browseForFolder(QCoreApplication::translate("FolderWalk", "Please select folder:"), remembered);
     });
-    if (procedure.condition(102, [&] { return chosen.isEmpty(); }))
+    if (chosen.isEmpty())
         return;
-    procedure.step(104, [&] { StoredChoices::LastFolderDot.store(chosen); });
+    procedure.step(ChooseOutputFolderSteps::StoreChosenFolder, [&] { return StoredChoices::LastFolderDot.store(chosen); });
     // The root already ends in "/"; any other folder gets one.
-    if (procedure.condition(104, [&] { return !chosen.endsWith(QLatin1Char('/')); }))
-        procedure.step(106, [&] { setFolderText(chosen + QLatin1Char('/')); });
+    if (!chosen.endsWith(QLatin1Char('/')))
+        procedure.step(ChooseOutputFolderSteps::ShowFolderWithSeparator, [&] { setFolderText(chosen + QLatin1Char('/')); });
     else
-        procedure.step(108, [&] { setFolderText(chosen); });
+        procedure.step(ChooseOutputFolderSteps::ShowFolder, [&] { setFolderText(chosen); });
 }
 
 } // namespace OutputOptions

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <QString>
 #include <functional>
 
@@ -7,9 +9,10 @@
 namespace OutputOptions {
 
 // Both option keys, in this order, each with its own option's state.
-void saveOptionStates(bool option1Chosen, bool option2Chosen);
-void saveOutputFolderText(const QString& text);
-void saveQuality(int percent);
+// Both are stored even when the first cannot be; the first failure is given back.
+Expected<void> saveOptionStates(bool option1Chosen, bool option2Chosen);
+Expected<void> saveOutputFolderText(const QString& text);
+Expected<void> saveQuality(int percent);
 
 // The output folder browse button: opens the folder picker at "LastFolderDot" and hands the
 // chosen folder, with one trailing "/", to setFolderText. Cancel changes nothing.

@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const QString converter = ConverterLocation::locate();
+    const QString converter = ConverterLocation::locate().valueOr({});
     QTemporaryDir folder;
     const QString plainFolder = folder.filePath(QStringLiteral("plain"));
     const QString newFolder = folder.filePath(QStringLiteral("playable"));
@@ -92,7 +92,8 @@ int main(int argc, char* argv[])
         probe.start(converter, ConverterArguments::probe(converter, source).mid(1));
         probe.waitForFinished(-1);
         const qint32 bitrate =
-            ConversionRules::targetBitrate(qint32(ConverterReport::bitrateTextOf(probe.readAllStandardError()).toInt()), 100);
+            ConversionRules::targetBitrate(qint32(ConverterReport::bitrateTextOf(probe.readAllStandardError()).toInt()), 100)
+                .valueOr(0);
         if (bitrate < 1)
             qFatal("no bitrate for %s", qPrintable(source));
         const QString name = ConversionRules::mp4Name(source);

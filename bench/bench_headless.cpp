@@ -145,7 +145,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QString clipwend = QStringLiteral(CLIPWEND_BINARY);
-    const QString converter = ConverterLocation::locate();
+    const QString converter = ConverterLocation::locate().valueOr({});
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int cores = QThread::idealThreadCount();
 

@@ -30,7 +30,7 @@ int runCase(const QString& converter, long floodBytes)
     if (!temp.isValid())
         qFatal("no temporary folder");
     qputenv("TEMP", QFile::encodeName(temp.path()));
-    ConversionSetup setup{converter, WorkFolder::prepare()};
+    ConversionSetup setup{converter, WorkFolder::prepare().valueOr({})};
 
     // The fake converter's instructions are its "source".
     const QString source = temp.path() + QStringLiteral("/clip.avi");
@@ -44,7 +44,7 @@ int runCase(const QString& converter, long floodBytes)
     instructions.close();
 
     ConverterWait wait;
-    const qint32 bitrate = BitrateProbe::probe(source, setup, wait);
+    const qint32 bitrate = BitrateProbe::probe(source, setup, wait).bitrate;
     if (bitrate != kBitrate)
         qFatal("the probe read %d kb/s instead of %d", int(bitrate), kBitrate);
     std::printf("%ld\n", peakResidentKilobytes());

@@ -4,7 +4,6 @@
 #include "cli/StatusLine.h"
 #include "cli/TerminalOutput.h"
 #include "common/ErrorReport.h"
-#include "common/Failure.h"
 #include "convert/ConversionEngine.h"
 #include "convert/ConversionRules.h"
 #include "convert/ConversionSetup.h"
@@ -49,21 +48,20 @@ public:
     // still get their report lines, which say why.
     void prepare()
     {
-        try {
-            setup.converter = ConverterLocation::locate();
-        } catch (const Failure& failure) {
-            output.message(failure.description());
-        }
+        if (const Expected<QString> converter = ConverterLocation::locate())
+            setup.converter = *converter;
+        else
+            output.message(converter.failure().description());
         // A dry run neither makes the work folder nor sweeps it: its probes report into memory.
-        try {
-            if (options.dryRun) {
-                WorkFolder::check();
+        if (options.dryRun) {
+            if (const Expected<void> checked = WorkFolder::check())
                 setup.reportsInMemory = true;
-            } else {
-                setup.workFolder = WorkFolder::prepare();
-            }
-        } catch (const Failure& failure) {
-            output.message(failure.description());
+            else
+                output.message(checked.failure().description());
+        } else if (const Expected<QString> folder = WorkFolder::prepare()) {
+            setup.workFolder = *folder;
+        } else {
+            output.message(folder.failure().description());
         }
     }
 
@@ -81,8 +79,8 @@ public:
         hooks.quality = [this] { return qint32(options.quality); };
         // A failed step is said on standard error with the source it concerns, and the source's
         // line gives the reason.
-        hooks.failed = [this](int index, const QString& description) {
-            output.message(sources.at(index) + QStringLiteral(": ") + description);
+        hooks.failed = [this](int index, const StepFailure& failure) {
+            output.message(sources.at(index) + QStringLiteral(": ") + failure.failure.description());
         };
         hooks.finished = [this](int, const SourceResult& result) { output.reportLine(ConvertReport::reportLine(result)); };
         if (options.skipExisting)
@@ -96,7 +94,7 @@ public:
                 return OutputLayout::makeSubfolders(options.outputFolder, subfolders.value(index), &madeFolders);
             };
             hooks.checkOutput = [this](int index, const QString& outputPath) {
-                OutputLayout::checkOutput(options.outputFolder, subfolders.value(index), outputPath);
+                return OutputLayout::checkOutput(options.outputFolder, subfolders.value(index), outputPath);
             };
         }
         return hooks;
@@ -138,8 +136,7 @@ ConvertReport::Totals BatchConversion::run()
     state.prepare();
     {
         const QMutexLocker locker(&state.engineLock);
-        state.engine.emplace(state.setup, state.sources, state.outputs,
-                             locationText(QStringLiteral("Main"), QStringLiteral("Convert")), state.hooks());
+        state.engine.emplace(state.setup, state.sources, state.outputs, state.hooks());
     }
     ConversionEngine& engine = *state.engine;
     engine.setPlanOnly(state.options.dryRun);

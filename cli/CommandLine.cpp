@@ -1,6 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include "common/Failure.h"
 #include "common/NativeNames.h"
 #include "common/Paths.h"
 #include "common/Settings.h"
@@ -100,11 +99,8 @@ Defaults readDefaults()
     defaults.quality = StoredChoices::Quality.storedText();
     defaults.saveToFolder = StoredChoices::SaveToFolder.storedText();
     defaults.saveBesideSource = StoredChoices::SaveBesideSource.storedText();
-    try {
-        defaults.outputFolder = StoredChoices::OutputFolder.storedText();
-    } catch (const Failure&) {
-        // A default folder that cannot be told leaves the choice empty, and a conversion into it is refused.
-    }
+    // A default folder that cannot be told is empty, and a conversion into it is refused.
+    defaults.outputFolder = StoredChoices::OutputFolder.storedText();
     defaults.processorCores = QThread::idealThreadCount();
     return defaults;
 }

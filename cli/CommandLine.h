@@ -87,7 +87,7 @@ QStringList listedPaths(const QByteArray& list, bool nullSeparated);
 // the conversion into a usage error that names it.
 void readFilesFrom(Parsed& parsed);
 
-// argumentsOf, readDefaults, Parse, checkOutputFolder and readFilesFrom in one: what main() acts on.
+// argumentsOf, readDefaults, parse, checkOutputFolder and readFilesFrom in one: what main() acts on.
 Parsed fromProcess(int argc, const char* const argv[]);
 
 // The current folder, read as bytes so that a folder name that is not UTF-8 survives; empty when

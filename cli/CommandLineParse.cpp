@@ -2,7 +2,7 @@
 #include "cli/CommandLine.h"
 #include "cli/CommandLineOptions.h"
 
-#include "common/Failure.h"
+#include "common/Expected.h"
 #include "common/NativeNames.h"
 
 #include <optional>
@@ -67,17 +67,16 @@ QList<OptionUse> shortOptions(const QByteArray& argument, QString& error)
 std::optional<QString> resolveStoredSave(const Defaults& defaults, ConvertOptions& options)
 {
     const QString hint = QStringLiteral("; give --output-folder DIR or --beside-source");
-    bool option1 = false;
-    bool option2 = false;
-    try {
-        option1 = StoredChoices::SaveToFolder.read(defaults.saveToFolder);
-        option2 = StoredChoices::SaveBesideSource.read(defaults.saveBesideSource);
-    } catch (const Failure& failure) {
-        return QStringLiteral("the stored save choice cannot be read (") + failure.description() + QLatin1Char(')') + hint;
+    const Expected<bool> option1 = StoredChoices::SaveToFolder.read(defaults.saveToFolder);
+    const Expected<bool> option2 = StoredChoices::SaveBesideSource.read(defaults.saveBesideSource);
+    for (const Expected<bool>& stored : {option1, option2}) {
+        if (!stored)
+            return QStringLiteral("the stored save choice cannot be read (") + stored.failure().description() + QLatin1Char(')')
+                + hint;
     }
-    if (option2) {
+    if (*option2) {
         options.save = SaveChoice::BesideSource;
-    } else if (option1) {
+    } else if (*option1) {
         options.save = SaveChoice::OutputFolder;
         options.outputFolder = defaults.outputFolder;
     } else {
@@ -90,14 +89,10 @@ std::optional<QString> resolveStoredQuality(const Defaults& defaults, ConvertOpt
 {
     const QString problem = QStringLiteral("the stored quality ") + quoted(defaults.quality)
         + QStringLiteral(" is not a whole number from 1 to 100; give --quality PERCENT");
-    try {
-        const qint32 quality = StoredChoices::Quality.read(defaults.quality);
-        if (quality < 1 || quality > 100)
-            return problem;
-        options.quality = quality;
-    } catch (const Failure&) {
+    const Expected<qint32> quality = StoredChoices::Quality.read(defaults.quality);
+    if (!quality || *quality < 1 || *quality > 100)
         return problem;
-    }
+    options.quality = *quality;
     return std::nullopt;
 }
 

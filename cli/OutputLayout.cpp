@@ -38,18 +38,18 @@ QString cannotOpen(const QString& folder)
 
 // The output folder is the user's own choice, links and all; below it nothing is followed, so a
 // link someone else planted in a shared folder cannot lead the results elsewhere.
-UniqueFd openOutputFolder(const QString& folder)
+Expected<UniqueFd> openOutputFolder(const QString& folder)
 {
     UniqueFd opened(::open(Paths::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.isOpen())
-        throw Failure::fromErrno(
+        return Failure::fromErrno(
             errno, QCoreApplication::translate("OutputLayout", "The output folder %1 cannot be opened").arg(folder));
     return opened;
 }
 
 // The folder name in parent, never through a link or into anything but a folder; no descriptor
 // when nothing has that name.
-UniqueFd openBelow(int parent, const QByteArray& name, const QString& reached)
+Expected<UniqueFd> openBelow(int parent, const QByteArray& name, const QString& reached)
 {
     UniqueFd next(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const int error = errno;
@@ -57,10 +57,10 @@ UniqueFd openBelow(int parent, const QByteArray& name, const QString& reached)
         return next;
     struct stat entry {};
     if (::fstatat(parent, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
-        throw Failure(
+        return Failure(
             Failure::PathNotFound,
             QCoreApplication::translate("OutputLayout", "The folder %1 is a symbolic link, which is not followed.").arg(reached));
-    throw Failure::fromErrno(error, cannotOpen(reached));
+    return Failure::fromErrno(error, cannotOpen(reached));
 }
 
 } // namespace
@@ -83,19 +83,25 @@ QString below(const QString& folder, const QString& subfolder)
     return folder.endsWith(QLatin1Char('/')) ? folder + subfolder : folder + QLatin1Char('/') + subfolder;
 }
 
-UniqueFd makeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made)
+Expected<UniqueFd> makeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made)
 {
-    UniqueFd current = openOutputFolder(folder);
+    Expected<UniqueFd> opened = openOutputFolder(folder);
+    if (!opened)
+        return opened;
+    UniqueFd current = std::move(*opened);
     QString reached = folder;
     for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         reached = below(reached, part);
         const QByteArray name = Paths::nativePath(part);
         const bool madeNow = ::mkdirat(current.get(), name.constData(), 0777) == 0;
         if (!madeNow && errno != EEXIST)
-            throw Failure::fromErrno(errno, cannotMake(reached));
-        UniqueFd next = openBelow(current.get(), name, reached);
+            return Failure::fromErrno(errno, cannotMake(reached));
+        Expected<UniqueFd> below = openBelow(current.get(), name, reached);
+        if (!below)
+            return below;
+        UniqueFd next = std::move(*below);
         if (!next.isOpen())
-            throw Failure::fromErrno(ENOENT, cannotOpen(reached));
+            return Failure::fromErrno(ENOENT, cannotOpen(reached));
         if (madeNow && made)
             made->add(reached, next.get());
         current = std::move(next);
@@ -103,22 +109,27 @@ UniqueFd makeSubfolders(const QString& folder, const QString& subfolder, MadeFol
     return current;
 }
 
-void checkOutput(const QString& folder, const QString& subfolder, const QString& outputPath)
+Expected<void> checkOutput(const QString& folder, const QString& subfolder, const QString& outputPath)
 {
-    UniqueFd current = openOutputFolder(folder);
+    Expected<UniqueFd> opened = openOutputFolder(folder);
+    if (!opened)
+        return opened.failure();
+    UniqueFd current = std::move(*opened);
     QString reached = folder;
     for (const QString& part : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         reached = below(reached, part);
-        UniqueFd next = openBelow(current.get(), Paths::nativePath(part), reached);
-        if (!next.isOpen()) {
+        Expected<UniqueFd> next = openBelow(current.get(), Paths::nativePath(part), reached);
+        if (!next)
+            return next.failure();
+        if (!next->isOpen()) {
             // The run makes it here, and everything below it is new: only the making can fail.
             if (::faccessat(current.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-                throw Failure::fromErrno(errno, cannotMake(reached));
-            return;
+                return Failure::fromErrno(errno, cannotMake(reached));
+            return {};
         }
-        current = std::move(next);
+        current = std::move(*next);
     }
-    TemporaryOutput::checkWritable(outputPath, std::move(current));
+    return TemporaryOutput::checkWritable(outputPath, std::move(current));
 }
 
 void MadeFolders::add(const QString& path, int openFolder)

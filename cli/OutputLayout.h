@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "common/UniqueFd.h"
 
 #include <QMutex>
@@ -28,16 +29,16 @@ QString below(const QString& folder, const QString& subfolder);
 // once, with the mode a new folder gets (0777 less the umask), and returns the last one opened:
 // the result goes into that folder, whatever is renamed in its place later. A step that is a
 // symbolic link, or anything but a folder, is never followed, whoever put it there: that fails
-// (Failure naming the folder and the cause), as does a folder that cannot be made.
+// naming the folder and the cause, as does a folder that cannot be made.
 class MadeFolders;
-UniqueFd makeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made = nullptr);
+Expected<UniqueFd> makeSubfolders(const QString& folder, const QString& subfolder, MadeFolders* made = nullptr);
 
 // What a run that makes the subfolders and then writes outputPath into the last one would meet,
 // asked without making or writing anything (for a dry run): each folder that is there is opened
 // as makeSubfolders opens it, failing alike on a link or on anything but a folder; the first one
 // missing must be one that could be made there, and all below it would be new; when all are there,
 // the MP4 must be one that can be written into the last (TemporaryOutput::checkWritable).
-void checkOutput(const QString& folder, const QString& subfolder, const QString& outputPath);
+Expected<void> checkOutput(const QString& folder, const QString& subfolder, const QString& outputPath);
 
 // The folders a run has made, so that those left empty (their sources got no MP4 after all) go
 // again at its end. Safe to use from several threads.

@@ -43,7 +43,7 @@ ExpandedSources expandSources(const QStringList& paths, const FailureSink& onFai
 {
     CollectedRows rows;
     ExpandedSources expanded;
-    ReportingProcedure procedure(locationText(QStringLiteral("Main"), QStringLiteral("Convert")), onFailure);
+    ReportingProcedure procedure(Procedure::ConvertFromCommandLine, onFailure);
     const QString current = CommandLine::currentFolder();
     for (const QString& given : paths) {
         const QString path = CommandLine::absolutePath(given, current);

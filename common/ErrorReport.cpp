@@ -9,48 +9,33 @@
 #include <deque>
 #include <iterator>
 
-namespace {
-
-// What the user was doing when a reporting procedure failed, in the words of the window (a
-// button's caption) or of the work itself, so that a report says what went wrong without naming
-// the code. Every reporting procedure has its row here.
-struct ProcedureWords {
-    const char* module;
-    const char* procedure;
-    const char* words;
-};
-
-constexpr ProcedureWords kProcedureWords[] = {
-    {"Form1", "Form_Load", QT_TRANSLATE_NOOP("ErrorReport", "starting the program")},
-    {"Form1", "PushButton1_Click", QT_TRANSLATE_NOOP("ErrorReport", "Add AVI File(s)")},
-    {"Form1", "PushButton2_Click", QT_TRANSLATE_NOOP("ErrorReport", "Start Converting")},
-    {"Form1", "PushButton3_Click", QT_TRANSLATE_NOOP("ErrorReport", "Add All AVI File(s) In Folder")},
-    {"Form1", "PushButton4_Click", QT_TRANSLATE_NOOP("ErrorReport", "Help")},
-    {"Form1", "PushButton5_Click", QT_TRANSLATE_NOOP("ErrorReport", "choosing the output folder")},
-    {"Form1", "PushButton7_Click", QT_TRANSLATE_NOOP("ErrorReport", "Clear List")},
-    {"Form1", "PushButton8_Click", QT_TRANSLATE_NOOP("ErrorReport", "Load Sample/Example Files")},
-    {"Form1", "ListView1_OLEDragDrop", QT_TRANSLATE_NOOP("ErrorReport", "dropping files on the list")},
-    {"Form1", "Option1_Click", QT_TRANSLATE_NOOP("ErrorReport", "choosing where results go")},
-    {"Form1", "Option2_Click", QT_TRANSLATE_NOOP("ErrorReport", "choosing where results go")},
-    {"Form1", "Text1_Change", QT_TRANSLATE_NOOP("ErrorReport", "typing the output folder")},
-    {"Form1", "Slider1_Change", QT_TRANSLATE_NOOP("ErrorReport", "moving the quality slider")},
-    {"Form1", "CheckBox1_Click", QT_TRANSLATE_NOOP("ErrorReport", "Skip files already converted")},
-    {"Form1", "SpinBox1_Change", QT_TRANSLATE_NOOP("ErrorReport", "choosing how many files are converted at once")},
-    {"AddFolder", "GetSubDirectories2016", QT_TRANSLATE_NOOP("ErrorReport", "looking through the subfolders of a folder")},
-    {"Video", "GetBitrateOfAVI", QT_TRANSLATE_NOOP("ErrorReport", "reading the bitrate of a file")},
-    {"Main", "Convert", QT_TRANSLATE_NOOP("ErrorReport", "converting from the command line")},
-};
-
-} // namespace
-
-QString locationText(const QString& module, const QString& procedure)
+QString procedureWords(Procedure procedure)
 {
-    for (const ProcedureWords& row : kProcedureWords) {
-        if (module == QLatin1String(row.module) && procedure == QLatin1String(row.procedure))
-            return QCoreApplication::translate("ErrorReport", row.words);
+    // Words a user reads, never names of the code; the two ways of choosing where results go
+    // read alike.
+    switch (procedure) {
+    case Procedure::StartProgram: return QCoreApplication::translate("ErrorReport", "starting the program");
+    case Procedure::AddFiles: return QCoreApplication::translate("ErrorReport", "Add AVI File(s)");
+    case Procedure::StartConverting: return QCoreApplication::translate("ErrorReport", "Start Converting");
+    case Procedure::AddFolder: return QCoreApplication::translate("ErrorReport", "Add All AVI File(s) In Folder");
+    case Procedure::OpenHelp: return QCoreApplication::translate("ErrorReport", "Help");
+    case Procedure::ChooseOutputFolder: return QCoreApplication::translate("ErrorReport", "choosing the output folder");
+    case Procedure::ClearList: return QCoreApplication::translate("ErrorReport", "Clear List");
+    case Procedure::LoadSamples: return QCoreApplication::translate("ErrorReport", "Load Sample/Example Files");
+    case Procedure::DropFiles: return QCoreApplication::translate("ErrorReport", "dropping files on the list");
+    case Procedure::ChooseSaveToFolder:
+    case Procedure::ChooseSaveBesideSource: return QCoreApplication::translate("ErrorReport", "choosing where results go");
+    case Procedure::TypeOutputFolder: return QCoreApplication::translate("ErrorReport", "typing the output folder");
+    case Procedure::MoveQualitySlider: return QCoreApplication::translate("ErrorReport", "moving the quality slider");
+    case Procedure::ChooseSkipConverted: return QCoreApplication::translate("ErrorReport", "Skip files already converted");
+    case Procedure::ChooseFilesAtOnce:
+        return QCoreApplication::translate("ErrorReport", "choosing how many files are converted at once");
+    case Procedure::LookThroughSubfolders:
+        return QCoreApplication::translate("ErrorReport", "looking through the subfolders of a folder");
+    case Procedure::ReadBitrate: return QCoreApplication::translate("ErrorReport", "reading the bitrate of a file");
+    case Procedure::ConvertFromCommandLine: return QCoreApplication::translate("ErrorReport", "converting from the command line");
     }
-    // A procedure missing from the table: its name is still better than no place at all.
-    return module + QLatin1Char('.') + procedure;
+    return {};
 }
 
 QString composeErrorMessage(const QString& description, const QString& location, int line, const QString& extra)
@@ -99,11 +84,16 @@ void showErrorDialog(const QString& description, const QString& location, int li
         showOneAtATime(text);
 }
 
+void showErrorDialog(const StepFailure& failure)
+{
+    showErrorDialog(failure.failure.description(), procedureWords(failure.procedure), failure.step.number, failure.extra);
+}
+
 void ReportingProcedure::report(const QString& description)
 {
     if (m_sink) {
         m_sink(description);
         return;
     }
-    showErrorDialog(description, m_location, m_line, m_extra ? m_extra() : QString());
+    showErrorDialog(description, procedureWords(m_procedure), m_step.number);
 }

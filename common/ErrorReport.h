@@ -1,16 +1,20 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "common/Failure.h"
+#include "common/ProcedureSteps.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <new>
+#include <type_traits>
 #include <utility>
 
-// Where a failure happened, as the error dialog names it: what the user was doing, in words
-// ("Start Converting", "reading the bitrate of a file"), for the procedure of that module.
-QString locationText(const QString& module, const QString& procedure);
+// What the user was doing, in the words the error dialog names it with: a button's caption
+// ("Start Converting") or the work itself ("reading the bitrate of a file").
+QString procedureWords(Procedure procedure);
 
 // The error dialog's text: description, CR LF, "Where: " with the program, its version, the
 // location and "step " with the number, CR CR, what to do, then any extra text.
@@ -21,33 +25,50 @@ QString composeErrorMessage(const QString& description, const QString& location,
 // thread, and the worker goes on at once.
 void showErrorDialog(const QString& description, const QString& location, int line, const QString& extra = {});
 
+// A failure at a numbered step of a procedure, as a worker hands it to the window's edge.
+struct StepFailure {
+    Failure failure;
+    Procedure procedure;
+    Step step;
+    // Added after what to do (the probe names the source and the bitrate text read so far).
+    QString extra = {};
+};
+
+// The error dialog for failure, as showErrorDialog shows it.
+void showErrorDialog(const StepFailure& failure);
+
 // Where a failure of a numbered step goes instead of the error dialog: converting without a
 // window keeps it with the source it concerns.
 using FailureSink = std::function<void(const QString& description)>;
 
-// The report-and-continue rule of a user-facing procedure. Each numbered statement runs through
-// step(); a failure in it is reported with the procedure's location and that number, and the
-// procedure goes on with its next statement. Numbers are counted from 100 in steps of 2.
+// What a numbered condition whose test failed does: the procedures' rule goes on with the first
+// statement inside it; where that would act on what could not be tested, it stays outside.
+enum class IfTestFails { GoInside, StayOutside };
+
+// The report-and-continue rule of a user-facing procedure at the window's edge. Each numbered
+// statement runs through step(); a failure in it is reported with the procedure and that step,
+// and the procedure goes on with its next statement.
 class ReportingProcedure {
 public:
     // Failures are shown in the error dialog, or handed to sink when one is given.
-    explicit ReportingProcedure(QString location, FailureSink sink = {})
-        : m_location(std::move(location)), m_sink(std::move(sink))
-    {}
+    explicit ReportingProcedure(Procedure procedure, FailureSink sink = {}) : m_procedure(procedure), m_sink(std::move(sink)) {}
 
-    // Text added after what to do, computed when a failure is reported.
-    void setExtraText(std::function<QString()> extra) { m_extra = std::move(extra); }
-
-    // Runs one numbered statement. Returns false when it failed (and was reported).
+    // Runs one numbered statement: it returns nothing, or an Expected whose failure is reported.
+    // Returns false when it failed (and was reported).
     template <typename Statement>
-    bool step(int line, Statement&& statement)
+    bool step(Step step, Statement&& statement)
     {
-        m_line = line;
+        m_step = step;
         try {
-            std::forward<Statement>(statement)();
-            return true;
-        } catch (const Failure& failure) {
-            report(failure.description());
+            if constexpr (std::is_void_v<std::invoke_result_t<Statement>>) {
+                std::forward<Statement>(statement)();
+                return true;
+            } else {
+                const auto result = std::forward<Statement>(statement)();
+                if (result)
+                    return true;
+                report(result.failure().description());
+            }
         } catch (const std::bad_alloc&) {
             report(QCoreApplication::translate("Failure", "Out of memory"));
         } catch (const std::exception& error) {
@@ -56,33 +77,61 @@ public:
         return false;
     }
 
-    // Evaluates a numbered condition. A failed test is reported and counts as true, since the
-    // procedure then goes on with the first statement inside the condition.
+    // Evaluates a numbered condition: test returns a bool, or an Expected<bool> whose failure is
+    // reported. What a failed test gives is the caller's explicit choice.
     template <typename Test>
-    bool condition(int line, Test&& test)
+    bool condition(Step step, Test&& test, IfTestFails ifFails)
     {
-        bool result = true;
-        step(line, [&] { result = std::forward<Test>(test)(); });
+        bool result = ifFails == IfTestFails::GoInside;
+        this->step(step, [&]() -> Expected<void> {
+            auto tested = std::forward<Test>(test)();
+            if constexpr (std::is_same_v<decltype(tested), bool>) {
+                result = tested;
+            } else {
+                if (!tested)
+                    return tested.failure();
+                result = *tested;
+            }
+            return {};
+        });
         return result;
     }
 
-    int lastLine() const { return m_line; }
-    const QString& location() const { return m_location; }
+    // The run's procedure still numbers its statements in place; its failed tests go inside.
+    template <typename Statement>
+    bool step(int number, Statement&& statement)
+    {
+        return step(Step{number}, std::forward<Statement>(statement));
+    }
+    template <typename Test>
+    bool condition(int number, Test&& test)
+    {
+        return condition(Step{number}, std::forward<Test>(test), IfTestFails::GoInside);
+    }
+
+    // Reports failure at step, as a failed statement there would.
+    void report(Step step, const Failure& failure)
+    {
+        m_step = step;
+        report(failure.description());
+    }
+
+    Step lastStep() const { return m_step; }
+    Procedure procedure() const { return m_procedure; }
 
 private:
     void report(const QString& description);
 
-    QString m_location;
+    Procedure m_procedure;
     FailureSink m_sink;
-    std::function<QString()> m_extra;
-    int m_line = 0;
+    Step m_step = kNoStep;
 };
 
 // For event procedures without a handler of their own that are reached straight from the event
-// loop: a failure is reported with their location and line 0 instead of escaping into Qt.
+// loop: a failure is reported with their procedure and step 0 instead of escaping into Qt.
 template <typename Body>
-void runUnguarded(const QString& location, Body&& body)
+void runUnguarded(Procedure procedure, Body&& body)
 {
-    ReportingProcedure procedure(location);
-    procedure.step(0, std::forward<Body>(body));
+    ReportingProcedure reporting(procedure);
+    reporting.step(kNoStep, std::forward<Body>(body));
 }

@@ -4,10 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-Failure::Failure(int number, QString description)
-    : m_number(number), m_description(std::move(description)), m_utf8(m_description.toUtf8())
-{}
-
 Failure Failure::overflow() { return {Overflow, QCoreApplication::translate("Failure", "Overflow")}; }
 Failure Failure::typeMismatch() { return {TypeMismatch, QCoreApplication::translate("Failure", "Type mismatch")}; }
 Failure Failure::invalidPropertyValue()

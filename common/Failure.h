@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <exception>
 
-// A failed statement. Procedures that report failures catch it, show the error dialog with the
-// description, and carry on with their next step; the number lets a handler single out one kind.
-class Failure : public std::exception {
+// Why something failed, as a value the routine that failed returns (see Expected) and its caller
+// passes on or reports. The number lets a caller single out one kind.
+class Failure {
 public:
     // The runtime's error numbers that the program raises or looks for.
     enum Number : int {
@@ -19,11 +18,10 @@ public:
         InvalidPropertyValue = 380,
     };
 
-    Failure(int number, QString description);
+    Failure(int number, QString description) : m_number(number), m_description(std::move(description)) {}
 
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
 
     static Failure overflow();
     static Failure typeMismatch();
@@ -35,5 +33,4 @@ public:
 private:
     int m_number;
     QString m_description;
-    QByteArray m_utf8;
 };

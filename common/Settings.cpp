@@ -23,7 +23,7 @@ QString readSetting(const QString& key, const QString& defaultValue)
     return value.isValid() ? value.toString() : defaultValue;
 }
 
-void saveSetting(const QString& key, const QString& value)
+Expected<void> saveSetting(const QString& key, const QString& value)
 {
     QSettings store = openStore();
     store.setValue(key, value);
@@ -36,16 +36,16 @@ void saveSetting(const QString& key, const QString& value)
     const std::lock_guard<std::mutex> guard(mutex);
     if (store.status() == QSettings::NoError) {
         refusing.remove(store.fileName());
-        return;
+        return {};
     }
     if (refusing.contains(store.fileName()))
-        return;
+        return {};
     refusing.insert(store.fileName());
-    throw Failure(Failure::PathFileAccess,
-                  QCoreApplication::translate("Settings",
-                                              "Could not write the setting \"%1\" to %2, so your choices are not kept for "
-                                              "the next start. Settings that cannot be written later are not reported again.")
-                      .arg(key, store.fileName()));
+    return Failure(Failure::PathFileAccess,
+                   QCoreApplication::translate("Settings",
+                                               "Could not write the setting \"%1\" to %2, so your choices are not kept for "
+                                               "the next start. Settings that cannot be written later are not reported again.")
+                       .arg(key, store.fileName()));
 }
 
 QString settingsFilePath() { return openStore().fileName(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <QString>
 
 // The per-user settings store: texts under the application "Veltrane", section "Clipwend", in
@@ -24,10 +26,10 @@ inline constexpr char WindowGeometry[] = "WindowGeometry";
 // The stored text, or defaultValue when the key is absent. Never fails for an absent key.
 QString readSetting(const QString& key, const QString& defaultValue);
 
-// Creates or overwrites the value and puts it on disk at once; throws Failure when the store
-// cannot be written, so the procedure that wrote reports it. Once that was said, the store's
+// Creates or overwrites the value and puts it on disk at once; fails when the store cannot be
+// written, so the procedure that wrote reports it. Once that was said, the store's
 // later failures pass without a word until a write works again.
-void saveSetting(const QString& key, const QString& value);
+Expected<void> saveSetting(const QString& key, const QString& value);
 
 // The file the store lives in.
 QString settingsFilePath();

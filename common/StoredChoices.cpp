@@ -8,7 +8,7 @@
 namespace StoredChoices {
 namespace {
 
-QString asIs(const QString& text) { return text; }
+Expected<QString> asIs(const QString& text) { return text; }
 QString numberText(qint32 value) { return QString::number(value); }
 QString textAsIs(QString text) { return text; }
 QString noText() { return {}; }
@@ -25,8 +25,13 @@ const StoredChoice<QString> OutputFolder{SettingKeys::OutputFolder, Paths::defau
 // As many as `clipwend --convert` converts by default: one per processor core.
 const StoredChoice<qint32> FilesAtOnce{SettingKeys::FilesAtOnce,
                                        [] { return QString::number(qMax(1, QThread::idealThreadCount())); },
-                                       [](const QString& text) { return qBound(1, TextNumbers::toInt32(text), 64); }, numberText,
-                                       StoredChoice<qint32>::Unreadable::Default};
+                                       [](const QString& text) -> Expected<qint32> {
+                                           const Expected<qint32> number = TextNumbers::toInt32(text);
+                                           if (!number)
+                                               return number;
+                                           return qBound(1, *number, 64);
+                                       },
+                                       numberText, StoredChoice<qint32>::Unreadable::Default};
 const StoredChoice<bool> SkipConverted{SettingKeys::SkipConverted, [] { return QStringLiteral("0"); }, TextNumbers::toBool,
                                        TextNumbers::boolText, StoredChoice<bool>::Unreadable::Default};
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Failure.h"
+#include "common/Expected.h"
 #include "common/Settings.h"
 
 #include <QString>
@@ -16,23 +16,21 @@ struct StoredChoice {
 
     const char* key;
     QString (*defaultText)();
-    T (*read)(const QString& text);
+    Expected<T> (*read)(const QString& text);
     QString (*write)(T value);
     Unreadable unreadable = Unreadable::Fails;
 
+    // What is stored, or the default text; for a text choice, its value.
     QString storedText() const { return readSetting(QString::fromLatin1(key), defaultText()); }
-    T value() const
+    Expected<T> value() const
     {
-        if (unreadable == Unreadable::Fails)
-            return read(storedText());
-        try {
-            return read(storedText());
-        } catch (const Failure&) {
-            return read(defaultText());
-        }
+        Expected<T> stored = read(storedText());
+        if (stored || unreadable == Unreadable::Fails)
+            return stored;
+        return read(defaultText());
     }
     // Fails as saveSetting does when the store cannot be written.
-    void store(T value) const { saveSetting(QString::fromLatin1(key), write(value)); }
+    Expected<void> store(T value) const { return saveSetting(QString::fromLatin1(key), write(value)); }
 };
 
 // Every stored choice, as the window, the command line and the samples read and write it: one

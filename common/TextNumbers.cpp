@@ -1,7 +1,5 @@
 #include "common/TextNumbers.h"
 
-#include "common/Failure.h"
-
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -25,11 +23,11 @@ bool parseNumber(const QString& text, double* out)
 }
 
 template <typename Int>
-Int roundToInt(double value)
+Expected<Int> roundToInt(double value)
 {
     const double rounded = std::nearbyint(value); // default rounding mode: halves to even
     if (!(rounded >= double(std::numeric_limits<Int>::min()) && rounded <= double(std::numeric_limits<Int>::max())))
-        throw Failure::overflow();
+        return Failure::overflow();
     return static_cast<Int>(rounded);
 }
 
@@ -37,25 +35,35 @@ Int roundToInt(double value)
 
 bool isNumeric(const QString& text) { return parseNumber(text, nullptr); }
 
-double toDouble(const QString& text)
+Expected<double> toDouble(const QString& text)
 {
     double value = 0;
     if (!parseNumber(text, &value))
-        throw Failure::typeMismatch();
+        return Failure::typeMismatch();
     return value;
 }
 
-qint32 toInt32(double value) { return roundToInt<qint32>(value); }
-qint32 toInt32(const QString& text) { return toInt32(toDouble(text)); }
+Expected<qint32> toInt32(double value) { return roundToInt<qint32>(value); }
 
-bool toBool(const QString& text)
+Expected<qint32> toInt32(const QString& text)
+{
+    const Expected<double> number = toDouble(text);
+    if (!number)
+        return number.failure();
+    return toInt32(*number);
+}
+
+Expected<bool> toBool(const QString& text)
 {
     const QString word = text.trimmed();
     if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
     if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
-    return toDouble(text) != 0.0;
+    const Expected<double> number = toDouble(text);
+    if (!number)
+        return number.failure();
+    return *number != 0.0;
 }
 
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -11,16 +13,16 @@ namespace TextNumbers {
 // True when text reads as a number under the rules above.
 bool isNumeric(const QString& text);
 
-// The number in text; throws Failure (Type mismatch) when it is not one.
-double toDouble(const QString& text);
+// The number in text; fails with Type mismatch when it is not one.
+Expected<double> toDouble(const QString& text);
 
-// Rounds halves to even; throws Failure (Overflow) outside the target's range.
-qint32 toInt32(double value);
+// Rounds halves to even; fails with Overflow outside the target's range.
+Expected<qint32> toInt32(double value);
 
-qint32 toInt32(const QString& text);
+Expected<qint32> toInt32(const QString& text);
 
 // "True"/"False" in any letter case, or a number (0 is false); else Type mismatch.
-bool toBool(const QString& text);
+Expected<bool> toBool(const QString& text);
 
 // How a truth value is stored: "True" or "False".
 QString boolText(bool value);

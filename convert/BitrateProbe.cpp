@@ -1,7 +1,5 @@
 #include "convert/BitrateProbe.h"
 
-#include "common/ErrorReport.h"
-#include "common/Failure.h"
 #include "common/TextNumbers.h"
 #include "convert/ChildProcess.h"
 #include "convert/ConversionSetup.h"
@@ -15,83 +13,71 @@
 
 namespace BitrateProbe {
 
-qint32 probe(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source,
-             ProbeOutcome* outcome, const FailureSink& sink)
+ProbeOutcome probe(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source)
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")), sink);
-    QString extracted;
-    procedure.setExtraText([&] { return QStringLiteral("\r\n\r\nf: ") + sourcePath + QStringLiteral("\r\nkbps: ") + extracted; });
-
-    std::optional<OpenedSource> ownSource;
-    QStringList arguments;
-    std::optional<ReportFile> report;
-    qint32 result = 0;
+    ProbeOutcome outcome;
+    const auto failedAt = [&](Step step, const Failure& failure) {
+        outcome.failures.append(
+            {failure, Procedure::ReadBitrate, step,
+             QStringLiteral("\r\n\r\nf: ") + sourcePath + QStringLiteral("\r\nkbps: ") + outcome.bitrateText});
+    };
 
     // The converter gets the open file, never the name: only a regular file can be opened here, so
     // a FIFO or device cannot stall the run, and the encode later reads the same file.
-    procedure.step(100, [&] {
-        if (!source)
-            source = &ownSource.emplace(sourcePath);
-    });
-    procedure.step(102, [&] { arguments = ConverterArguments::probe(setup.converter, ChildProcess::inputPath()); });
+    std::optional<OpenedSource> ownSource;
+    if (!source)
+        source = &ownSource.emplace(sourcePath);
+    if (!setup.hasReports())
+        return outcome;
     // Each probe has a report of its own, so probes of other windows or processes sharing the work
     // folder never read or remove it. One that cannot be created is a failure of the run, not of
-    // the source; it is shown once per run.
-    procedure.step(104, [&] {
-        if (!setup.hasReports())
-            return;
-        try {
-            if (setup.reportsInMemory)
-                report.emplace(ReportFile::InMemory(), QStringLiteral("probe"));
-            else
-                report.emplace(setup.workFolder, QStringLiteral("probe"));
-        } catch (const Failure& failure) {
-            if (outcome)
-                outcome->reportFailure = failure.description();
-            if (setup.firstReportFailure())
-                throw;
-        }
-    });
-    if (report && setup.converter.isEmpty()) {
-        // Its absence was reported where the run looked for it.
-        if (outcome)
-            outcome->converterFailure = QCoreApplication::translate("ConversionReasons", "No converter was found.");
-    } else if (report) {
-        // The probe always ends with an exit code (no output file is named), so only a converter
-        // that did not start, could not load (126, 127) or was killed says the converter is broken.
-        procedure.step(106, [&] {
-            if (!source || !source->isOpen())
-                return;
-            ConverterExit exit;
-            wait.probe({arguments, report->descriptor(), source->descriptor(), -1, &exit});
-            // A probe ended by the run's stop says nothing about the converter.
-            if (setup.stopRequested())
-                return;
-            const QString broken = ConverterReport::brokenConverterReason(exit, report->tail());
-            if (broken.isEmpty())
-                return;
-            if (outcome)
-                outcome->converterFailure = broken;
-            if (setup.firstConverterFailure())
-                throw Failure(Failure::PathFileAccess, broken);
-        });
-        procedure.step(116, [&] {
-            const ConverterReport::ProbeReading reading = report->probeReading();
-            extracted = reading.bitrateText;
-            if (outcome) {
-                outcome->bitrateText = reading.bitrateText;
-                outcome->durationUs = reading.durationUs;
-                outcome->recorded = reading.recorded;
-                outcome->audio = reading.audio;
-            }
-        });
-        procedure.step(128, [&] { report->remove(); });
+    // the source; it is told once per run.
+    Expected<ReportFile> report = setup.reportsInMemory ? ReportFile::createInMemory(QStringLiteral("probe"))
+                                                        : ReportFile::create(setup.workFolder, QStringLiteral("probe"));
+    if (!report) {
+        outcome.reportFailure = report.failure().description();
+        if (setup.firstReportFailure())
+            failedAt(ReadBitrateSteps::CreateReport, report.failure());
+        return outcome;
     }
-    if (procedure.condition(130, [&] { return TextNumbers::isNumeric(extracted); }))
-        procedure.step(132, [&] { result = TextNumbers::toInt32(extracted); });
-    else
-        procedure.step(136, [&] { result = 0; });
-    return result;
+    // Its absence was told where the run looked for it.
+    if (setup.converter.isEmpty()) {
+        outcome.converterFailure = QCoreApplication::translate("ConversionReasons", "No converter was found.");
+        return outcome;
+    }
+    if (source->isOpen()) {
+        ConverterExit exit;
+        wait.probe({ConverterArguments::probe(setup.converter, ChildProcess::inputPath()), report->descriptor(),
+                    source->descriptor(), -1, &exit});
+        // The probe always ends with an exit code (no output file is named), so only a converter
+        // that did not start, could not load (126, 127) or was killed says the converter is
+        // broken; a probe ended by the run's stop says nothing about it.
+        if (!setup.stopRequested()) {
+            const QString broken = ConverterReport::brokenConverterReason(exit, report->tail().valueOr({}));
+            if (!broken.isEmpty()) {
+                outcome.converterFailure = broken;
+                if (setup.firstConverterFailure())
+                    failedAt(ReadBitrateSteps::RunConverter, Failure(Failure::PathFileAccess, broken));
+            }
+        }
+    }
+    if (const Expected<ConverterReport::ProbeReading> reading = report->probeReading()) {
+        outcome.bitrateText = reading->bitrateText;
+        outcome.durationUs = reading->durationUs;
+        outcome.recorded = reading->recorded;
+        outcome.audio = reading->audio;
+    } else {
+        failedAt(ReadBitrateSteps::ReadReport, reading.failure());
+    }
+    report->remove();
+    if (TextNumbers::isNumeric(outcome.bitrateText)) {
+        const Expected<qint32> bitrate = TextNumbers::toInt32(outcome.bitrateText);
+        if (bitrate)
+            outcome.bitrate = *bitrate;
+        else
+            failedAt(ReadBitrateSteps::TakeBitrate, bitrate.failure());
+    }
+    return outcome;
 }
 
 } // namespace BitrateProbe

@@ -17,8 +17,10 @@ class OpenedSource;
 // picked out of that report.
 namespace BitrateProbe {
 
-// What one probe learnt besides the bitrate.
+// What one probe learnt.
 struct ProbeOutcome {
+    // The source's bitrate in kilobits per second; 0 when it cannot be read.
+    qint32 bitrate = 0;
     // Why this probe's report could not be created ("No space left on device"): the source was
     // not looked at, so a bitrate of 0 says nothing about it.
     QString reportFailure;
@@ -33,13 +35,15 @@ struct ProbeOutcome {
     std::optional<QDateTime> recorded;
     // The source's audio tracks in its order.
     QList<SourceAudio> audio;
+    // What the user is to be told, in the order it happened: each failure at its step of reading
+    // the bitrate, followed by the source and the bitrate text read until then. A report or a
+    // converter that fails the whole run is told by the run's first probe only.
+    QList<StepFailure> failures;
 };
 
-// The source's bitrate in kilobits per second, 0 when it cannot be read. The converter reads the
-// source through source when one is given (see OpenedSource); otherwise the probe opens the path
-// itself. Failures are reported with the error dialog (naming the source and the text read so
-// far), or handed to sink when one is given, and the probe goes on.
-qint32 probe(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source = nullptr,
-             ProbeOutcome* outcome = nullptr, const FailureSink& sink = {});
+// Probes the source. The converter reads it through source when one is given (see OpenedSource);
+// otherwise the probe opens the path itself. A step that fails leaves what it should have found
+// empty, and the probe goes on with the next.
+ProbeOutcome probe(const QString& sourcePath, ConversionSetup& setup, ConverterWait& wait, const OpenedSource* source = nullptr);
 
 } // namespace BitrateProbe

@@ -12,12 +12,10 @@
 #include <algorithm>
 #include <memory>
 
-ConversionEngine::ConversionEngine(ConversionSetup& setup, QStringList sources, QStringList outputs, QString procedureLocation,
-                                   Hooks hooks)
+ConversionEngine::ConversionEngine(ConversionSetup& setup, QStringList sources, QStringList outputs, Hooks hooks)
     : m_setup(setup),
       m_sources(std::move(sources)),
       m_outputs(std::move(outputs)),
-      m_location(std::move(procedureLocation)),
       m_hooks(std::move(hooks)),
       m_declared(m_sources),
       m_results(size_t(m_sources.size()))
@@ -52,21 +50,23 @@ bool ConversionEngine::stopAndWait(int waitMs)
 void ConversionEngine::work()
 {
     int index = 0;
-    // A failed step of this worker is reported where the caller wants it, else in the error
-    // dialog, which the window shows from its own thread.
-    FailureSink sink;
-    if (m_hooks.failed)
-        sink = [&](const QString& description) { m_hooks.failed(index, description); };
-    ReportingProcedure procedure(m_location, sink);
+    // A failure this worker meets goes where the caller wants it, else to the error dialog, which
+    // the window shows from its own thread.
+    const auto failed = [&](const StepFailure& failure) {
+        if (m_hooks.failed)
+            m_hooks.failed(index, failure);
+        else
+            showErrorDialog(failure);
+    };
     ConverterWait wait(&m_converters);
-    SourceConverter converter(m_setup, wait, procedure, sink);
+    SourceConverter converter(m_setup, wait, failed);
     converter.setPlanOnly(m_planOnly);
     converter.setEncodeStarting(
         [&](const QString& progressPath, std::optional<qint64> durationUs) { begin(index, progressPath, durationUs); });
     if (m_hooks.prepareOutput)
         converter.setOutputPreparing([&](const QString& outputPath) { return m_hooks.prepareOutput(index, outputPath); });
     if (m_hooks.checkOutput)
-        converter.setOutputChecking([&](const QString& outputPath) { m_hooks.checkOutput(index, outputPath); });
+        converter.setOutputChecking([&](const QString& outputPath) { return m_hooks.checkOutput(index, outputPath); });
     const std::function<qint32()> quality = m_hooks.quality ? m_hooks.quality : [] { return qint32(100); };
     for (;;) {
         index = m_next.fetch_add(1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ErrorReport.h"
 #include "common/UniqueFd.h"
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterWait.h"
@@ -31,20 +32,19 @@ public:
         // nothing to convert it.
         std::function<std::optional<SourceResult>(int index)> leftAlone;
         // Makes the output's folder and returns it opened (SourceConverter::OutputPreparing).
-        std::function<UniqueFd(int index, const QString& outputPath)> prepareOutput;
+        std::function<Expected<UniqueFd>(int index, const QString& outputPath)> prepareOutput;
         // Checks in a dry run what preparing the output would meet (SourceConverter::OutputChecking).
-        std::function<void(int index, const QString& outputPath)> checkOutput;
-        // Takes a failed step's description instead of the error dialog, which then shows it.
-        std::function<void(int index, const QString& description)> failed;
+        std::function<Expected<void>(int index, const QString& outputPath)> checkOutput;
+        // Takes a failure the user is to be told of instead of the error dialog, which then shows it.
+        std::function<void(int index, const StepFailure& failure)> failed;
         // Told as a source is taken up and once its result is final, in no particular order
         // between workers.
         std::function<void(int index)> started;
         std::function<void(int index, const SourceResult& result)> finished;
     };
 
-    // outputs: the MP4 of each source, by index. procedureLocation: where a failed step happened,
-    // as its report names it.
-    ConversionEngine(ConversionSetup& setup, QStringList sources, QStringList outputs, QString procedureLocation, Hooks hooks);
+    // outputs: the MP4 of each source, by index.
+    ConversionEngine(ConversionSetup& setup, QStringList sources, QStringList outputs, Hooks hooks);
     ~ConversionEngine();
     ConversionEngine(const ConversionEngine&) = delete;
     ConversionEngine& operator=(const ConversionEngine&) = delete;
@@ -93,7 +93,6 @@ private:
     ConversionSetup& m_setup;
     const QStringList m_sources;
     const QStringList m_outputs;
-    const QString m_location;
     const Hooks m_hooks;
     bool m_planOnly = false;
     std::function<void(const QString&)> m_runMessage;

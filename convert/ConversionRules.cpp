@@ -12,7 +12,7 @@ namespace {
 const QString kTwoLineEnds = QStringLiteral("\r\n\r\n");
 } // namespace
 
-qint32 targetBitrate(qint32 probedBitrate, qint32 quality)
+Expected<qint32> targetBitrate(qint32 probedBitrate, qint32 quality)
 {
     // In 64 bits the product of any probed bitrate and percentage is exact, and so is its
     // division by 100 as a double; the result fails only when it leaves 32 bits.

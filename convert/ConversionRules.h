@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,7 +11,7 @@ namespace ConversionRules {
 
 // probed × quality divided by 100, rounded halves to even into 32 bits (up to 2,147,483,647 kb/s:
 // lossless and raw captures exceed 16 bits by far). Fails with Overflow outside 32 bits.
-qint32 targetBitrate(qint32 probedBitrate, qint32 quality);
+Expected<qint32> targetBitrate(qint32 probedBitrate, qint32 quality);
 
 // The MP4 file for a source: in the chosen folder (option 1) or beside the source (option 2),
 // named after the source without its last extension, doubled "/" collapsed. With neither option

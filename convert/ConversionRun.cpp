@@ -15,8 +15,7 @@
 #include <QPointer>
 #include <algorithm>
 
-ConversionRun::ConversionRun(ConversionWindow window)
-    : m_window(window), m_procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
+ConversionRun::ConversionRun(ConversionWindow window) : m_window(window), m_procedure(Procedure::StartConverting)
 {
     m_setup.wantProgress = true;
 }
@@ -65,8 +64,8 @@ void ConversionRun::run()
             m_window.started();
         p.step(110, [&] { m_window.pointer.setMousePointer(Hourglass); });
         // Without a converter every probe reads nothing and every source is listed as unreadable.
-        p.step(112, [&] { m_setup.converter = ConverterLocation::locate(); });
-        p.step(114, [&] { m_setup.workFolder = WorkFolder::prepare(); });
+        p.step(112, [&] { return assignValue(m_setup.converter, ConverterLocation::locate()); });
+        p.step(114, [&] { return assignValue(m_setup.workFolder, WorkFolder::prepare()); });
         QStringList sources;
         p.step(116, [&] {
             for (qint32 position = 1; position <= m_window.rows.rowCount(); ++position)
@@ -128,7 +127,7 @@ void ConversionRun::convert(const QStringList& sources)
         hooks.leftAlone = [sources, outputs, proven](int index) {
             return ExistingResults::leftAlone(sources.at(index), outputs.at(index), proven.contains(index));
         };
-    m_engine.emplace(m_setup, sources, outputs, m_procedure.location(), std::move(hooks));
+    m_engine.emplace(m_setup, sources, outputs, std::move(hooks));
     m_engine->run(m_window.choices.filesAtOnce(), [this] { showProgress(); });
 }
 

@@ -30,14 +30,14 @@ Failure notFound(const QString& what)
 
 } // namespace
 
-QString locate()
+Expected<QString> locate()
 {
     // Read as bytes: a folder name that is not UTF-8 must lead to the same folder.
     const QString chosen = NativeNames::decode(qgetenv("CLIPWEND_FFMPEG"));
     if (!chosen.isEmpty()) {
         if (isRunnableFile(chosen))
             return chosen;
-        throw notFound(QCoreApplication::translate("ConversionReasons", "\"%1\" (named by CLIPWEND_FFMPEG)").arg(chosen));
+        return notFound(QCoreApplication::translate("ConversionReasons", "\"%1\" (named by CLIPWEND_FFMPEG)").arg(chosen));
     }
     const QStringList folders = NativeNames::decode(qgetenv("PATH")).split(QLatin1Char(':'));
     for (const QString& folder : folders) {
@@ -48,7 +48,7 @@ QString locate()
         if (isRunnableFile(candidate))
             return candidate;
     }
-    throw notFound(QStringLiteral("\"ffmpeg\""));
+    return notFound(QStringLiteral("\"ffmpeg\""));
 }
 
 } // namespace ConverterLocation

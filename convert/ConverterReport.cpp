@@ -1,6 +1,6 @@
 #include "convert/ConverterReport.h"
 
-#include "common/Failure.h"
+#include "common/Expected.h"
 #include "common/SystemCalls.h"
 #include "convert/ConverterProgress.h"
 #include "convert/RecordingDate.h"
@@ -275,14 +275,14 @@ void forEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView)
     splitter.finish();
 }
 
-void forEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView)>& onLine)
+Expected<void> forEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView)>& onLine)
 {
     bool cut = false;
     if (from > 0) {
         char before = '\n';
         const ssize_t got = preadRetrying(fd, &before, 1, from - 1);
         if (got < 0)
-            throw Failure::fromErrno(errno, name);
+            return Failure::fromErrno(errno, name);
         cut = got == 1 && before != '\n' && before != '\r';
     }
     LineSplitter splitter(onLine, cut);
@@ -290,36 +290,40 @@ void forEachLine(int fd, const QString& name, qint64 from, const std::function<v
     for (qint64 offset = from;;) {
         const ssize_t got = preadRetrying(fd, buffer.data(), size_t(buffer.size()), offset);
         if (got < 0)
-            throw Failure::fromErrno(errno, name);
+            return Failure::fromErrno(errno, name);
         if (got == 0)
             break;
         splitter.feed(buffer.constData(), qsizetype(got));
         offset += got;
     }
     splitter.finish();
+    return {};
 }
 
-QString bitrateTextOf(int fd, const QString& name)
+Expected<QString> bitrateTextOf(int fd, const QString& name)
 {
     SourceLineRule source;
-    forEachLine(fd, name, 0, [&](QByteArrayView line) { source.take(line); });
+    if (const Expected<void> read = forEachLine(fd, name, 0, [&](QByteArrayView line) { source.take(line); }); !read)
+        return read.failure();
     return bitrateTextOf(source);
 }
 
-ProbeReading readProbe(int fd, const QString& name)
+Expected<ProbeReading> readProbe(int fd, const QString& name)
 {
     SourceLineRule source;
     RecordingDate::TagRule date;
     AudioRule audio;
-    forEachLine(fd, name, 0, [&](QByteArrayView line) {
+    const Expected<void> read = forEachLine(fd, name, 0, [&](QByteArrayView line) {
         source.take(line);
         date.take(line);
         audio.take(line);
     });
+    if (!read)
+        return read.failure();
     ConverterTimes::DurationRule duration;
     if (const std::optional<QByteArray> line = source.line())
         duration.take(*line);
-    return {bitrateTextOf(source), duration.duration, date.recorded(), audio.tracks};
+    return ProbeReading{bitrateTextOf(source), duration.duration, date.recorded(), audio.tracks};
 }
 
 QList<SourceAudio> audioTracksOf(QByteArrayView report)
@@ -336,16 +340,18 @@ QString bitrateTextOf(QByteArrayView report)
     return bitrateTextOf(source);
 }
 
-QByteArray tailOf(int fd, const QString& name, qint64 bytes)
+Expected<QByteArray> tailOf(int fd, const QString& name, qint64 bytes)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        throw Failure::fromErrno(errno, name);
+        return Failure::fromErrno(errno, name);
     QByteArray tail;
-    forEachLine(fd, name, qMax<qint64>(0, qint64(info.st_size) - bytes), [&](QByteArrayView line) {
+    const Expected<void> read = forEachLine(fd, name, qMax<qint64>(0, qint64(info.st_size) - bytes), [&](QByteArrayView line) {
         tail.append(line);
         tail.append('\n');
     });
+    if (!read)
+        return read.failure();
     return tail;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "convert/ConverterExit.h"
 #include "convert/Mp4Check.h"
 #include "convert/SourceAudio.h"
@@ -27,9 +28,9 @@ inline constexpr qint64 kTailBytes = 8 * 1024;
 
 // Calls onLine for every line of the file from byte `from` to its end, reading with pread (the
 // descriptor's offset is left alone). Lines end in CR LF, LF or CR; the line end is not passed on.
-// When `from` falls inside a line, that cut line is skipped. Fails (Failure with the errno text,
-// after `name`) when the file cannot be read.
-void forEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView line)>& onLine);
+// When `from` falls inside a line, that cut line is skipped. Fails with the errno text, after
+// `name`, when the file cannot be read.
+Expected<void> forEachLine(int fd, const QString& name, qint64 from, const std::function<void(QByteArrayView line)>& onLine);
 
 // The same over text in memory.
 void forEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView line)>& onLine);
@@ -40,7 +41,7 @@ void forEachLineOf(QByteArrayView text, const std::function<void(QByteArrayView 
 // (or from the ninth character when there is no "bitrate: "), blanks trimmed, every "kb/s"
 // removed. Empty when the report has no such line, or more than one, which only a tag's name
 // that holds line ends can give: which one is the converter's is then unknown.
-QString bitrateTextOf(int fd, const QString& name);
+Expected<QString> bitrateTextOf(int fd, const QString& name);
 // The same rule over a report in memory.
 QString bitrateTextOf(QByteArrayView report);
 
@@ -60,11 +61,11 @@ struct ProbeReading {
     std::optional<QDateTime> recorded;
     QList<SourceAudio> audio;
 };
-ProbeReading readProbe(int fd, const QString& name);
+Expected<ProbeReading> readProbe(int fd, const QString& name);
 
 // The lines of the report's last `bytes`, each ended by LF; a line cut by the start of the tail is
 // left out.
-QByteArray tailOf(int fd, const QString& name, qint64 bytes = kTailBytes);
+Expected<QByteArray> tailOf(int fd, const QString& name, qint64 bytes = kTailBytes);
 
 // Why an encode gave no usable MP4, for the final message; empty when it succeeded (exited 0 and
 // wrote a complete MP4). The reason names the cause: the converter's own error line, the signal

@@ -1,6 +1,5 @@
 #include "convert/Mp4Encode.h"
 
-#include "common/Failure.h"
 #include "convert/ChildProcess.h"
 #include "convert/ConverterArguments.h"
 #include "convert/ConverterReport.h"
@@ -23,18 +22,39 @@ void Mp4Encode::keepDates(const QDateTime& recorded, const FileTimes& sourceTime
     m_sourceTimes = sourceTimes;
 }
 
-void Mp4Encode::prepareOutput(UniqueFd folder) { m_output = std::make_unique<TemporaryOutput>(m_outputPath, std::move(folder)); }
+namespace {
 
-void Mp4Encode::prepareReport(const QString& workFolder)
+// A report of kind in the work folder, kept in place; none without a work folder.
+Expected<void> prepareReportFile(std::unique_ptr<ReportFile>& place, const QString& workFolder, const QString& kind)
 {
-    if (!workFolder.isEmpty())
-        m_report = std::make_unique<ReportFile>(workFolder, QStringLiteral("encode"));
+    if (workFolder.isEmpty())
+        return {};
+    Expected<ReportFile> made = ReportFile::create(workFolder, kind);
+    if (!made)
+        return made.failure();
+    place = std::make_unique<ReportFile>(std::move(*made));
+    return {};
 }
 
-void Mp4Encode::prepareProgress(const QString& workFolder)
+} // namespace
+
+Expected<void> Mp4Encode::prepareOutput(UniqueFd folder)
 {
-    if (!workFolder.isEmpty())
-        m_progress = std::make_unique<ReportFile>(workFolder, QStringLiteral("progress"));
+    Expected<TemporaryOutput> made = TemporaryOutput::create(m_outputPath, std::move(folder));
+    if (!made)
+        return made.failure();
+    m_output = std::make_unique<TemporaryOutput>(std::move(*made));
+    return {};
+}
+
+Expected<void> Mp4Encode::prepareReport(const QString& workFolder)
+{
+    return prepareReportFile(m_report, workFolder, QStringLiteral("encode"));
+}
+
+Expected<void> Mp4Encode::prepareProgress(const QString& workFolder)
+{
+    return prepareReportFile(m_progress, workFolder, QStringLiteral("progress"));
 }
 
 QString Mp4Encode::progressPath() const { return m_progress ? m_progress->path() : QString(); }
@@ -56,15 +76,13 @@ QString Mp4Encode::finish(const QString& sourcePath)
 {
     if (!m_output)
         return QCoreApplication::translate("ConversionReasons", "The MP4 file could not be prepared.");
-    const QByteArray tail = m_report ? m_report->tail() : QByteArray();
+    // An unreadable report only costs the reason the converter's own words.
+    const QByteArray tail = m_report ? m_report->tail().valueOr({}) : QByteArray();
     QString reason = ConverterReport::failureReason(m_exit, tail, m_output->state());
     if (reason.isEmpty()) {
         m_outputDurationUs = m_output->durationUs();
-        try {
-            m_output->publish(m_sourceTimes);
-        } catch (const Failure& failure) {
-            reason = failure.description();
-        }
+        if (const Expected<void> published = m_output->publish(m_sourceTimes); !published)
+            reason = published.failure().description();
     }
     m_output.reset();
     m_report.reset();

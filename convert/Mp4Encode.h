@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "common/UniqueFd.h"
 #include "convert/CommandRunner.h"
 #include "convert/ConverterExit.h"
@@ -16,8 +17,8 @@ class OpenedSource;
 class ReportFile;
 class TemporaryOutput;
 
-// One encode of a source into its MP4, from the temporary file to the published result, in the
-// steps a caller reports one by one. The converter writes into a temporary file beside the final
+// One encode of a source into its MP4, from the temporary file to the published result, in
+// steps whose failures the caller weighs one by one. The converter writes into a temporary file beside the final
 // name, handed over open so that no name others can replace is ever opened, and its error stream
 // into a report of its own; only a converter that exited 0 and left a
 // complete MP4 gets its file published under the final name. Anything else leaves an older MP4 of
@@ -38,15 +39,15 @@ public:
     void keepAudioWithin(QList<SourceAudio> sourceAudio) { m_sourceAudio = std::move(sourceAudio); }
 
     // Creates the temporary file in the output folder: in folder when it is open, else in the
-    // folder the output path names. Fails (Failure) when the folder cannot be written; the
-    // description names the folder and the cause.
-    void prepareOutput(UniqueFd folder = UniqueFd());
-    // Creates the report for the converter's error stream in the work folder. Fails (Failure)
-    // when it cannot be created, e.g. on a full disk: a failure of the run, not of the source.
-    void prepareReport(const QString& workFolder);
+    // folder the output path names. Fails when the folder cannot be written; the description
+    // names the folder and the cause.
+    Expected<void> prepareOutput(UniqueFd folder = UniqueFd());
+    // Creates the report for the converter's error stream in the work folder. Fails when it
+    // cannot be created, e.g. on a full disk: a failure of the run, not of the source.
+    Expected<void> prepareReport(const QString& workFolder);
     // Has the converter write its machine-readable progress into a file of its own in the work
-    // folder, for a caller that shows how far the encode has come. Fails (Failure) like the report.
-    void prepareProgress(const QString& workFolder);
+    // folder, for a caller that shows how far the encode has come. Fails like the report.
+    Expected<void> prepareProgress(const QString& workFolder);
     // That file; empty unless prepareProgress() succeeded.
     QString progressPath() const;
 

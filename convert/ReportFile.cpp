@@ -38,35 +38,53 @@ QByteArray ownerPartOf(const QByteArray& name)
 
 } // namespace
 
-ReportFile::ReportFile(const QString& folder, const QString& kind, const std::function<QString()>& randomPart)
+Expected<ReportFile> ReportFile::create(const QString& folder, const QString& kind, const std::function<QString()>& randomPart)
 {
+    ReportFile report;
     // Another report may hold the name we drew: createExclusively draws again.
     const auto nameFor = [&](const QString& random) {
         return folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::fromLatin1(UnfinishedFiles::ownerTag())
             + QLatin1Char('-') + random + kSuffix;
     };
     const int fd = UnfinishedFiles::createHeld(
-        AT_FDCWD, nameFor, 0600, &m_path, [](const QString& path) { return Paths::nativePath(path); }, randomPart);
+        AT_FDCWD, nameFor, 0600, &report.m_path, [](const QString& path) { return Paths::nativePath(path); }, randomPart);
     if (fd < 0)
-        throw Failure::fromErrno(errno, nameFor(QStringLiteral("XXXXXXXX")));
-    m_file.reset(fd);
-    if (const int error = reserve(m_file.get(), kReservedBytes)) {
-        remove();
-        throw Failure::fromErrno(error, m_path);
+        return Failure::fromErrno(errno, nameFor(QStringLiteral("XXXXXXXX")));
+    report.m_file.reset(fd);
+    if (const int error = reserve(report.m_file.get(), kReservedBytes)) {
+        report.remove();
+        return Failure::fromErrno(error, report.m_path);
     }
+    return report;
 }
 
-ReportFile::ReportFile(InMemory, const QString& kind) : m_file(::memfd_create(Paths::nativePath(kind).constData(), MFD_CLOEXEC))
+Expected<ReportFile> ReportFile::createInMemory(const QString& kind)
 {
-    if (!m_file.isOpen())
-        throw Failure::fromErrno(errno, kind);
+    ReportFile report;
+    report.m_file.reset(::memfd_create(Paths::nativePath(kind).constData(), MFD_CLOEXEC));
+    if (!report.m_file.isOpen())
+        return Failure::fromErrno(errno, kind);
+    return report;
 }
 
 ReportFile::~ReportFile() { remove(); }
 
-ConverterReport::ProbeReading ReportFile::probeReading() const { return ConverterReport::readProbe(m_file.get(), m_path); }
+ReportFile& ReportFile::operator=(ReportFile&& other) noexcept
+{
+    if (this != &other) {
+        remove();
+        m_path = std::move(other.m_path);
+        m_file = std::move(other.m_file);
+    }
+    return *this;
+}
 
-QByteArray ReportFile::tail() const { return ConverterReport::tailOf(m_file.get(), m_path); }
+Expected<ConverterReport::ProbeReading> ReportFile::probeReading() const
+{
+    return ConverterReport::readProbe(m_file.get(), m_path);
+}
+
+Expected<QByteArray> ReportFile::tail() const { return ConverterReport::tailOf(m_file.get(), m_path); }
 
 void ReportFile::remove()
 {

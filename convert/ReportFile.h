@@ -19,18 +19,19 @@ public:
     static constexpr qint64 kReservedBytes = 64 * 1024;
 
     // Creates "<kind>-<host>-<pid>-XXXXXXXX.txt" in folder with mode 0600; kind is one word of
-    // letters. Room for kReservedBytes is reserved
-    // at once, so a full work folder fails here ("No space left on device") rather than leaving a
-    // converter to write into nothing. Fails (Failure with the errno text) when the file cannot be
-    // created or the room cannot be had. randomPart gives the varying part of the name; tests pass
-    // their own to place a name in the way.
-    ReportFile(const QString& folder, const QString& kind, const std::function<QString()>& randomPart = {});
+    // letters. Room for kReservedBytes is reserved at once, so a full work folder fails here ("No
+    // space left on device") rather than leaving a converter to write into nothing. Fails with
+    // the errno text when the file cannot be created or the room cannot be had. randomPart gives
+    // the varying part of the name; tests pass their own to place a name in the way.
+    static Expected<ReportFile> create(const QString& folder, const QString& kind,
+                                       const std::function<QString()>& randomPart = {});
     // A report for a run that writes nothing: an anonymous file in memory, read like the others.
-    // It has no path and nothing to remove; fails (Failure with the errno text) when memory for it
-    // cannot be had.
-    struct InMemory {};
-    ReportFile(InMemory, const QString& kind);
+    // It has no path and nothing to remove; fails with the errno text when memory for it cannot
+    // be had.
+    static Expected<ReportFile> createInMemory(const QString& kind);
     ~ReportFile();
+    ReportFile(ReportFile&& other) noexcept = default;
+    ReportFile& operator=(ReportFile&& other) noexcept;
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
 
@@ -40,8 +41,8 @@ public:
     int descriptor() const { return m_file.get(); }
 
     // The probe's reading and the end of the report, read through the descriptor.
-    ConverterReport::ProbeReading probeReading() const;
-    QByteArray tail() const;
+    Expected<ConverterReport::ProbeReading> probeReading() const;
+    Expected<QByteArray> tail() const;
 
     // Closes and deletes the report; a report already gone is no failure.
     void remove();
@@ -50,6 +51,8 @@ public:
     static void removeLeftovers(const QString& folder);
 
 private:
+    ReportFile() = default;
+
     QString m_path;
     UniqueFd m_file;
 };

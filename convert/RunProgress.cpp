@@ -1,6 +1,6 @@
 #include "convert/RunProgress.h"
 
-#include "common/Failure.h"
+#include "common/Expected.h"
 #include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ConverterProgress.h"
@@ -72,11 +72,10 @@ qint64 microsecondsDone(const QString& progressPath)
     if (!file.isOpen())
         return 0;
     ConverterProgress progress;
-    try {
-        progress.feed(ConverterReport::tailOf(file.get(), progressPath, 4096));
-    } catch (const Failure&) {
+    const Expected<QByteArray> tail = ConverterReport::tailOf(file.get(), progressPath, 4096);
+    if (!tail)
         return 0;
-    }
+    progress.feed(*tail);
     return progress.microsecondsDone();
 }
 

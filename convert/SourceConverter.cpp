@@ -1,6 +1,5 @@
 #include "convert/SourceConverter.h"
 
-#include "common/Failure.h"
 #include "common/TextNumbers.h"
 #include "convert/AviHeader.h"
 #include "convert/BitrateProbe.h"
@@ -13,18 +12,20 @@
 #include "convert/TemporaryOutput.h"
 
 #include <QCoreApplication>
+#include <exception>
+#include <new>
 
 namespace {
 
 // The MP4 stands in for the source, so it is dated like it: by the recording date the source
 // carries, else by the file's modification time as it was before this run read the file.
-void keepRecordingDate(SourceResult& result, const BitrateProbe::ProbeOutcome& probe, const OpenedSource* source)
+void keepRecordingDate(SourceResult& result, const BitrateProbe::ProbeOutcome& probe, const OpenedSource& source)
 {
     if (probe.recorded) {
         result.recorded = *probe.recorded;
         result.recordedFrom = SourceResult::DateOrigin::SourceTag;
-    } else if (source && source->isOpen()) {
-        result.recorded = RecordingDate::fromFileTime(source->times().modified);
+    } else if (source.isOpen()) {
+        result.recorded = RecordingDate::fromFileTime(source.times().modified);
         result.recordedFrom = SourceResult::DateOrigin::FileTime;
     }
 }
@@ -42,39 +43,64 @@ QString cutShortReason(const OpenedSource& source)
 
 } // namespace
 
-SourceConverter::SourceConverter(ConversionSetup& setup, ConverterWait& wait, ReportingProcedure& procedure,
-                                 FailureSink probeSink)
-    : m_setup(setup), m_wait(wait), m_procedure(procedure), m_probeSink(std::move(probeSink))
+SourceConverter::SourceConverter(ConversionSetup& setup, ConverterWait& wait, StepFailureSink failed)
+    : m_setup(setup), m_wait(wait), m_failed(std::move(failed))
 {}
+
+void SourceConverter::failedAt(Step step, const Failure& failure)
+{
+    if (m_failed)
+        m_failed({failure, Procedure::StartConverting, step});
+}
 
 SourceResult SourceConverter::convert(const QString& sourcePath, const QString& outputPath,
                                       const std::function<qint32()>& quality)
 {
-    ReportingProcedure& p = m_procedure;
+    m_reached = StartConvertingSteps::ProbeSource;
+    QString description;
+    try {
+        return probeAndEncode(sourcePath, outputPath, quality);
+    } catch (const std::bad_alloc&) {
+        description = QCoreApplication::translate("Failure", "Out of memory");
+    } catch (const std::exception& error) {
+        description = QString::fromLocal8Bit(error.what());
+    }
+    failedAt(m_reached, Failure(Failure::PathFileAccess, description));
+    SourceResult result;
+    result.source = sourcePath;
+    result.reason = QCoreApplication::translate("ConversionReasons", "The conversion was interrupted by the error shown before.");
+    return result;
+}
+
+SourceResult SourceConverter::probeAndEncode(const QString& sourcePath, const QString& outputPath,
+                                             const std::function<qint32()>& quality)
+{
     SourceResult result;
     result.source = sourcePath;
     // After a stop no converter starts, not even for the probe.
     if (stoppedBefore(result))
         return result;
     // The source is opened once: the probe and the encode read the very same file.
-    std::optional<OpenedSource> source;
-    BitrateProbe::ProbeOutcome probe;
-    // Nothing of one source's target carries into the next: a failed step leaves none.
-    qint32 targetBitrate = 0;
-    p.step(142, [&] {
-        source.emplace(sourcePath);
-        const qint32 probed = BitrateProbe::probe(sourcePath, m_setup, m_wait, &*source, &probe, m_probeSink);
-        targetBitrate = ConversionRules::targetBitrate(probed, quality());
-    });
+    const OpenedSource source(sourcePath);
+    const BitrateProbe::ProbeOutcome probe = BitrateProbe::probe(sourcePath, m_setup, m_wait, &source);
+    for (const StepFailure& failure : probe.failures) {
+        if (m_failed)
+            m_failed(failure);
+    }
+    // Nothing of one source's target carries into the next: a target that cannot be had is none.
+    const Expected<qint32> target = ConversionRules::targetBitrate(probe.bitrate, quality());
+    if (!target)
+        failedAt(StartConvertingSteps::ProbeSource, target.failure());
+    const qint32 targetBitrate = target.valueOr(0);
     result.sourceDurationUs = probe.durationUs;
-    keepRecordingDate(result, probe, source ? &*source : nullptr);
+    keepRecordingDate(result, probe, source);
     // A probe the stop cut short read nothing that counts, and no encode follows it.
     if (stoppedBefore(result))
         return result;
     // Without a place for the converter's report, or without a converter that works, a source
     // that opened was never looked at, so it is not called unreadable: it is not converted, for
     // the run's reason.
-    if (!m_setup.hasReports() && source && source->isOpen()) {
+    if (!m_setup.hasReports() && source.isOpen()) {
         result.reason = QCoreApplication::translate("ConversionReasons", "There is no work folder for the converter's report.");
         return result;
     }
@@ -82,10 +108,13 @@ SourceResult SourceConverter::convert(const QString& sourcePath, const QString& 
         result.reason = probe.reportFailure.isEmpty() ? probe.converterFailure : probe.reportFailure;
         return result;
     }
-    if (p.condition(144, [&] { return targetBitrate >= 1; }) && source)
-        return encode(outputPath, *source, targetBitrate, probe.audio, std::move(result));
+    if (targetBitrate >= 1) {
+        m_reached = StartConvertingSteps::Encode;
+        return encode(outputPath, source, targetBitrate, probe.audio, std::move(result));
+    }
+    m_reached = StartConvertingSteps::NameUnreadableReason;
     result.status = SourceResult::Status::Unreadable;
-    p.step(154, [&] { result.reason = unreadableReason(source ? &*source : nullptr, probe.bitrateText); });
+    result.reason = unreadableReason(source, probe.bitrateText);
     return result;
 }
 
@@ -98,16 +127,16 @@ bool SourceConverter::stoppedBefore(SourceResult& result) const
     return true;
 }
 
-QString SourceConverter::unreadableReason(const OpenedSource* source, const QString& bitrateText) const
+QString SourceConverter::unreadableReason(const OpenedSource& source, const QString& bitrateText) const
 {
-    if (!source || !source->isOpen())
-        return source ? source->problem() : QString();
+    if (!source.isOpen())
+        return source.problem();
     // The text as read keeps what followed the number up to its unit ("0 " of "0 kb/s").
     const QString text = bitrateText.trimmed();
     // Only a bitrate that was read is too small for the quality; another quality helps no other.
     if (TextNumbers::isNumeric(text))
         return QCoreApplication::translate("ConversionReasons", "Its bitrate \"%1\" gives no target at this quality.").arg(text);
-    const QString cutShort = cutShortReason(*source);
+    const QString cutShort = cutShortReason(source);
     if (!cutShort.isEmpty())
         return QCoreApplication::translate("ConversionReasons", "No bitrate could be read from it. %1.").arg(cutShort);
     if (text.isEmpty())
@@ -119,24 +148,20 @@ QString SourceConverter::unreadableReason(const OpenedSource* source, const QStr
 SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSource& source, qint32 targetBitrate,
                                      const QList<SourceAudio>& audio, SourceResult result)
 {
-    ReportingProcedure& p = m_procedure;
     const QString& sourcePath = result.source;
     const std::optional<qint64> durationUs = result.sourceDurationUs;
     // The result may replace an older MP4 but never a source (the same name spelt differently, a
     // link, a source that already ends in ".mp4"); such a file is listed, never touched.
-    if (p.condition(146, [&] { return m_setup.sources.containsFile(outputPath); })) {
+    if (m_setup.sources.containsFile(outputPath)) {
         result.reason =
             QCoreApplication::translate("ConversionReasons", "The output %1 would replace a source file.").arg(outputPath);
         return result;
     }
     if (m_planOnly) {
-        try {
-            if (m_outputChecking)
-                m_outputChecking(outputPath);
-            else
-                TemporaryOutput::checkWritable(outputPath);
-        } catch (const Failure& failure) {
-            result.reason = failure.description();
+        const Expected<void> writable =
+            m_outputChecking ? m_outputChecking(outputPath) : TemporaryOutput::checkWritable(outputPath);
+        if (!writable) {
+            result.reason = writable.failure().description();
             return result;
         }
         result.status = SourceResult::Status::Planned;
@@ -149,50 +174,34 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     job.keepAudioWithin(audio);
     // An output folder that cannot be written concerns this source only: it is listed with the
     // cause, without a dialog for every file.
-    p.step(148, [&] {
-        try {
-            job.prepareOutput(m_outputPreparing ? m_outputPreparing(outputPath) : UniqueFd());
-        } catch (const Failure& failure) {
-            result.reason = failure.description();
-        }
-    });
-    // A report that cannot be created is the run's own failure: its dialog is shown once.
-    if (result.reason.isEmpty())
-        p.step(150, [&] {
-            try {
-                job.prepareReport(m_setup.workFolder);
-            } catch (const Failure& failure) {
-                result.reason = failure.description();
-                if (m_setup.firstReportFailure())
-                    throw;
-            }
-        });
-    if (result.reason.isEmpty() && m_setup.wantProgress) {
-        try {
-            job.prepareProgress(m_setup.workFolder);
-        } catch (const Failure&) {
-            // Progress is only shown, never needed: the encode goes on without it.
-        }
+    Expected<UniqueFd> folder = m_outputPreparing ? m_outputPreparing(outputPath) : Expected<UniqueFd>(UniqueFd());
+    const Expected<void> prepared = folder ? job.prepareOutput(std::move(*folder)) : Expected<void>(folder.failure());
+    if (!prepared) {
+        result.reason = prepared.failure().description();
+        return result;
     }
-    if (result.reason.isEmpty()) {
-        const bool ran = p.step(152, [&] {
-            if (stoppedBefore(result))
-                return;
-            if (m_encodeStarting)
-                m_encodeStarting(job.progressPath(), durationUs);
-            m_wait.encode(job.command(source));
-            result.reason = job.finish(sourcePath);
-            // A converter ended by the stop is not at fault; an MP4 it completed first is kept.
-            if (!result.reason.isEmpty() && !stoppedBefore(result)) {
-                const QString cutShort = cutShortReason(source);
-                if (!cutShort.isEmpty())
-                    result.reason = QCoreApplication::translate("ConversionReasons", "%1; the converter failed on it: %2")
-                                        .arg(cutShort, result.reason);
-            }
-        });
-        if (!ran && result.reason.isEmpty())
-            result.reason =
-                QCoreApplication::translate("ConversionReasons", "The conversion was interrupted by the error shown before.");
+    // A report that cannot be created is the run's own failure: it is told once.
+    if (const Expected<void> report = job.prepareReport(m_setup.workFolder); !report) {
+        result.reason = report.failure().description();
+        if (m_setup.firstReportFailure())
+            failedAt(StartConvertingSteps::PrepareReport, report.failure());
+        return result;
+    }
+    // Progress is only shown, never needed: the encode goes on without it.
+    if (m_setup.wantProgress)
+        (void)job.prepareProgress(m_setup.workFolder);
+    if (stoppedBefore(result))
+        return result;
+    if (m_encodeStarting)
+        m_encodeStarting(job.progressPath(), durationUs);
+    m_wait.encode(job.command(source));
+    result.reason = job.finish(sourcePath);
+    // A converter ended by the stop is not at fault; an MP4 it completed first is kept.
+    if (!result.reason.isEmpty() && !stoppedBefore(result)) {
+        const QString cutShort = cutShortReason(source);
+        if (!cutShort.isEmpty())
+            result.reason = QCoreApplication::translate("ConversionReasons", "%1; the converter failed on it: %2")
+                                .arg(cutShort, result.reason);
     }
     if (!result.reason.isEmpty())
         return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "common/UniqueFd.h"
 #include "convert/FileTimes.h"
 #include "convert/Mp4Check.h"
@@ -25,20 +26,21 @@ class TemporaryOutput {
 public:
     // First removes what gone processes of this machine left in the folder, then creates
     // ".<final name>.<host>-<pid>-XXXXXXXX.clipwend-part" exclusively and held (createHeld) in the
-    // final path's folder,
-    // with the mode a new file gets there (0666 less the umask). Fails (Failure naming the folder
-    // and the errno text, e.g. "Permission denied" for a folder we may not write) when it cannot
-    // be created. An open folder, when given, is the final path's folder already opened (one made
+    // final path's folder, with the mode a new file gets there (0666 less the umask). Fails,
+    // naming the folder and the errno text ("Permission denied" for a folder we may not write),
+    // when it cannot be created. An open folder, when given, is the final path's folder already opened (one made
     // step by step without following links): it is used instead of opening that folder by name.
     // A folder, or anything but a file or a link, under the final name fails here too (the rename
     // at the end could not replace it), before anything is written.
-    explicit TemporaryOutput(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
+    static Expected<TemporaryOutput> create(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
     // What the constructor would meet, asked without creating, removing or changing anything (for
     // a dry run): fails with the same Failure when the folder cannot be opened, the final name is
     // taken by something the rename cannot replace, or the folder cannot be written by us.
-    static void checkWritable(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
+    static Expected<void> checkWritable(const QString& finalPath, UniqueFd openedFolder = UniqueFd());
     // Removes the temporary file unless it was published.
     ~TemporaryOutput();
+    TemporaryOutput(TemporaryOutput&& other) noexcept = default;
+    TemporaryOutput& operator=(TemporaryOutput&& other) noexcept;
     TemporaryOutput(const TemporaryOutput&) = delete;
     TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
@@ -59,15 +61,18 @@ public:
     // file of ours holds the final name, that file's permission bits (a result kept private stays
     // private), renames it over the final name (replacing an older file only now, in one step)
     // and flushes the folder. On any failure before the rename the temporary file is removed, the
-    // final name is left as it was, and a Failure says why. A folder that cannot be flushed after
+    // final name is left as it was, and the failure says why. A folder that cannot be flushed after
     // the rename is reported too; the complete new file then stays under the final name.
-    void publish(const std::optional<FileTimes>& times = std::nullopt);
+    Expected<void> publish(const std::optional<FileTimes>& times = std::nullopt);
 
     // Removes the temporary file now; nothing is published.
     void discard();
 
 private:
-    void takeOlderMode();
+    TemporaryOutput() = default;
+    // publish() up to the rename; the caller discards the file when it fails.
+    Expected<void> moveIntoPlace(const std::optional<FileTimes>& times);
+    Expected<void> takeOlderMode();
 
     QString m_finalPath;
     QString m_path;

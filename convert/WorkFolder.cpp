@@ -75,14 +75,14 @@ QByteArray earlierStandIn(int baseFd)
     return found;
 }
 
-QString standIn(const QString& base, int baseFd)
+Expected<QString> standIn(const QString& base, int baseFd)
 {
     const QByteArray earlier = earlierStandIn(baseFd);
     if (!earlier.isEmpty())
         return base + QLatin1Char('/') + NativeNames::decode(earlier);
     QByteArray pattern = Paths::nativePath(base) + '/' + usualName() + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
-        throw Failure::fromErrno(
+        return Failure::fromErrno(
             errno,
             QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1")
                 .arg(base + QLatin1Char('/') + QString::fromLatin1(usualName()) + QStringLiteral("-XXXXXX")));
@@ -95,11 +95,11 @@ Failure cannotCreate(int error, const QString& folder)
                               QCoreApplication::translate("ConversionReasons", "Cannot create the work folder %1").arg(folder));
 }
 
-UniqueFd openBase(const QString& base, const QString& usual)
+Expected<UniqueFd> openBase(const QString& base, const QString& usual)
 {
     UniqueFd baseFd(::open(Paths::nativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!baseFd.isOpen())
-        throw cannotCreate(errno, usual);
+        return cannotCreate(errno, usual);
     return baseFd;
 }
 
@@ -118,41 +118,47 @@ QString baseFolder()
     return QStringLiteral("/tmp");
 }
 
-QString prepare()
+Expected<QString> prepare()
 {
     const QString base = Paths::collapseSeparators(baseFolder() + QLatin1Char('/'));
     const QString usual = base + QString::fromLatin1(usualName());
-    const UniqueFd baseFd = openBase(base, usual);
-    if (::mkdirat(baseFd.get(), usualName().constData(), 0700) != 0 && errno != EEXIST)
-        throw cannotCreate(errno, usual);
+    const Expected<UniqueFd> baseFd = openBase(base, usual);
+    if (!baseFd)
+        return baseFd.failure();
+    if (::mkdirat(baseFd->get(), usualName().constData(), 0700) != 0 && errno != EEXIST)
+        return cannotCreate(errno, usual);
 
-    QString folder = usual;
-    switch (useOwnFolder(baseFd.get(), usualName())) {
+    Expected<QString> folder = usual;
+    switch (useOwnFolder(baseFd->get(), usualName())) {
     case Use::Ours: break;
     case Use::Taken:
         // Whoever holds the name cannot stop us: a folder of our own under another name does.
-        folder = standIn(base.chopped(1), baseFd.get());
+        folder = standIn(base.chopped(1), baseFd->get());
         break;
     case Use::Failed:
-        throw Failure::fromErrno(errno,
-                                 QCoreApplication::translate("ConversionReasons", "Cannot use the work folder %1").arg(usual));
+        return Failure::fromErrno(errno,
+                                  QCoreApplication::translate("ConversionReasons", "Cannot use the work folder %1").arg(usual));
     }
-    ReportFile::removeLeftovers(folder);
+    if (folder)
+        ReportFile::removeLeftovers(*folder);
     return folder;
 }
 
-void check()
+Expected<void> check()
 {
     const QString base = Paths::collapseSeparators(baseFolder() + QLatin1Char('/'));
     const QString usual = base + QString::fromLatin1(usualName());
-    const UniqueFd baseFd = openBase(base, usual);
+    const Expected<UniqueFd> baseFd = openBase(base, usual);
+    if (!baseFd)
+        return baseFd.failure();
     struct stat named {};
-    if (::fstatat(baseFd.get(), usualName().constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(named.st_mode)
+    if (::fstatat(baseFd->get(), usualName().constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(named.st_mode)
         && named.st_uid == ::getuid())
-        return;
+        return {};
     // Missing, or taken by someone else: prepare() makes a folder in the base.
-    if (::faccessat(baseFd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-        throw cannotCreate(errno, usual);
+    if (::faccessat(baseFd->get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return cannotCreate(errno, usual);
+    return {};
 }
 
 } // namespace WorkFolder

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <QString>
 
 // The private work folder of the current user, where the bitrate probe keeps its report and an
@@ -17,13 +19,13 @@ QString baseFolder();
 // private again when it is ours but open to others. When that name is taken by something that is
 // not a folder of ours (another user's folder, a symbolic link, a file), a folder of our own,
 // <base>/clipwend-<uid>-XXXXXX, is used instead: one made that way before when there is one, else
-// a new one. Reports that gone processes of this machine left there are removed. Fails (Failure
-// naming the folder and the cause) only when no private folder can be had in base.
-QString prepare();
+// a new one. Reports that gone processes of this machine left there are removed. Fails, naming
+// the folder and the cause, only when no private folder can be had in base.
+Expected<QString> prepare();
 
 // Whether prepare() would have a folder, asked without making, changing or removing anything (for
 // a dry run): fails as prepare() fails when the base cannot be opened, or when no folder of ours
 // is there and none could be made in the base.
-void check();
+Expected<void> check();
 
 } // namespace WorkFolder

@@ -32,7 +32,7 @@ DirectoryEntries::DirectoryEntries(const QString& folder, int parentFd, const QB
 
 DirectoryEntries::~DirectoryEntries() = default;
 
-bool DirectoryEntries::next()
+Expected<bool> DirectoryEntries::next()
 {
     if (!m_fd.isOpen())
         return false;
@@ -42,7 +42,7 @@ bool DirectoryEntries::next()
         if (m_offset >= m_filled) {
             const ssize_t read = ::getdents64(m_fd.get(), m_buffer.get(), kBufferSize);
             if (read < 0)
-                throw Failure::fromErrno(errno, m_folder);
+                return Failure::fromErrno(errno, m_folder);
             if (read == 0)
                 return false;
             m_filled = read;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "common/UniqueFd.h"
 
 #include <QByteArray>
@@ -34,8 +35,8 @@ public:
     // The open folder's own status (links followed).
     const struct stat& status() const { return m_status; }
 
-    // Moves to the next entry; false at the end. A read error throws Failure.
-    bool next();
+    // Moves to the next entry; false at the end. Fails when the folder cannot be read on.
+    Expected<bool> next();
     const char* name() const { return m_entry->d_name; }
     // What the entry is, following a symbolic link (a broken link is Other). Only links and
     // file systems that give no type cost a system call.

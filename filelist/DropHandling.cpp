@@ -40,7 +40,7 @@ bool offersFileList(const QMimeData& data) { return !droppedFilePaths(data).isEm
 
 void addDroppedItems(FileRows& rows, const QStringList& paths)
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("ListView1_OLEDragDrop")));
+    ReportingProcedure procedure(Procedure::DropFiles);
     for (const QString& path : paths) {
         const std::optional<FolderWalk::PathFacts> facts = FolderWalk::inspectPath(path);
         if (!facts)

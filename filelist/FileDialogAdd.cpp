@@ -37,16 +37,17 @@ QString dialogResultText(const QStringList& pickedPaths)
 
 void addFilesFromDialog(FileRows& rows)
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
+    ReportingProcedure procedure(Procedure::AddFiles);
     QString title;
     QString filter;
     QString result;
     bool tooManyFiles = false;
-    procedure.step(108, [&] {
+    procedure.step(AddFilesSteps::NameDialog, [&] {
         title = QCoreApplication::translate("FileDialogAdd", "Add File(s) - Hold Ctrl or Shift to select multiple files");
     });
-    procedure.step(110, [&] { filter = QCoreApplication::translate("FileDialogAdd", "AVI Files (*.avi)"); });
-    procedure.step(112, [&] {
+    procedure.step(AddFilesSteps::FilterDialog,
+                   [&] { filter = QCoreApplication::translate("FileDialogAdd", "AVI Files (*.avi)"); });
+    procedure.step(AddFilesSteps::AskForFiles, [&] {
         const QStringList picked = Dialogs::current().chooseFiles(title, filter);
         result = dialogResultText(picked);
         // One NUL ends a single path, two end a list.
@@ -57,21 +58,21 @@ void addFilesFromDialog(FileRows& rows)
             "FileDialogAdd", "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
         return;
     }
-    if (procedure.condition(114, [&] { return result.isEmpty(); }))
+    if (result.isEmpty())
         return;
     QStringList parts;
-    procedure.step(116, [&] { parts = result.split(kNul); });
-    if (procedure.condition(118, [&] { return parts.size() == 1; })) {
+    procedure.step(AddFilesSteps::SplitChoice, [&] { parts = result.split(kNul); });
+    if (parts.size() == 1) {
         QString path;
-        procedure.step(120, [&] { path = parts.value(0); });
-        procedure.step(122, [&] { rows.addRow(path); });
+        procedure.step(AddFilesSteps::TakeSingleFile, [&] { path = parts.value(0); });
+        procedure.step(AddFilesSteps::AddSingleFile, [&] { rows.addRow(path); });
         return;
     }
     for (qsizetype i = 1; i < parts.size(); ++i) {
         QString path;
-        procedure.step(136, [&] { path = parts.at(0) + u'/' + parts.at(i); });
-        procedure.step(138, [&] { path = Paths::collapseSeparators(path); });
-        procedure.step(140, [&] { rows.addRow(path); });
+        procedure.step(AddFilesSteps::JoinFolderAndName, [&] { path = parts.at(0) + u'/' + parts.at(i); });
+        procedure.step(AddFilesSteps::CollapseSeparators, [&] { path = Paths::collapseSeparators(path); });
+        procedure.step(AddFilesSteps::AddChosenFile, [&] { rows.addRow(path); });
     }
 }
 

@@ -78,7 +78,7 @@ FolderReading::FolderReading(const QString& folder, int parentFd, const QByteArr
     const int error = m_entries->openError();
     // Like a directory search on a folder that is gone or closed to us: nothing found.
     if (error != 0 && error != ENOENT && error != ENOTDIR && error != EACCES && error != EPERM && error != ELOOP)
-        m_searchFailure = std::make_exception_ptr(Failure::fromErrno(error, m_folder));
+        m_searchFailure = Failure::fromErrno(error, m_folder);
 }
 
 FolderReading::~FolderReading() = default;
@@ -88,35 +88,38 @@ int FolderReading::openError() const { return m_entries->openError(); }
 dev_t FolderReading::device() const { return m_entries->status().st_dev; }
 ino_t FolderReading::inode() const { return m_entries->status().st_ino; }
 
-void FolderReading::read(const QString& pattern, QStringList* subfolderNames)
+Expected<void> FolderReading::read(const QString& pattern, QStringList* subfolderNames)
 {
     const WildcardPattern wildcard(pattern);
-    try {
-        while (m_entries->next()) {
-            const DirectoryEntries::Kind kind = m_entries->kind();
-            if (kind == DirectoryEntries::Kind::Folder) {
-                // Any name opens on Linux, so every subfolder is walked; one that is not UTF-8
-                // keeps its exact bytes, for opening it and for the paths of the files below it.
-                if (subfolderNames)
-                    subfolderNames->append(NativeNames::decode(QByteArrayView(m_entries->name())));
-                continue;
-            }
-            const QByteArrayView raw(m_entries->name());
-            if (kind != DirectoryEntries::Kind::RegularFile || !wildcard.mayMatch(raw))
-                continue;
-            // A name that is not UTF-8 still becomes a row; the converter gets its exact bytes.
-            QString name = NativeNames::decode(raw);
-            // Whether it opens is asked by the caller (fileIsAccessible), so that a tree's files
-            // are opened once each: the opens are most of the time an add over a large tree takes.
-            if (wildcard.matches(name))
-                m_found.push_back({std::move(name), raw.toByteArray()});
+    for (;;) {
+        const Expected<bool> more = m_entries->next();
+        if (!more) {
+            m_searchFailure = more.failure();
+            sortFound();
+            return more.failure();
         }
-    } catch (...) {
-        m_searchFailure = std::current_exception();
-        sortFound();
-        throw;
+        if (!*more)
+            break;
+        const DirectoryEntries::Kind kind = m_entries->kind();
+        if (kind == DirectoryEntries::Kind::Folder) {
+            // Any name opens on Linux, so every subfolder is walked; one that is not UTF-8
+            // keeps its exact bytes, for opening it and for the paths of the files below it.
+            if (subfolderNames)
+                subfolderNames->append(NativeNames::decode(QByteArrayView(m_entries->name())));
+            continue;
+        }
+        const QByteArrayView raw(m_entries->name());
+        if (kind != DirectoryEntries::Kind::RegularFile || !wildcard.mayMatch(raw))
+            continue;
+        // A name that is not UTF-8 still becomes a row; the converter gets its exact bytes.
+        QString name = NativeNames::decode(raw);
+        // Whether it opens is asked by the caller (fileIsAccessible), so that a tree's files
+        // are opened once each: the opens are most of the time an add over a large tree takes.
+        if (wildcard.matches(name))
+            m_found.push_back({std::move(name), raw.toByteArray()});
     }
     sortFound();
+    return {};
 }
 
 void FolderReading::sortFound()
@@ -125,11 +128,11 @@ void FolderReading::sortFound()
               [](const FoundFile& a, const FoundFile& b) { return ntfsNameLess(a.name, b.name); });
 }
 
-const std::vector<FolderReading::FoundFile>& FolderReading::searchResult() const
+Expected<const std::vector<FolderReading::FoundFile>*> FolderReading::searchResult() const
 {
     if (m_searchFailure)
-        std::rethrow_exception(m_searchFailure);
-    return m_found;
+        return *m_searchFailure;
+    return &m_found;
 }
 
 bool FolderReading::fileIsAccessible(const FoundFile& file) const
@@ -137,30 +140,37 @@ bool FolderReading::fileIsAccessible(const FoundFile& file) const
     return m_entries->opensAsRegularFile(file.nativeName.constData());
 }
 
-int FolderReading::fileAttributes(const FoundFile& file) const
+Expected<int> FolderReading::fileAttributes(const FoundFile& file) const
 {
     struct stat own {};
     if (!m_entries->statusOf(file.nativeName.constData(), false, own))
-        throw fileNotFound(m_folder + file.name);
+        return fileNotFound(m_folder + file.name);
     struct stat target = own;
     if (S_ISLNK(own.st_mode) && !m_entries->statusOf(file.nativeName.constData(), true, target))
-        throw fileNotFound(m_folder + file.name);
+        return fileNotFound(m_folder + file.name);
     return factsOf(own, target, file.name.startsWith(u'.')).attributes;
 }
 
-bool FolderReading::hasExactly(const FoundFile& file, int attributes) const
+Expected<bool> FolderReading::hasExactly(const FoundFile& file, int attributes) const
 {
     if (bool(attributes & Hidden) != file.name.startsWith(u'.'))
         return false;
-    return fileAttributes(file) == attributes;
+    const Expected<int> own = fileAttributes(file);
+    if (!own)
+        return own.failure();
+    return *own == attributes;
 }
 
-QStringList filesInFolder(QString folder, const QString& pattern)
+Expected<QStringList> filesInFolder(QString folder, const QString& pattern)
 {
     FolderReading reading(folder);
-    reading.read(pattern, nullptr);
+    if (const Expected<void> read = reading.read(pattern, nullptr); !read)
+        return read.failure();
+    const Expected<const std::vector<FolderReading::FoundFile>*> found = reading.searchResult();
+    if (!found)
+        return found.failure();
     QStringList names;
-    for (const FolderReading::FoundFile& file : reading.searchResult())
+    for (const FolderReading::FoundFile& file : **found)
         if (reading.fileIsAccessible(file))
             names.append(file.name);
     return names;

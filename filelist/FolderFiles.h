@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -61,21 +62,21 @@ public:
 
     // Reads the entries once: the names of the subfolders (when subfolderNames is given, in the
     // order read) and the directory search for the pattern (when there is one). A read error
-    // throws Failure after what was read so far has been kept.
-    void read(const QString& pattern, QStringList* subfolderNames);
+    // fails after what was read so far has been kept.
+    Expected<void> read(const QString& pattern, QStringList* subfolderNames);
 
     // The regular files that match the pattern, in NTFS name order; those of them that open
-    // (fileIsAccessible) are what filesInFolder gives. Throws the failure that spoiled the
-    // search, if any; a folder that is gone or closed to us holds nothing.
-    const std::vector<FoundFile>& searchResult() const;
+    // (fileIsAccessible) are what filesInFolder gives. Fails with the failure that spoiled
+    // the search, if any; a folder that is gone or closed to us holds nothing.
+    Expected<const std::vector<FoundFile>*> searchResult() const;
 
-    // fileIsAccessible of a found file, and its attribute value (throws Failure (File not found)
-    // when it is gone).
+    // fileIsAccessible of a found file, and its attribute value (fails with File not found when
+    // it is gone).
     bool fileIsAccessible(const FoundFile& file) const;
-    int fileAttributes(const FoundFile& file) const;
+    Expected<int> fileAttributes(const FoundFile& file) const;
     // fileAttributes(file) == attributes. Hidden comes from the name alone, so when the name
     // already disagrees the file's status is not read.
-    bool hasExactly(const FoundFile& file, int attributes) const;
+    Expected<bool> hasExactly(const FoundFile& file, int attributes) const;
 
 private:
     void sortFound();
@@ -83,13 +84,13 @@ private:
     QString m_folder;
     std::unique_ptr<DirectoryEntries> m_entries;
     std::vector<FoundFile> m_found;
-    std::exception_ptr m_searchFailure;
+    std::optional<Failure> m_searchFailure;
 };
 
 // The bare names of the folder's regular files (hidden ones too) that match the pattern and open,
 // in NTFS name order; empty when there are none. A folder that is missing or cannot be read holds
 // nothing; a name that is not valid UTF-8 cannot become a row and is left out. Other failures to
-// read the folder throw Failure.
-QStringList filesInFolder(QString folder, const QString& pattern);
+// read the folder fail.
+Expected<QStringList> filesInFolder(QString folder, const QString& pattern);
 
 } // namespace FolderWalk

@@ -16,7 +16,7 @@ bool addFolderTreeFiles(const QString& folder, const QString& pattern, FileRows&
                         const WalkControl& control)
 {
     QStringList folders;
-    procedure.step(116, [&] { folders.append(folder + u'/'); });
+    procedure.step(AddFolderSteps::StartFolderList, [&] { folders.append(folder + u'/'); });
     // The walk hands over each folder of the list in order, read once for both its subfolders and
     // its files; the rows come out as a walk followed by a pass over the list would give them.
     const FolderVisit addFiles = [&](const QString& entry, const FolderReading& reading) {
@@ -24,17 +24,27 @@ bool addFolderTreeFiles(const QString& folder, const QString& pattern, FileRows&
         // gives paths that collapsing changes.
         const bool doubled = entry.contains(QLatin1String("//"));
         const std::vector<FolderReading::FoundFile>* found = nullptr;
-        procedure.step(124, [&] { found = &reading.searchResult(); });
+        procedure.step(AddFolderSteps::ReadFolderFiles, [&] { return assignValue(found, reading.searchResult()); });
         if (!found)
             return;
         for (const FolderReading::FoundFile& file : *found) {
-            if (procedure.condition(128, [&] { return file.name.startsWith(u'~'); }))
+            if (file.name.startsWith(u'~'))
                 continue;
             QString path;
-            procedure.step(130, [&] { path = entry + file.name; });
-            if (procedure.condition(
-                    132, [&] { return reading.fileIsAccessible(file) && !reading.hasExactly(file, Archive | Hidden); }))
-                procedure.step(134, [&] { rows.addRow(doubled ? Paths::collapseSeparators(path) : path); });
+            procedure.step(AddFolderSteps::NameFile, [&] { path = entry + file.name; });
+            // A file whose attributes cannot be read any more is listed all the same: its run says
+            // what became of it.
+            const auto isPlainFile = [&]() -> Expected<bool> {
+                if (!reading.fileIsAccessible(file))
+                    return false;
+                const Expected<bool> hiddenArchive = reading.hasExactly(file, Archive | Hidden);
+                if (!hiddenArchive)
+                    return hiddenArchive;
+                return !*hiddenArchive;
+            };
+            if (procedure.condition(AddFolderSteps::CheckFileIsPlain, isPlainFile, IfTestFails::GoInside))
+                procedure.step(AddFolderSteps::AddFoundFile,
+                               [&] { rows.addRow(doubled ? Paths::collapseSeparators(path) : path); });
         }
     };
     return walkFolderTree(folders, true, pattern, addFiles, control);
@@ -42,25 +52,25 @@ bool addFolderTreeFiles(const QString& folder, const QString& pattern, FileRows&
 
 void addAllFilesInChosenFolder(BusyPointer& window, FileRows& rows)
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")));
+    ReportingProcedure procedure(Procedure::AddFolder);
     QString extension;
     QString chosen;
-    procedure.step(100, [&] { extension = QStringLiteral("avi"); });
-    procedure.step(104, [&] { StoredChoices::Extension.store(extension); });
-    procedure.step(106, [&] {
-        const QString lastFolder = StoredChoices::LastFolder.value();
+    procedure.step(AddFolderSteps::ChooseExtension, [&] { extension = QStringLiteral("avi"); });
+    procedure.step(AddFolderSteps::StoreExtension, [&] { return StoredChoices::Extension.store(extension); });
+    procedure.step(AddFolderSteps::AskForFolder, [&] {
+        const QString lastFolder = StoredChoices::LastFolder.storedText();
         chosen = browseForFolder(QCoreApplication::translate("FolderWalk", "Please select folder:"), lastFolder);
     });
-    if (procedure.condition(108, [&] { return chosen.isEmpty(); }))
+    if (chosen.isEmpty())
         return;
-    procedure.step(334, [&] { StoredChoices::LastFolder.store(chosen); });
+    procedure.step(AddFolderSteps::StoreChosenFolder, [&] { return StoredChoices::LastFolder.store(chosen); });
     // A conversion run may be under way, with its hourglass up: the add must not end the busy
     // state the run relies on to keep the list from being cleared under it.
     const bool runWasBusy = window.isBusy();
-    procedure.step(114, [&] { window.setMousePointer(Hourglass); });
+    procedure.step(AddFolderSteps::ShowBusyPointer, [&] { window.setMousePointer(Hourglass); });
     addFolderTreeFiles(chosen, QStringLiteral("*.") + extension, rows, procedure);
     if (!runWasBusy)
-        procedure.step(138, [&] { window.setMousePointer(DefaultPointer); });
+        procedure.step(AddFolderSteps::ShowDefaultPointer, [&] { window.setMousePointer(DefaultPointer); });
 }
 
 } // namespace FolderWalk

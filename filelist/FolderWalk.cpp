@@ -68,7 +68,7 @@ private:
     FolderVisit m_visit;
     WalkControl m_control;
     OpenParent m_parent;
-    ReportingProcedure m_standard{locationText(QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"))};
+    ReportingProcedure m_standard{Procedure::LookThroughSubfolders};
     QSet<QPair<quint64, quint64>> m_reached;
 };
 
@@ -85,7 +85,7 @@ bool FolderTreeWalk::run(QStringList& folders, bool recurse)
                 folders = result;
                 return false;
             }
-            m_standard.step(150, [&] {
+            m_standard.step(SubfolderSteps::ExamineFolder, [&] {
                 if (examine(entry, callersLevel, listSubfolders, next))
                     result.append(entry);
             });
@@ -137,11 +137,9 @@ bool FolderTreeWalk::examine(const QString& entry, bool callersEntry, bool listS
     // (The walk would leave out folders that are both hidden and system; no folder is one here.)
     const bool lookInside = listSubfolders;
     QStringList names;
-    try {
-        reading.read(m_pattern, lookInside ? &names : nullptr);
-    } catch (const std::exception&) {
-        // A folder that fails while being read keeps the subfolders read so far.
-    }
+    // A folder that fails while being read keeps the subfolders read so far; its search tells
+    // the failure.
+    (void)reading.read(m_pattern, lookInside ? &names : nullptr);
     std::sort(names.begin(), names.end(), ntfsNameLess);
     for (const QString& name : std::as_const(names)) {
         EventYield::processEventsCoalesced();

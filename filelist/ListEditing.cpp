@@ -22,10 +22,10 @@ void removeSelectedRows(const BusyPointer& window, FileListModel& list, const QL
 
 void clearList(const BusyPointer& window, FileListModel& list)
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
-    if (procedure.condition(100, [&] { return window.isBusy(); }))
+    ReportingProcedure procedure(Procedure::ClearList);
+    if (window.isBusy())
         return;
-    procedure.step(100, [&] { list.clear(); });
+    procedure.step(ClearListSteps::ClearRows, [&] { list.clear(); });
 }
 
 } // namespace ListEditing

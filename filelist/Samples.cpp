@@ -21,22 +21,31 @@ QString samplesFolder(const QString& installFolder) { return installFolder + QSt
 
 } // namespace
 
-QString scramblingKey() { return StoredChoices::SnapshotKey.value(); }
+QString scramblingKey() { return StoredChoices::SnapshotKey.storedText(); }
 
-void recordSampleFiles() { recordSampleFilesFrom(AppInfo::installFolder()); }
+Expected<void> recordSampleFiles() { return recordSampleFilesFrom(AppInfo::installFolder()); }
 
-void recordSampleFilesFrom(const QString& installFolder)
+Expected<void> recordSampleFilesFrom(const QString& installFolder)
 {
     const QString folder = samplesFolder(installFolder);
+    const Expected<QStringList> names = FolderWalk::filesInFolder(folder, QStringLiteral("*.*"));
+    if (!names)
+        return names.failure();
     QStringList paths;
-    for (const QString& name : FolderWalk::filesInFolder(folder, QStringLiteral("*.*")))
+    for (const QString& name : *names)
         paths.append(folder + name);
-    StoredChoices::Snapshot.store(scrambleText(paths.join(kSeparator), scramblingKey()));
+    const Expected<QString> scrambled = scrambleText(paths.join(kSeparator), scramblingKey());
+    if (!scrambled)
+        return scrambled.failure();
+    return StoredChoices::Snapshot.store(*scrambled);
 }
 
-void loadSampleFiles(FileRows& rows)
+Expected<void> loadSampleFiles(FileRows& rows)
 {
-    const QString list = unscrambleText(StoredChoices::Snapshot.value(), scramblingKey());
+    const Expected<QString> unscrambled = unscrambleText(StoredChoices::Snapshot.storedText(), scramblingKey());
+    if (!unscrambled)
+        return unscrambled.failure();
+    const QString& list = *unscrambled;
     if (!list.isEmpty()) {
         for (const QString& path : list.split(kSeparator)) {
             if (Paths::fileExists(path) && !rows.contains(path))
@@ -48,12 +57,13 @@ void loadSampleFiles(FileRows& rows)
             "Would you like this software to open the folder where these sample files are stored (so that you can view "
             "them before working with them)?")))
         Dialogs::current().openLocal(samplesFolder(AppInfo::installFolder()));
+    return {};
 }
 
 void loadSampleFilesReporting(FileRows& rows)
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton8_Click")));
-    procedure.step(100, [&] { loadSampleFiles(rows); });
+    ReportingProcedure procedure(Procedure::LoadSamples);
+    procedure.step(LoadSamplesSteps::LoadSamples, [&] { return loadSampleFiles(rows); });
 }
 
 } // namespace Samples

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <QString>
 
 class FileRows;
@@ -13,14 +15,14 @@ QString scramblingKey();
 
 // Lists Samples/ of the installation folder and stores the paths, joined by "|" and scrambled,
 // in "Snapshot". No handler of its own: failures reach the caller.
-void recordSampleFiles();
-void recordSampleFilesFrom(const QString& installFolder);
+Expected<void> recordSampleFiles();
+Expected<void> recordSampleFilesFrom(const QString& installFolder);
 
 // Adds every recorded sample that still exists and is not listed yet, then asks whether to open
 // the installation folder's Samples/ in the file manager, every time. No handler of its own.
-void loadSampleFiles(FileRows& rows);
+Expected<void> loadSampleFiles(FileRows& rows);
 
-// "Load Sample/Example Files": loadSampleFiles reported as onLoadSamplesButtonClicked's single line 100.
+// "Load Sample/Example Files": loadSampleFiles reported as that button's single step.
 void loadSampleFilesReporting(FileRows& rows);
 
 } // namespace Samples

@@ -22,13 +22,13 @@ QByteArray latin1Codes(const QString& text)
 }
 
 template <typename Shift>
-QByteArray shiftCodes(const QByteArray& codes, const QString& key, Shift shift)
+Expected<QByteArray> shiftCodes(const QByteArray& codes, const QString& key, Shift shift)
 {
     const QByteArray keyCodes = key.toUtf8();
     if (codes.size() > kMaxCodes)
-        throw Failure::overflow();
+        return Failure::overflow();
     if (keyCodes.isEmpty())
-        throw Failure::invalidArgument();
+        return Failure::invalidArgument();
     QByteArray out(codes.size(), Qt::Uninitialized);
     qsizetype keyAt = 0;
     for (qsizetype i = 0; i < codes.size(); ++i) {
@@ -43,20 +43,26 @@ QByteArray shiftCodes(const QByteArray& codes, const QString& key, Shift shift)
 
 } // namespace
 
-QString scrambleText(const QString& text, const QString& key)
+Expected<QString> scrambleText(const QString& text, const QString& key)
 {
-    return QString::fromLatin1(shiftCodes(text.toUtf8(), key, [](int c, int k) {
+    const Expected<QByteArray> codes = shiftCodes(text.toUtf8(), key, [](int c, int k) {
         const int v = c + k;
         return v > 255 ? v - 255 : v;
-    }));
+    });
+    if (!codes)
+        return codes.failure();
+    return QString::fromLatin1(*codes);
 }
 
-QString unscrambleText(const QString& text, const QString& key)
+Expected<QString> unscrambleText(const QString& text, const QString& key)
 {
-    return QString::fromUtf8(shiftCodes(latin1Codes(text), key, [](int c, int k) {
+    const Expected<QByteArray> codes = shiftCodes(latin1Codes(text), key, [](int c, int k) {
         const int v = c - k;
         return v < 1 ? v + 255 : v;
-    }));
+    });
+    if (!codes)
+        return codes.failure();
+    return QString::fromUtf8(*codes);
 }
 
 } // namespace Samples

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <QString>
 
 // The scrambling of the stored sample list. Each code of the text (its UTF-8 bytes, 1 to 255) is
@@ -9,7 +11,7 @@
 // with an invalid argument. Both yield to the event loop as they go.
 namespace Samples {
 
-QString scrambleText(const QString& text, const QString& key);
-QString unscrambleText(const QString& text, const QString& key);
+Expected<QString> scrambleText(const QString& text, const QString& key);
+Expected<QString> unscrambleText(const QString& text, const QString& key);
 
 } // namespace Samples

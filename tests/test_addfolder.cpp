@@ -144,7 +144,7 @@ void TestAddFolder::unreadableFolderIsDropped()
     const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
     closeFolders(QFileDevice::Permissions());
     RecordingRows rows;
-    ReportingProcedure procedure(QStringLiteral("in test "));
+    ReportingProcedure procedure(Procedure::AddFolder);
     QVERIFY(FolderWalk::addFolderTreeFiles(tree.root(), "*.avi", rows, procedure, control));
     reopenFolders();
     QCOMPARE(relativeRows(tree, rows.rows), quiet);
@@ -190,7 +190,7 @@ void TestAddFolder::stopEndsTheWalk()
         if (rows.rows.size() == foldersBeforeStop)
             stop = true;
     };
-    ReportingProcedure procedure(QStringLiteral("in test "));
+    ReportingProcedure procedure(Procedure::AddFolder);
     QCOMPARE(FolderWalk::addFolderTreeFiles(tree.root(), "*.avi", rows, procedure, control), walkedWhole);
     QCOMPARE(relativeRows(tree, rows.rows), expected);
 }

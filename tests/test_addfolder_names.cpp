@@ -110,9 +110,11 @@ void TestAddFolderNames::manyFilesInOneFolder()
     for (int i = 0; i < count; ++i)
         made << QStringLiteral("f%1.avi").arg(i, 3, 10, QLatin1Char('0'));
     tree.make(made + QStringList{"other.txt"});
-    QCOMPARE(FolderWalk::filesInFolder(tree.root(), "*.avi"), made);
-    QCOMPARE(FolderWalk::filesInFolder(tree.root() + "/", "*.AVI"), made);
-    QCOMPARE(FolderWalk::filesInFolder(tree.path("missing"), "*.*"), QStringList());
+    QCOMPARE(FolderWalk::filesInFolder(tree.root(), "*.avi").valueOr({}), made);
+    QCOMPARE(FolderWalk::filesInFolder(tree.root() + "/", "*.AVI").valueOr({}), made);
+    const Expected<QStringList> missing = FolderWalk::filesInFolder(tree.path("missing"), "*.*");
+    QVERIFY(missing);
+    QCOMPARE(*missing, QStringList());
 }
 
 void TestAddFolderNames::fileRules()

@@ -421,7 +421,7 @@ void TestConversion::fullWorkFolderBlamesNoSource()
         QSKIP(qPrintable(QStringLiteral("Full work folder not tried: ") + disk.error()));
     const QByteArray saved = qgetenv("TEMP");
     qputenv("TEMP", base.path().toLocal8Bit());
-    const QString work = WorkFolder::prepare();
+    const QString work = WorkFolder::prepare().valueOr({});
     disk.fillUp();
     const QString a = path(QStringLiteral("healthy-a.avi"));
     const QString b = path(QStringLiteral("healthy-b.avi"));

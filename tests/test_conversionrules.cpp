@@ -49,7 +49,7 @@ void TestConversionRules::targetBitrate()
     QFETCH(int, probed);
     QFETCH(int, quality);
     QFETCH(int, target);
-    QCOMPARE(ConversionRules::targetBitrate(probed, quality), qint32(target));
+    QCOMPARE(ConversionRules::targetBitrate(probed, quality).valueOr(-1), qint32(target));
 }
 
 void TestConversionRules::outputPath_data()

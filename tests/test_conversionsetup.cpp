@@ -2,7 +2,7 @@
 #include "ScopedVariable.h"
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
-#include "common/Failure.h"
+#include "common/Expected.h"
 #include "common/Paths.h"
 #include "convert/BitrateProbe.h"
 #include "convert/ConversionSetup.h"
@@ -40,11 +40,8 @@ QString prepareAsNobody()
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             answer = "failed: cannot become nobody";
         } else {
-            try {
-                answer = Paths::nativePath(WorkFolder::prepare());
-            } catch (const Failure& failure) {
-                answer = "failed: " + failure.description().toUtf8();
-            }
+            const Expected<QString> folder = WorkFolder::prepare();
+            answer = folder ? Paths::nativePath(*folder) : "failed: " + folder.failure().description().toUtf8();
         }
         const ssize_t written = ::write(answerPipe[1], answer.constData(), size_t(answer.size()));
         ::_exit(written == answer.size() ? 0 : 1);
@@ -85,12 +82,12 @@ void TestConversionSetup::workFolderIsPrivate()
 {
     QTemporaryDir base;
     const ScopedVariable temp("TEMP", base.path());
-    const QString folder = WorkFolder::prepare();
+    const QString folder = WorkFolder::prepare().valueOr({});
     QCOMPARE(folder, base.path() + QStringLiteral("/clipwend-") + QString::number(::getuid()));
     QCOMPARE(modeOf(folder), 0700);
     // A folder left too open by someone is made private again.
     QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
-    QCOMPARE(WorkFolder::prepare(), folder);
+    QCOMPARE(WorkFolder::prepare().valueOr({}), folder);
     QCOMPARE(modeOf(folder), 0700);
 }
 
@@ -190,19 +187,18 @@ void TestConversionSetup::takenWorkFolderIsNotUsed()
     }
 
     // A folder of our own instead, the same for every run while the name stays taken.
-    const QString folder = WorkFolder::prepare();
+    const QString folder = WorkFolder::prepare().valueOr({});
     QVERIFY2(folder.startsWith(usual + QLatin1Char('-')), qPrintable(folder));
     QCOMPARE(QFileInfo(folder).ownerId(), ::getuid());
     QVERIFY(!QFileInfo(folder).isSymLink());
     QCOMPARE(modeOf(folder), 0700);
-    QCOMPARE(WorkFolder::prepare(), folder);
+    QCOMPARE(WorkFolder::prepare().valueOr({}), folder);
 
     // And the probe works in it, with the real converter.
     ConversionSetup setup{QStringLiteral("/usr/bin/ffmpeg"), folder};
-    ScriptedDialogs dialogs;
-    QCOMPARE(int(BitrateProbe::probe(path(QStringLiteral("clean.avi")), setup, m_wait)),
-             reportedKilobits(path(QStringLiteral("clean.avi"))));
-    QCOMPARE(dialogs.shown.size(), 0);
+    const BitrateProbe::ProbeOutcome outcome = BitrateProbe::probe(path(QStringLiteral("clean.avi")), setup, m_wait);
+    QCOMPARE(int(outcome.bitrate), reportedKilobits(path(QStringLiteral("clean.avi"))));
+    QCOMPARE(outcome.failures.size(), 0);
     QVERIFY(QDir(elsewhere).isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -233,15 +229,11 @@ void TestConversionSetup::workFolderThatCannotBeMadeFails()
     const QString missing = base.filePath(QStringLiteral("missing"));
     const ScopedVariable temp("TEMP", missing);
     // A dry run's check, which makes nothing, fails as the run would.
-    for (const auto& prepare : {std::function<void()>(WorkFolder::prepare), std::function<void()>(WorkFolder::check)}) {
-        try {
-            prepare();
-            QFAIL("a work folder would be made in a missing folder");
-        } catch (const Failure& failure) {
-            QCOMPARE(failure.description(),
-                     QStringLiteral("Cannot create the work folder ") + missing + QStringLiteral("/clipwend-")
-                         + QString::number(::getuid()) + QStringLiteral(": No such file or directory"));
-        }
+    for (const std::optional<Failure>& failure : {failureOf(WorkFolder::prepare()), failureOf(WorkFolder::check())}) {
+        QVERIFY2(failure, "a work folder would be made in a missing folder");
+        QCOMPARE(failure->description(),
+                 QStringLiteral("Cannot create the work folder ") + missing + QStringLiteral("/clipwend-")
+                     + QString::number(::getuid()) + QStringLiteral(": No such file or directory"));
     }
 }
 
@@ -276,13 +268,9 @@ void TestConversionSetup::converterIsLocated()
     else
         qputenv("CLIPWEND_FFMPEG", chosen.toLocal8Bit());
     qputenv("PATH", pathList.toLocal8Bit());
-    QString found;
-    QString description;
-    try {
-        found = ConverterLocation::locate();
-    } catch (const Failure& failure) {
-        description = failure.description();
-    }
+    const Expected<QString> located = ConverterLocation::locate();
+    const QString found = located.valueOr({});
+    const QString description = located ? QString() : located.failure().description();
     qputenv("PATH", savedPath);
     qunsetenv("CLIPWEND_FFMPEG");
     QCOMPARE(found, expected);
@@ -305,12 +293,8 @@ void TestConversionSetup::converterInAFolderThatIsNotUtf8()
             qputenv("CLIPWEND_FFMPEG", converter);
         else
             qputenv("PATH", folder);
-        QString found;
-        try {
-            found = ConverterLocation::locate();
-        } catch (const Failure& failure) {
-            found = failure.description();
-        }
+        const Expected<QString> located = ConverterLocation::locate();
+        const QString found = located ? *located : located.failure().description();
         qunsetenv("CLIPWEND_FFMPEG");
         qputenv("PATH", savedPath);
         QCOMPARE(Paths::nativePath(found), converter);

@@ -1,7 +1,6 @@
 #include "ConverterReportLines.h"
 #include "ResultFiles.h"
 #include "SmallTmpfs.h"
-#include "common/Failure.h"
 #include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ConverterExit.h"
@@ -109,7 +108,7 @@ void TestConverterReport::bitrateTextAsTheProbeReadsIt()
     const QString file = path(QStringLiteral("report.txt"));
     writeFile(file, report);
     const UniqueFd fd(::open(Paths::nativePath(file).constData(), O_RDONLY | O_CLOEXEC));
-    QCOMPARE(ConverterReport::bitrateTextOf(fd.get(), file), expected);
+    QCOMPARE(ConverterReport::bitrateTextOf(fd.get(), file).valueOr({}), expected);
 }
 
 void TestConverterReport::audioTracks_data()
@@ -147,7 +146,9 @@ void TestConverterReport::audioTracks()
     const QString file = path(QStringLiteral("audio-report.txt"));
     writeFile(file, report);
     const UniqueFd fd(::open(Paths::nativePath(file).constData(), O_RDONLY | O_CLOEXEC));
-    QCOMPARE(ConverterReport::readProbe(fd.get(), file).audio, tracks);
+    const Expected<ConverterReport::ProbeReading> reading = ConverterReport::readProbe(fd.get(), file);
+    QVERIFY(reading);
+    QCOMPARE(reading->audio, tracks);
 }
 
 void TestConverterReport::hugeReports_data()
@@ -184,9 +185,11 @@ void TestConverterReport::hugeReports()
         out.write(end);
     }
     const UniqueFd fd(::open(Paths::nativePath(file).constData(), O_RDONLY | O_CLOEXEC));
-    QCOMPARE(ConverterReport::bitrateTextOf(fd.get(), file), text);
+    QCOMPARE(ConverterReport::bitrateTextOf(fd.get(), file).valueOr({}), text);
     // The end of the report is read without its start, and a line cut by that start is left out.
-    const QByteArray tail = ConverterReport::tailOf(fd.get(), file);
+    const Expected<QByteArray> readTail = ConverterReport::tailOf(fd.get(), file);
+    QVERIFY(readTail);
+    const QByteArray tail = *readTail;
     QVERIFY(tail.size() <= ConverterReport::kTailBytes);
     QVERIFY(!tail.contains("Duration"));
     QFile::remove(file);
@@ -198,8 +201,11 @@ void TestConverterReport::reportFilesAreOwnAndRemoved()
 {
     QString firstPath, secondPath;
     {
-        ReportFile first(m_work.path(), QStringLiteral("probe"));
-        ReportFile second(m_work.path(), QStringLiteral("probe"));
+        Expected<ReportFile> madeFirst = ReportFile::create(m_work.path(), QStringLiteral("probe"));
+        Expected<ReportFile> madeSecond = ReportFile::create(m_work.path(), QStringLiteral("probe"));
+        QVERIFY(madeFirst && madeSecond);
+        ReportFile& first = *madeFirst;
+        ReportFile& second = *madeSecond;
         firstPath = first.path();
         secondPath = second.path();
         QVERIFY(firstPath != secondPath);
@@ -213,9 +219,9 @@ void TestConverterReport::reportFilesAreOwnAndRemoved()
         const QByteArray two = durationLine(QStringLiteral("422 kb/s")).toUtf8() + "\n[error] it went wrong\n";
         QCOMPARE(::write(first.descriptor(), one.constData(), size_t(one.size())), ssize_t(one.size()));
         QCOMPARE(::write(second.descriptor(), two.constData(), size_t(two.size())), ssize_t(two.size()));
-        QCOMPARE(first.probeReading().bitrateText, QStringLiteral("1047 "));
-        QCOMPARE(second.probeReading().bitrateText, QStringLiteral("422 "));
-        QCOMPARE(second.tail(), two);
+        QCOMPARE(first.probeReading()->bitrateText, QStringLiteral("1047 "));
+        QCOMPARE(second.probeReading()->bitrateText, QStringLiteral("422 "));
+        QCOMPARE(second.tail().valueOr({}), two);
 
         second.remove();
         QVERIFY(!QFileInfo::exists(secondPath));
@@ -237,9 +243,11 @@ void TestConverterReport::reportNeverFollowsALink()
 
     QStringList names{QStringLiteral("taken000"), QStringLiteral("taken111"), QStringLiteral("fresh000")};
     {
-        ReportFile report(m_work.path(), QStringLiteral("encode"), [&] { return names.takeFirst(); });
-        QCOMPARE(report.path(), m_work.filePath(QStringLiteral("encode-%1-fresh000.txt").arg(owner)));
-        QCOMPARE(::write(report.descriptor(), "x\n", 2), ssize_t(2));
+        const Expected<ReportFile> report =
+            ReportFile::create(m_work.path(), QStringLiteral("encode"), [&] { return names.takeFirst(); });
+        QVERIFY(report);
+        QCOMPARE(report->path(), m_work.filePath(QStringLiteral("encode-%1-fresh000.txt").arg(owner)));
+        QCOMPARE(::write(report->descriptor(), "x\n", 2), ssize_t(2));
     }
     QCOMPARE(readFile(target), QByteArray("keep me\n"));
     QVERIFY(QFileInfo(trap).isSymLink());
@@ -258,12 +266,12 @@ void TestConverterReport::fullWorkFolderFailsAtCreation()
     if (!disk.error().isEmpty())
         QSKIP(qPrintable(QStringLiteral("Full work folder not tried: ") + disk.error()));
     disk.fillUp();
-    try {
-        ReportFile report(mountPoint.path(), QStringLiteral("probe"));
-        QFAIL("a report was created in a full folder");
-    } catch (const Failure& failure) {
-        QVERIFY2(failure.description().endsWith(QStringLiteral(": ") + errnoText(ENOSPC)), qPrintable(failure.description()));
-        QVERIFY(failure.description().startsWith(mountPoint.path() + QStringLiteral("/probe-")));
+    {
+        const Expected<ReportFile> report = ReportFile::create(mountPoint.path(), QStringLiteral("probe"));
+        QVERIFY2(!report, "a report was created in a full folder");
+        const QString description = report.failure().description();
+        QVERIFY2(description.endsWith(QStringLiteral(": ") + errnoText(ENOSPC)), qPrintable(description));
+        QVERIFY(description.startsWith(mountPoint.path() + QStringLiteral("/probe-")));
     }
     QCOMPARE(entriesOf(mountPoint.path()), QStringList{QStringLiteral("filler")});
 }

@@ -58,7 +58,7 @@ void TestEngine::severalAtOnceResultsInListOrder()
         const QMutexLocker locker(&lock);
         finishedOrder << index;
     };
-    ConversionEngine engine(setup, sources, outputsIn(out, sources), QStringLiteral("test"), hooks);
+    ConversionEngine engine(setup, sources, outputsIn(out, sources), hooks);
     // Should they never run side by side, the first is let go so that the test fails, not hangs.
     QTimer::singleShot(20000, this, [&] { touch(release); });
     engine.run(2, [&] {
@@ -87,7 +87,7 @@ void TestEngine::stopEndsEveryConverterOfTheRun()
     QTemporaryDir out;
     ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
     setup.wantProgress = true;
-    ConversionEngine engine(setup, sources, outputsIn(out, sources), QStringLiteral("test"), {});
+    ConversionEngine engine(setup, sources, outputsIn(out, sources), {});
     QTimer::singleShot(20000, this, [&] { touch(never); });
     engine.run(2, [&] {
         // Both encodes are on once both tell how far they are.
@@ -109,7 +109,7 @@ void TestEngine::eventsRunWhileWaiting()
     const QStringList sources{source(QStringLiteral("waits.avi"), release)};
     QTemporaryDir out;
     ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
-    ConversionEngine engine(setup, sources, outputsIn(out, sources), QStringLiteral("test"), {});
+    ConversionEngine engine(setup, sources, outputsIn(out, sources), {});
     QTimer::singleShot(150, this, [&] { touch(release); });
     engine.run(1);
     QCOMPARE(engine.results().front().status, SourceResult::Status::Converted);

@@ -4,6 +4,11 @@
 #include "common/ErrorReport.h"
 
 #include <QtTest>
+#include <array>
+#include <new>
+
+Q_DECLARE_METATYPE(Procedure)
+Q_DECLARE_METATYPE(IfTestFails)
 
 class TestErrorReport : public QObject {
     Q_OBJECT
@@ -11,11 +16,12 @@ private Q_SLOTS:
     void composition_data();
     void composition();
     void namesNoAddressAndNoProcedure();
-    void procedureWithoutWordsIsNamedAsInTheCode();
     void continuesAfterAFailedStep();
     void reportsTheLastNumberReached();
-    void failedConditionEntersItsBody();
-    void extraTextIsTakenAtTheMomentOfFailure();
+    void failedConditionGoesWhereTheCallerSays_data();
+    void failedConditionGoesWhereTheCallerSays();
+    void stepFailureCarriesItsPlaceAndExtraText();
+    void stepNumbersOfAProcedureAreDistinct();
     void applicationTitle_data();
     void applicationTitle();
 };
@@ -47,38 +53,28 @@ void TestErrorReport::composition()
     QFETCH(int, line);
     QFETCH(QString, extra);
     QFETCH(QString, expected);
-    QCOMPARE(composeErrorMessage(description, locationText(QStringLiteral("Form1"), QStringLiteral("Form_Load")), line, extra),
-             expected);
+    QCOMPARE(composeErrorMessage(description, procedureWords(Procedure::StartProgram), line, extra), expected);
 }
 
 void TestErrorReport::namesNoAddressAndNoProcedure()
 {
-    const QString message = composeErrorMessage(QStringLiteral("Overflow"),
-                                                locationText(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")), 112);
+    const QString message = composeErrorMessage(QStringLiteral("Overflow"), procedureWords(Procedure::StartConverting), 112);
     QVERIFY(!message.contains(QLatin1Char('@')));
     QVERIFY(!message.contains(QStringLiteral("http")));
     QVERIFY(!message.contains(QStringLiteral("_Click")));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(AppInfo::version()).hasMatch());
 }
 
-// The words of the window's procedures are the captions a user reads (test_window_language); a
-// procedure of another module under the same name is not taken for the window's.
-void TestErrorReport::procedureWithoutWordsIsNamedAsInTheCode()
-{
-    QCOMPARE(locationText(QStringLiteral("Video"), QStringLiteral("Form_Load")), QStringLiteral("Video.Form_Load"));
-    QCOMPARE(locationText(QStringLiteral("Form1"), QStringLiteral("Form_Load")), QStringLiteral("starting the program"));
-}
-
 void TestErrorReport::continuesAfterAFailedStep()
 {
     ScriptedDialogs dialogs;
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
+    ReportingProcedure procedure(Procedure::ClearList);
     QStringList ran;
-    QVERIFY(!procedure.step(100, [&] {
+    QVERIFY(!procedure.step(Step{100}, [&]() -> Expected<void> {
         ran << QStringLiteral("first");
-        throw Failure::overflow();
+        return Failure::overflow();
     }));
-    QVERIFY(procedure.step(102, [&] { ran << QStringLiteral("second"); }));
+    QVERIFY(procedure.step(Step{102}, [&] { ran << QStringLiteral("second"); }));
     QCOMPARE(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     QCOMPARE(dialogs.errors().size(), 1);
     QVERIFY(dialogs.errors().first().startsWith(QStringLiteral("Overflow\r\n") + where(QStringLiteral("Clear List"), 100)
@@ -88,31 +84,61 @@ void TestErrorReport::continuesAfterAFailedStep()
 void TestErrorReport::reportsTheLastNumberReached()
 {
     ScriptedDialogs dialogs;
-    runUnguarded(locationText(QStringLiteral("Form1"), QStringLiteral("Slider1_Change")),
-                 [] { throw Failure(Failure::PathFileAccess, QStringLiteral("disk full")); });
-    QCOMPARE(dialogs.errors().size(), 1);
-    QVERIFY(dialogs.errors().first().contains(where(QStringLiteral("moving the quality slider"), 0) + QStringLiteral("\r\r")));
+    runUnguarded(Procedure::MoveQualitySlider,
+                 []() -> Expected<void> { return Failure(Failure::PathFileAccess, QStringLiteral("disk full")); });
+    // What escapes a statement is reported too, instead of reaching the event loop.
+    runUnguarded(Procedure::MoveQualitySlider, [] { throw std::bad_alloc(); });
+    QCOMPARE(dialogs.errors().size(), 2);
+    QVERIFY(dialogs.errors().at(0).startsWith(QStringLiteral("disk full\r\n")
+                                              + where(QStringLiteral("moving the quality slider"), 0)));
+    QVERIFY(dialogs.errors().at(1).startsWith(QStringLiteral("Out of memory\r\n")));
 }
 
-void TestErrorReport::failedConditionEntersItsBody()
+void TestErrorReport::failedConditionGoesWhereTheCallerSays_data()
 {
-    ScriptedDialogs dialogs;
-    ReportingProcedure procedure(QStringLiteral("in X "));
-    QVERIFY(procedure.condition(104, []() -> bool { throw Failure::typeMismatch(); }));
-    QVERIFY(!procedure.condition(106, [] { return false; }));
-    QCOMPARE(procedure.lastLine(), 106);
-    QCOMPARE(dialogs.errors().size(), 1);
+    QTest::addColumn<IfTestFails>("ifFails");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("goes inside") << IfTestFails::GoInside << true;
+    QTest::newRow("stays outside") << IfTestFails::StayOutside << false;
 }
 
-void TestErrorReport::extraTextIsTakenAtTheMomentOfFailure()
+void TestErrorReport::failedConditionGoesWhereTheCallerSays()
 {
+    QFETCH(IfTestFails, ifFails);
+    QFETCH(bool, inside);
     ScriptedDialogs dialogs;
-    ReportingProcedure procedure(locationText(QStringLiteral("Video"), QStringLiteral("GetBitrateOfAVI")));
-    QString kbps;
-    procedure.setExtraText([&] { return QStringLiteral("\r\nkbps: ") + kbps; });
-    kbps = QStringLiteral("40000 ");
-    procedure.step(132, [] { throw Failure::overflow(); });
-    QVERIFY(dialogs.errors().first().endsWith(kWhatToDo + QStringLiteral("\r\nkbps: 40000 ")));
+    ReportingProcedure procedure(Procedure::StartProgram);
+    const auto failing = []() -> Expected<bool> { return Failure::typeMismatch(); };
+    QCOMPARE(procedure.condition(Step{104}, failing, ifFails), inside);
+    // A test that works gives its own answer, whatever a failure would have given.
+    QVERIFY(!procedure.condition(
+        Step{106}, [] { return false; }, IfTestFails::GoInside));
+    QVERIFY(procedure.condition(
+        Step{108}, []() -> Expected<bool> { return true; }, IfTestFails::StayOutside));
+    QCOMPARE(procedure.lastStep(), Step{108});
+    QCOMPARE(dialogs.errors().size(), 1);
+    QVERIFY(dialogs.errors().first().contains(where(QStringLiteral("starting the program"), 104)));
+}
+
+void TestErrorReport::stepFailureCarriesItsPlaceAndExtraText()
+{
+    // A worker's failure reaches the window as a value and is shown there with its own procedure
+    // and step, whatever procedure the window was in.
+    ScriptedDialogs dialogs;
+    showErrorDialog(StepFailure{Failure::overflow(), Procedure::ReadBitrate, ReadBitrateSteps::TakeBitrate,
+                                QStringLiteral("\r\nkbps: 40000 ")});
+    QCOMPARE(dialogs.errors(),
+             QStringList{QStringLiteral("Overflow\r\n") + where(QStringLiteral("reading the bitrate of a file"), 132)
+                         + QStringLiteral("\r\r") + kWhatToDo + QStringLiteral("\r\nkbps: 40000 ")});
+}
+
+void TestErrorReport::stepNumbersOfAProcedureAreDistinct()
+{
+    // Every table is checked as it compiles; the check itself refuses a number given twice.
+    static_assert(stepsAreDistinct(std::array{Step{100}, Step{102}, Step{146}}));
+    static_assert(!stepsAreDistinct(std::array{Step{100}, Step{146}, Step{102}, Step{146}}));
+    QVERIFY(stepsAreDistinct(StartConvertingSteps::all));
+    QVERIFY(!stepsAreDistinct(std::array{StartConvertingSteps::ProveExistingResults, Step{146}}));
 }
 
 void TestErrorReport::applicationTitle_data()

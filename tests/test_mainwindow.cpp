@@ -8,6 +8,7 @@
 #include "common/Paths.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void badStoredValuesAreReportedAndStartUpGoesOn_data();
     void badStoredValuesAreReportedAndStartUpGoesOn();
     void unwritableSettingsStillStart();
+    void saveChoiceFollowsTheClickWhenItCannotBeStored();
     void pointerRulesNeverReplaceTheHourglass();
     void optionClicksWriteBothKeys();
     void browseForOutputFolder_data();
@@ -183,6 +185,28 @@ void TestMainWindow::unwritableSettingsStillStart()
     form.qualitySlider->setValue(50);
     QCOMPARE(form.qualitySlider->value(), 50);
     QCOMPARE(dialogs.errors().size(), 1);
+}
+
+void TestMainWindow::saveChoiceFollowsTheClickWhenItCannotBeStored()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    MainWindow form;
+    form.startUp();
+    QVERIFY(form.outputFolderFrame->isEnabled());
+    // The settings folder becomes a file once the window is up: the next write fails.
+    QVERIFY(QDir(settings.folder() + QStringLiteral("/Veltrane")).removeRecursively());
+    QFile blocker(settings.folder() + QStringLiteral("/Veltrane"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    form.saveBesideSourceOption->click();
+    // The folder box goes with the choice the user sees, kept or not, and the box says why it is
+    // not kept.
+    QVERIFY(form.saveBesideSourceOption->isChecked());
+    QVERIFY(!form.outputFolderFrame->isEnabled());
+    QCOMPARE(dialogs.errors().size(), 1);
+    QVERIFY(dialogs.errors().first().contains(ErrorTexts::where(QStringLiteral("choosing where results go"), 0)));
 }
 
 void TestMainWindow::pointerRulesNeverReplaceTheHourglass()

@@ -207,7 +207,7 @@ private:
 void TestPlayable::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    m_converter = ConverterLocation::locate();
+    m_converter = ConverterLocation::locate().valueOr({});
     QList<QStringList> make, encode, probe;
     for (int kind = 0; kind < kinds().size(); ++kind) {
         make.append(QStringList{m_converter, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}

@@ -36,10 +36,17 @@ private Q_SLOTS:
     void stopStartsNoFurtherConverter();
 
 private:
+    // The probe's bitrate, its failures shown as the window's edge shows them.
     qint32 probe(const QString& source, const QString& converter = VideoFixtures::fakeConverter())
     {
         ConversionSetup setup{converter, m_work};
-        return BitrateProbe::probe(source, setup, m_wait);
+        return shown(BitrateProbe::probe(source, setup, m_wait)).bitrate;
+    }
+    static BitrateProbe::ProbeOutcome shown(const BitrateProbe::ProbeOutcome& outcome)
+    {
+        for (const StepFailure& failure : outcome.failures)
+            showErrorDialog(failure);
+        return outcome;
     }
 };
 
@@ -147,8 +154,8 @@ void TestProbe::reportThatCannotBeCreatedIsShownOnce()
     ConversionSetup setup{VideoFixtures::fakeConverter(), m_work + QStringLiteral("/gone")};
     ScriptedDialogs dialogs;
     for (int round = 0; round < 2; ++round) {
-        BitrateProbe::ProbeOutcome outcome;
-        QCOMPARE(BitrateProbe::probe(source, setup, m_wait, nullptr, &outcome), qint32(0));
+        const BitrateProbe::ProbeOutcome outcome = shown(BitrateProbe::probe(source, setup, m_wait));
+        QCOMPARE(outcome.bitrate, qint32(0));
         QVERIFY(outcome.reportFailure.endsWith(QStringLiteral(": No such file or directory")));
     }
     QCOMPARE(dialogs.errors().size(), 1);
@@ -232,10 +239,9 @@ void TestProbe::theFilesOwnWordsSetNoBitrate()
                                    + tags + QStringList{source}),
              0);
     ConversionSetup setup{QStringLiteral("/usr/bin/ffmpeg"), m_work};
-    BitrateProbe::ProbeOutcome outcome;
-    ScriptedDialogs dialogs;
-    const qint32 bitrate = BitrateProbe::probe(source, setup, m_wait, nullptr, &outcome);
-    QCOMPARE(dialogs.shown.size(), 0);
+    const BitrateProbe::ProbeOutcome outcome = BitrateProbe::probe(source, setup, m_wait);
+    const qint32 bitrate = outcome.bitrate;
+    QCOMPARE(outcome.failures.size(), 0);
     if (readable) {
         QVERIFY(bitrate > 100);
         QCOMPARE(int(bitrate), reportedKilobits(source));
@@ -324,9 +330,7 @@ void TestProbe::stopStartsNoFurtherConverter()
     ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
     StopAsTheProbeEnds wait(setup);
     QStringList said;
-    const FailureSink say = [&](const QString& description) { said << description; };
-    ReportingProcedure procedure(locationText(QStringLiteral("Main"), QStringLiteral("Convert")), say);
-    SourceConverter converter(setup, wait, procedure, say);
+    SourceConverter converter(setup, wait, [&](const StepFailure& failure) { said << failure.failure.description(); });
     if (beforeTheSource)
         setup.requestStop();
     const SourceResult result = converter.convert(source, out.filePath(QStringLiteral("stopped.mp4")), [] { return 100; });

@@ -1,7 +1,6 @@
 #include "ResultFiles.h"
 #include "SmallTmpfs.h"
 #include "VideoFixtures.h"
-#include "common/Failure.h"
 #include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ChildProcess.h"
@@ -191,8 +190,11 @@ void TestResults::realConverterOutcomes()
 
     QString gotReason;
     {
-        ReportFile report(m_work.path(), QStringLiteral("encode"));
-        TemporaryOutput output(finalPath);
+        Expected<ReportFile> madeReport = ReportFile::create(m_work.path(), QStringLiteral("encode"));
+        Expected<TemporaryOutput> madeOutput = TemporaryOutput::create(finalPath);
+        QVERIFY(madeReport && madeOutput);
+        ReportFile& report = *madeReport;
+        TemporaryOutput& output = *madeOutput;
         const QStringList arguments = QStringList{QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("-nostats"),
                                                   QStringLiteral("-loglevel"), QStringLiteral("level+warning")}
             + input + QStringList{QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"), ChildProcess::outputPath()};
@@ -202,11 +204,8 @@ void TestResults::realConverterOutcomes()
         const ConverterExit exit = runConverter(arguments, report.descriptor(), output.descriptor(), [&] {
             return kill && (QFileInfo(output.path()).size() > 0 || clock.elapsed() > 3000);
         });
-        gotReason = ConverterReport::failureReason(exit, report.tail(), output.state());
-        if (gotReason.isEmpty())
-            output.publish();
-        else
-            QVERIFY_THROWS_EXCEPTION(Failure, output.publish());
+        gotReason = ConverterReport::failureReason(exit, report.tail().valueOr({}), output.state());
+        QCOMPARE(bool(output.publish()), gotReason.isEmpty());
     }
     QVERIFY2(reason.isEmpty() ? gotReason.isEmpty() : gotReason.startsWith(reason), qPrintable(gotReason));
     if (fullDisk)
@@ -244,8 +243,8 @@ void TestResults::converterWritesOnlyThroughItsDescriptor()
     QVERIFY(source.isOpen());
 
     Mp4Encode encode(QStringLiteral("/usr/bin/ffmpeg"), finalPath, 200);
-    encode.prepareOutput();
-    encode.prepareReport(m_work.path());
+    QVERIFY(encode.prepareOutput());
+    QVERIFY(encode.prepareReport(m_work.path()));
     const ConverterProcess::Command command = encode.command(source);
     for (const QString& argument : command.arguments)
         QVERIFY2(!argument.contains(folder.path()), qPrintable(argument));

@@ -218,9 +218,9 @@ void TestRunEstimate::declaredLengthsCountFromTheStart()
                                  QStringLiteral("encode-wait-for=") + release, QStringLiteral("encode-write=1")},
                                 seconds);
     }
-    ConversionSetup setup{VideoFixtures::fakeConverter(), WorkFolder::prepare()};
+    ConversionSetup setup{VideoFixtures::fakeConverter(), WorkFolder::prepare().valueOr({})};
     setup.wantProgress = true;
-    ConversionEngine engine(setup, sources, outputs, QStringLiteral("test"), {});
+    ConversionEngine engine(setup, sources, outputs, {});
     std::optional<RunProgress::Snapshot> seen;
     // Should the run never know them all, the converters are let go so that the test fails, not hangs.
     QTimer::singleShot(20000, this, [&] { touch(release); });

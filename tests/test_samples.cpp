@@ -4,7 +4,7 @@
 #include "TempTree.h"
 #include "app/ui/MainWindow.h"
 #include "common/AppInfo.h"
-#include "common/Failure.h"
+#include "common/Expected.h"
 #include "common/Settings.h"
 #include "filelist/FileListModel.h"
 #include "filelist/Samples.h"
@@ -19,17 +19,9 @@ const QString kQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so that you can view them "
     "before working with them)?");
 
-QString storedList() { return Samples::unscrambleText(readSetting("Snapshot", QString()), "marigold"); }
+QString storedList() { return Samples::unscrambleText(readSetting("Snapshot", QString()), "marigold").valueOr({}); }
 
-int failureNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+int failureNumber(const Expected<QString>& scrambled) { return scrambled ? 0 : scrambled.failure().number(); }
 
 } // namespace
 
@@ -56,25 +48,25 @@ void TestSamples::scramblingRoundTripsEveryCode()
     const QStringList texts{everyCode, QStringLiteral("/home/\u00e9l\u00e8ve/\u65e5\u672c/\U0001F3AC clip|2.avi"),
                             "/opt/clipwend/Samples/sample-testsrc.avi", QString()};
     for (const QString& text : texts) {
-        const QString scrambled = Samples::scrambleText(text, "marigold");
+        const QString scrambled = Samples::scrambleText(text, "marigold").valueOr({});
         QCOMPARE(scrambled.size(), text.toUtf8().size()); // one character per code
         for (QChar c : scrambled)
             QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
-        QCOMPARE(Samples::unscrambleText(scrambled, "marigold"), text);
-        saveSetting("Snapshot", scrambled); // and through the settings file
-        QCOMPARE(Samples::unscrambleText(readSetting("Snapshot", "x"), "marigold"), text);
+        QCOMPARE(Samples::unscrambleText(scrambled, "marigold").valueOr({}), text);
+        QVERIFY(saveSetting("Snapshot", scrambled)); // and through the settings file
+        QCOMPARE(Samples::unscrambleText(readSetting("Snapshot", "x"), "marigold").valueOr({}), text);
     }
     // ASCII keeps its length; codes wrap past 255 back to 1.
-    QCOMPARE(Samples::scrambleText("abc", "marigold").size(), 3);
-    QCOMPARE(Samples::scrambleText(QStringLiteral("\u00ff"), "marigold"), QStringLiteral("1!")); // C3 BF + m, a
+    QCOMPARE(Samples::scrambleText("abc", "marigold").valueOr({}).size(), 3);
+    QCOMPARE(Samples::scrambleText(QStringLiteral("\u00ff"), "marigold").valueOr({}), QStringLiteral("1!")); // C3 BF + m, a
 }
 
 void TestSamples::scramblingLimits()
 {
-    QCOMPARE(failureNumber([] { Samples::scrambleText(QString(32767, u'a'), "marigold"); }), 0);
-    QCOMPARE(failureNumber([] { Samples::scrambleText(QString(32768, u'a'), "marigold"); }), int(Failure::Overflow));
-    QCOMPARE(failureNumber([] { Samples::unscrambleText(QString(32768, u'a'), "marigold"); }), int(Failure::Overflow));
-    QCOMPARE(failureNumber([] { Samples::scrambleText("a", QString()); }), int(Failure::InvalidArgument));
+    QCOMPARE(failureNumber(Samples::scrambleText(QString(32767, u'a'), "marigold")), 0);
+    QCOMPARE(failureNumber(Samples::scrambleText(QString(32768, u'a'), "marigold")), int(Failure::Overflow));
+    QCOMPARE(failureNumber(Samples::unscrambleText(QString(32768, u'a'), "marigold")), int(Failure::Overflow));
+    QCOMPARE(failureNumber(Samples::scrambleText("a", QString())), int(Failure::InvalidArgument));
 }
 
 void TestSamples::firstStartRecordsAndLoadsTheSamples()
@@ -97,7 +89,7 @@ void TestSamples::firstStartRecordsAndLoadsTheSamples()
     QCOMPARE(dialogs.errors(), QStringList());
 
     // A later start leaves the recorded list alone.
-    saveSetting("Snapshot", Samples::scrambleText("/elsewhere/x.avi", "marigold"));
+    QVERIFY(saveSetting("Snapshot", Samples::scrambleText("/elsewhere/x.avi", "marigold").valueOr({})));
     MainWindow again;
     again.startUp();
     QCOMPARE(storedList(), QStringLiteral("/elsewhere/x.avi"));
@@ -109,7 +101,7 @@ void TestSamples::loadingAddsWhatExistsAndIsNotListed()
     ScriptedDialogs dialogs;
     TempTree install;
     install.make({"Samples/b.avi", "Samples/A.avi", "Samples/~c.avi", "Samples/.d.avi", "Samples/sub/"});
-    Samples::recordSampleFilesFrom(install.root());
+    QVERIFY(Samples::recordSampleFilesFrom(install.root()));
     const QString s = install.root() + "/Samples/";
     QCOMPARE(storedList(), QStringList({s + ".d.avi", s + "A.avi", s + "b.avi", s + "~c.avi"}).join('|'));
 
@@ -117,7 +109,7 @@ void TestSamples::loadingAddsWhatExistsAndIsNotListed()
     FileListModel rows;
     rows.addRow(s + "a.avi"); // differs only in case: not the same row
     rows.addRow(s + "b.avi");
-    Samples::loadSampleFiles(rows);
+    QVERIFY(Samples::loadSampleFiles(rows));
     QCOMPARE(rows.paths(), QStringList({s + "a.avi", s + "b.avi", s + ".d.avi", s + "A.avi"}));
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});
     QCOMPARE(dialogs.errors(), QStringList());
@@ -131,10 +123,10 @@ void TestSamples::emptyOrMissingSamplesFolder()
         TempTree install;
         if (folderExists)
             install.make({"Samples/"});
-        Samples::recordSampleFilesFrom(install.root());
+        QVERIFY(Samples::recordSampleFilesFrom(install.root()));
         QCOMPARE(settings.stored("Snapshot").toString(), QString());
         FileListModel rows;
-        Samples::loadSampleFiles(rows);
+        QVERIFY(Samples::loadSampleFiles(rows));
         QCOMPARE(rows.rowCount(), 0);
         QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{kQuestion});
     }
@@ -145,7 +137,7 @@ void TestSamples::questionAnsweredYesOpensTheInstalledSamples()
     TempSettings settings;
     ScriptedDialogs dialogs;
     dialogs.yesNoAnswers << true;
-    saveSetting("Snapshot", Samples::scrambleText("/recorded/elsewhere/Samples/x.avi", "marigold"));
+    QVERIFY(saveSetting("Snapshot", Samples::scrambleText("/recorded/elsewhere/Samples/x.avi", "marigold").valueOr({})));
     FileListModel rows;
     Samples::loadSampleFilesReporting(rows);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Shown::Url),
@@ -191,12 +183,12 @@ void TestSamples::keyComesFromTheSettings()
     TempTree install;
     install.make({"Samples/a.avi"});
     settings.preset("SnapshotKey", "another key");
-    Samples::recordSampleFilesFrom(install.root());
+    QVERIFY(Samples::recordSampleFilesFrom(install.root()));
     const QString path = install.root() + "/Samples/a.avi";
-    QCOMPARE(settings.stored("Snapshot").toString(), Samples::scrambleText(path, "another key"));
-    QVERIFY(settings.stored("Snapshot").toString() != Samples::scrambleText(path, "marigold"));
+    QCOMPARE(settings.stored("Snapshot").toString(), Samples::scrambleText(path, "another key").valueOr({}));
+    QVERIFY(settings.stored("Snapshot").toString() != Samples::scrambleText(path, "marigold").valueOr({}));
     FileListModel rows;
-    Samples::loadSampleFiles(rows);
+    QVERIFY(Samples::loadSampleFiles(rows));
     QCOMPARE(rows.paths(), QStringList{path});
 }
 

@@ -1,5 +1,4 @@
 #include "TempSettings.h"
-#include "common/Failure.h"
 #include "common/Settings.h"
 #include "common/StoredChoices.h"
 
@@ -44,13 +43,13 @@ void TestSettings::choicesAsStored()
     TempSettings settings;
     // Each kind of value goes through its own table row, found here by its key.
     const auto check = [&](const auto& choice) {
-        using Value = std::decay_t<decltype(choice.value())>;
+        using Value = std::decay_t<decltype(*choice.value())>;
         if (QLatin1String(choice.key) != key)
             return;
-        QCOMPARE(QVariant::fromValue(choice.value()), absent);
-        choice.store(written.value<Value>());
+        QCOMPARE(QVariant::fromValue(*choice.value()), absent);
+        QVERIFY(choice.store(written.value<Value>()));
         QCOMPARE(settings.stored(key).toString(), text);
-        QCOMPARE(QVariant::fromValue(choice.value()), written);
+        QCOMPARE(QVariant::fromValue(*choice.value()), written);
     };
     for (const auto* choice : {&StoredChoices::Quality, &StoredChoices::FilesAtOnce})
         check(*choice);
@@ -64,15 +63,15 @@ void TestSettings::absentKeyGivesDefault()
 {
     TempSettings settings;
     QCOMPARE(readSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("100"));
-    saveSetting(QStringLiteral("Text1"), QString());
+    QVERIFY(saveSetting(QStringLiteral("Text1"), QString()));
     QCOMPARE(readSetting(QStringLiteral("Text1"), QStringLiteral("/desk/")), QString()); // stored empty stays empty
 }
 
 void TestSettings::writesAreOnDiskAtOnce()
 {
     TempSettings settings;
-    saveSetting(QStringLiteral("Text1"), QStringLiteral("/out, with comma/\u00e9"));
-    saveSetting(QStringLiteral("Option1"), QStringLiteral("True"));
+    QVERIFY(saveSetting(QStringLiteral("Text1"), QStringLiteral("/out, with comma/\u00e9")));
+    QVERIFY(saveSetting(QStringLiteral("Option1"), QStringLiteral("True")));
     QCOMPARE(settingsFilePath(), settings.file());
     QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), QStringLiteral("/out, with comma/\u00e9"));
     QCOMPARE(settings.stored(QStringLiteral("Option1")).toString(), QStringLiteral("True"));
@@ -85,19 +84,19 @@ void TestSettings::unwritableFolderFails()
     QFile blocker(settings.folder() + QStringLiteral("/Veltrane"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY_THROWS_EXCEPTION(Failure, saveSetting(QStringLiteral("Slider1"), QStringLiteral("50")));
+    QVERIFY(!saveSetting(QStringLiteral("Slider1"), QStringLiteral("50")));
     QCOMPARE(readSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("100"));
     // Said once: the first start writes several settings, and one message is enough.
-    saveSetting(QStringLiteral("Option1"), QStringLiteral("True"));
+    QVERIFY(saveSetting(QStringLiteral("Option1"), QStringLiteral("True")));
     QCOMPARE(readSetting(QStringLiteral("Option1"), QStringLiteral("False")), QStringLiteral("False"));
     // Once a write works again, a new failure is news again.
     QVERIFY(blocker.remove());
-    saveSetting(QStringLiteral("Slider1"), QStringLiteral("60"));
+    QVERIFY(saveSetting(QStringLiteral("Slider1"), QStringLiteral("60")));
     QCOMPARE(readSetting(QStringLiteral("Slider1"), QStringLiteral("100")), QStringLiteral("60"));
     QVERIFY(QDir(settings.folder() + QStringLiteral("/Veltrane")).removeRecursively());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY_THROWS_EXCEPTION(Failure, saveSetting(QStringLiteral("Slider1"), QStringLiteral("70")));
+    QVERIFY(!saveSetting(QStringLiteral("Slider1"), QStringLiteral("70")));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -225,7 +225,7 @@ void TestStoredChoices::defaultOutputFolderExists()
     const ScopedVariable configVariable("XDG_CONFIG_HOME", config.path());
 
     expected.replace(QLatin1Char('~'), home.path());
-    QCOMPARE(StoredChoices::OutputFolder.value(), expected); // as the window starts
+    QCOMPARE(StoredChoices::OutputFolder.storedText(), expected); // as the window starts
     QCOMPARE(CommandLine::readDefaults().outputFolder, expected);
     QCOMPARE(settings.stored(QStringLiteral("Text1")).toString(), stored); // only read, never written
 }
@@ -252,11 +252,11 @@ void TestStoredChoices::unreadableLaterChoicesTakeTheirDefault()
     settings.preset(QStringLiteral("SkipConverted"), stored);
     settings.preset(QStringLiteral("Slider1"), QStringLiteral("abc"));
     // The window reads these as it starts; none may fail, and what fails is not written back.
-    QCOMPARE(StoredChoices::FilesAtOnce.value(), filesAtOnce ? filesAtOnce : qMax(1, QThread::idealThreadCount()));
-    QCOMPARE(StoredChoices::SkipConverted.value(), skipConverted);
+    QCOMPARE(StoredChoices::FilesAtOnce.value().valueOr(-1), filesAtOnce ? filesAtOnce : qMax(1, QThread::idealThreadCount()));
+    QCOMPARE(StoredChoices::SkipConverted.value().valueOr(!skipConverted), skipConverted);
     QCOMPARE(settings.stored(QStringLiteral("FilesAtOnce")).toString(), stored);
     // The original choices still report a stored text they cannot read.
-    QVERIFY_THROWS_EXCEPTION(Failure, StoredChoices::Quality.value());
+    QCOMPARE(failureOf(StoredChoices::Quality.value()).value_or(Failure(0, {})).number(), int(Failure::TypeMismatch));
 }
 
 QTEST_GUILESS_MAIN(TestStoredChoices)

@@ -1,7 +1,6 @@
 #include "ResultFiles.h"
 #include "SmallTmpfs.h"
 #include "cli/OutputLayout.h"
-#include "common/Failure.h"
 #include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "convert/ReportFile.h"
@@ -131,19 +130,21 @@ void TestTemporaryOutput::temporaryOutput()
     const mode_t mask = ::umask(022);
     ::umask(mask);
     {
-        TemporaryOutput output(finalPath);
+        Expected<TemporaryOutput> output = TemporaryOutput::create(finalPath);
+        QVERIFY(output);
         struct stat info {};
-        QCOMPARE(::stat(Paths::nativePath(output.path()).constData(), &info), 0);
+        QCOMPARE(::stat(Paths::nativePath(output->path()).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
         // As the converter does: through the descriptor it is handed, opened anew and truncated.
-        writeFile(QStringLiteral("/dev/fd/") + QString::number(output.descriptor()), written);
+        writeFile(QStringLiteral("/dev/fd/") + QString::number(output->descriptor()), written);
         if (publish) {
-            try {
-                output.publish();
+            const Expected<void> published = output->publish();
+            if (published) {
                 QVERIFY2(failure.isEmpty(), "published an unusable file");
-            } catch (const Failure& caught) {
-                QVERIFY2(!failure.isEmpty(), qPrintable(caught.description()));
-                QVERIFY2(caught.description().endsWith(failure), qPrintable(caught.description()));
+            } else {
+                const QString caught = published.failure().description();
+                QVERIFY2(!failure.isEmpty(), qPrintable(caught));
+                QVERIFY2(caught.endsWith(failure), qPrintable(caught));
             }
         }
     }
@@ -156,16 +157,18 @@ void TestTemporaryOutput::temporaryNameIsHiddenAndFits()
 {
     QTemporaryDir folder;
     const QString longName = QString(240, QLatin1Char('n')) + QStringLiteral(".mp4");
-    TemporaryOutput output(folder.filePath(longName));
-    const QString name = QFileInfo(output.path()).fileName();
+    const Expected<TemporaryOutput> output = TemporaryOutput::create(folder.filePath(longName));
+    QVERIFY(output);
+    const QString name = QFileInfo(output->path()).fileName();
     QVERIFY(name.startsWith(QLatin1Char('.')));
     QVERIFY(name.endsWith(QStringLiteral(".clipwend-part")));
     QVERIFY2(name.contains(QLatin1Char('.') + ownerTag(::getpid()) + QLatin1Char('-')), qPrintable(name));
     QVERIFY(Paths::nativePath(name).size() <= NAME_MAX);
-    QCOMPARE(QFileInfo(output.path()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    QCOMPARE(QFileInfo(output->path()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
 
-    const TemporaryOutput second(folder.filePath(QStringLiteral("clip.mp4")));
-    QVERIFY(QFileInfo(second.path()).fileName().startsWith(QStringLiteral(".clip.mp4.")));
+    const Expected<TemporaryOutput> second = TemporaryOutput::create(folder.filePath(QStringLiteral("clip.mp4")));
+    QVERIFY(second);
+    QVERIFY(QFileInfo(second->path()).fileName().startsWith(QStringLiteral(".clip.mp4.")));
 }
 
 void TestTemporaryOutput::mirroredFolderSwappedForALink()
@@ -174,14 +177,16 @@ void TestTemporaryOutput::mirroredFolderSwappedForALink()
     // puts a link to somewhere else in its place: the result still goes into the folder made.
     QTemporaryDir out;
     QTemporaryDir elsewhere;
-    UniqueFd made = OutputLayout::makeSubfolders(out.path(), QStringLiteral("Videos/cardA"));
-    QVERIFY(made.isOpen());
+    Expected<UniqueFd> made = OutputLayout::makeSubfolders(out.path(), QStringLiteral("Videos/cardA"));
+    QVERIFY(made && made->isOpen());
     QVERIFY(QDir(out.path()).rename(QStringLiteral("Videos/cardA"), QStringLiteral("Videos/moved")));
     QVERIFY(QFile::link(elsewhere.path(), out.filePath(QStringLiteral("Videos/cardA"))));
     {
-        TemporaryOutput output(out.filePath(QStringLiteral("Videos/cardA/clip.mp4")), std::move(made));
-        writeFile(QStringLiteral("/dev/fd/") + QString::number(output.descriptor()), kFtyp + box("mdat", 64) + box("moov", 32));
-        output.publish();
+        Expected<TemporaryOutput> output =
+            TemporaryOutput::create(out.filePath(QStringLiteral("Videos/cardA/clip.mp4")), std::move(*made));
+        QVERIFY(output);
+        writeFile(QStringLiteral("/dev/fd/") + QString::number(output->descriptor()), kFtyp + box("mdat", 64) + box("moov", 32));
+        QVERIFY(output->publish());
     }
     QCOMPARE(entriesOf(elsewhere.path()), QStringList());
     QCOMPARE(entriesOf(out.filePath(QStringLiteral("Videos/moved"))), QStringList{QStringLiteral("clip.mp4")});
@@ -202,11 +207,11 @@ void TestTemporaryOutput::readOnlyOutputFolder()
     } else {
         QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
-    try {
-        TemporaryOutput output(folder.filePath(QStringLiteral("clip.mp4")));
-        QFAIL("a temporary output was created in a read-only folder");
-    } catch (const Failure& failure) {
-        QVERIFY2(failure.description().endsWith(QStringLiteral(": ") + errnoText(expected)), qPrintable(failure.description()));
+    {
+        const Expected<TemporaryOutput> output = TemporaryOutput::create(folder.filePath(QStringLiteral("clip.mp4")));
+        QVERIFY2(!output, "a temporary output was created in a read-only folder");
+        const QString description = output.failure().description();
+        QVERIFY2(description.endsWith(QStringLiteral(": ") + errnoText(expected)), qPrintable(description));
     }
     readOnly.reset();
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -252,11 +257,14 @@ void TestTemporaryOutput::leftoversOfGoneProcessesAreRemoved()
     if (workFolder) {
         const QByteArray saved = qgetenv("TEMP");
         qputenv("TEMP", Paths::nativePath(base.path()));
-        QCOMPARE(WorkFolder::prepare(), folder);
+        const Expected<QString> prepared = WorkFolder::prepare();
+        QVERIFY(prepared);
+        QCOMPARE(*prepared, folder);
         qputenv("TEMP", saved);
     } else {
-        TemporaryOutput output(QDir(folder).filePath(QStringLiteral("clip.mp4")));
-        QVERIFY(QFileInfo::exists(output.path()));
+        const Expected<TemporaryOutput> output = TemporaryOutput::create(QDir(folder).filePath(QStringLiteral("clip.mp4")));
+        QVERIFY(output);
+        QVERIFY(QFileInfo::exists(output->path()));
     }
 
     // Only the gone process's own regular file went, as nothing held it; another user's counts as
@@ -274,10 +282,11 @@ void TestTemporaryOutput::filesInUseAreHeld()
     // Held from their creation until they are removed, by a run that lives...
     QTemporaryDir folder;
     {
-        const TemporaryOutput output(folder.filePath(QStringLiteral("clip.mp4")));
-        const ReportFile report(folder.path(), QStringLiteral("encode"));
-        QVERIFY(isHeld(output.path()));
-        QVERIFY(isHeld(report.path()));
+        const Expected<TemporaryOutput> output = TemporaryOutput::create(folder.filePath(QStringLiteral("clip.mp4")));
+        const Expected<ReportFile> report = ReportFile::create(folder.path(), QStringLiteral("encode"));
+        QVERIFY(output && report);
+        QVERIFY(isHeld(output->path()));
+        QVERIFY(isHeld(report->path()));
     }
     QCOMPARE(entriesOf(folder.path()), QStringList());
 
@@ -288,12 +297,12 @@ void TestTemporaryOutput::filesInUseAreHeld()
     QCOMPARE(::pipe(named), 0);
     const pid_t killed = ::fork();
     if (killed == 0) {
-        try {
-            const TemporaryOutput output(killedRunsFolder.filePath(QStringLiteral("clip.mp4")));
-            const QByteArray path = Paths::nativePath(output.path());
+        if (const Expected<TemporaryOutput> output =
+                TemporaryOutput::create(killedRunsFolder.filePath(QStringLiteral("clip.mp4")))) {
+            const QByteArray path = Paths::nativePath(output->path());
             (void)!::write(named[1], path.constData(), size_t(path.size()));
             ::raise(SIGKILL);
-        } catch (const Failure&) {}
+        }
         ::_exit(1);
     }
     ::close(named[1]);
@@ -307,8 +316,9 @@ void TestTemporaryOutput::filesInUseAreHeld()
     leftover.truncate(length);
     QVERIFY(QFileInfo::exists(QFile::decodeName(leftover)));
     QVERIFY(!isHeld(QFile::decodeName(leftover)));
-    const TemporaryOutput next(killedRunsFolder.filePath(QStringLiteral("clip.mp4")));
-    QCOMPARE(entriesOf(killedRunsFolder.path()), QStringList{QFileInfo(next.path()).fileName()});
+    const Expected<TemporaryOutput> next = TemporaryOutput::create(killedRunsFolder.filePath(QStringLiteral("clip.mp4")));
+    QVERIFY(next);
+    QCOMPARE(entriesOf(killedRunsFolder.path()), QStringList{QFileInfo(next->path()).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestTemporaryOutput)

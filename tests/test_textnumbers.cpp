@@ -1,4 +1,3 @@
-#include "common/Failure.h"
 #include "common/TextNumbers.h"
 
 #include <QtTest>
@@ -27,11 +26,12 @@ void TestTextNumbers::toBool()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
-    try {
-        QCOMPARE(int(TextNumbers::toBool(text)), expected);
-    } catch (const Failure& failure) {
+    const Expected<bool> truth = TextNumbers::toBool(text);
+    if (truth) {
+        QCOMPARE(int(*truth), expected);
+    } else {
         QCOMPARE(expected, -1);
-        QCOMPARE(failure.number(), int(Failure::TypeMismatch));
+        QCOMPARE(truth.failure().number(), int(Failure::TypeMismatch));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/ui/MainWindow.h"
 #include "common/AppInfo.h"
 #include "common/ErrorReport.h"
+#include "common/ProcedureSteps.h"
 #include "common/Translations.h"
 #include "filelist/FileListModel.h"
 
@@ -236,15 +237,18 @@ void TestWindowLanguage::errorDialogNamesAControlByItsCaption()
     form.startUp();
     struct Control {
         QAbstractButton* button;
-        const char* procedure;
+        Procedure procedure;
     };
-    const Control controls[] = {{form.addFilesButton, "PushButton1_Click"},  {form.runButton, "PushButton2_Click"},
-                                {form.addFolderButton, "PushButton3_Click"}, {form.helpButton, "PushButton4_Click"},
-                                {form.clearListButton, "PushButton7_Click"}, {form.loadSamplesButton, "PushButton8_Click"},
-                                {form.skipConvertedCheck, "CheckBox1_Click"}};
+    const Control controls[] = {{form.addFilesButton, Procedure::AddFiles},
+                                {form.runButton, Procedure::StartConverting},
+                                {form.addFolderButton, Procedure::AddFolder},
+                                {form.helpButton, Procedure::OpenHelp},
+                                {form.clearListButton, Procedure::ClearList},
+                                {form.loadSamplesButton, Procedure::LoadSamples},
+                                {form.skipConvertedCheck, Procedure::ChooseSkipConverted}};
     for (const Control& control : controls) {
         const QString caption = control.button->text().remove(QLatin1Char('&'));
-        QCOMPARE(locationText(QStringLiteral("Form1"), QString::fromLatin1(control.procedure)), caption);
+        QCOMPARE(procedureWords(control.procedure), caption);
     }
 }
 

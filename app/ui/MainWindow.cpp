@@ -39,8 +39,6 @@
 
 namespace {
 
-QString windowLocation(const char* procedure) { return locationText(QStringLiteral("Form1"), QString::fromLatin1(procedure)); }
-
 // Qt takes a top-level QWidget for a client area, so a screen reader would not announce the
 // main window as a window: it gets the window's role.
 QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object)
@@ -188,18 +186,18 @@ void MainWindow::connectEvents()
     // Procedures without a handler of their own report a failure (an unwritable settings file)
     // instead of letting it escape into the event loop.
     connect(saveToFolderOption, &QRadioButton::clicked, this,
-            [this] { runUnguarded(windowLocation("Option1_Click"), [this] { onSaveToFolderOptionClicked(); }); });
+            [this] { runUnguarded(Procedure::ChooseSaveToFolder, [this] { return onSaveToFolderOptionClicked(); }); });
     connect(saveBesideSourceOption, &QRadioButton::clicked, this,
-            [this] { runUnguarded(windowLocation("Option2_Click"), [this] { onSaveBesideSourceOptionClicked(); }); });
+            [this] { runUnguarded(Procedure::ChooseSaveBesideSource, [this] { return onSaveBesideSourceOptionClicked(); }); });
     connect(outputFolderEdit, &QLineEdit::textChanged, this,
-            [this] { runUnguarded(windowLocation("Text1_Change"), [this] { onOutputFolderEdited(); }); });
+            [this] { runUnguarded(Procedure::TypeOutputFolder, [this] { return onOutputFolderEdited(); }); });
     connect(qualitySlider, &QSlider::valueChanged, this,
-            [this] { runUnguarded(windowLocation("Slider1_Change"), [this] { onQualitySliderChanged(); }); });
+            [this] { runUnguarded(Procedure::MoveQualitySlider, [this] { return onQualitySliderChanged(); }); });
     connect(qualitySlider, &QSlider::valueChanged, this, &MainWindow::showQuality);
     connect(skipConvertedCheck, &QCheckBox::clicked, this,
-            [this] { runUnguarded(windowLocation("CheckBox1_Click"), [this] { onSkipConvertedCheckClicked(); }); });
+            [this] { runUnguarded(Procedure::ChooseSkipConverted, [this] { return onSkipConvertedCheckClicked(); }); });
     connect(filesAtOnceSpin, &QSpinBox::valueChanged, this,
-            [this] { runUnguarded(windowLocation("SpinBox1_Change"), [this] { onFilesAtOnceSpinChanged(); }); });
+            [this] { runUnguarded(Procedure::ChooseFilesAtOnce, [this] { return onFilesAtOnceSpinChanged(); }); });
     connect(helpButton, &QPushButton::clicked, this, &MainWindow::onHelpButtonClicked);
     connect(browseOutputFolderButton, &QPushButton::clicked, this, &MainWindow::onBrowseOutputFolderButtonClicked);
     connectFileListEvents();
@@ -272,22 +270,26 @@ void MainWindow::setProgressValue(double value)
     runProgressBar->setValue(int(std::clamp(std::lround(value), 0L, 100L)));
 }
 
-void MainWindow::onSaveToFolderOptionClicked() { saveOptionsAndEnableFolder(); }
-void MainWindow::onSaveBesideSourceOptionClicked() { saveOptionsAndEnableFolder(); }
+Expected<void> MainWindow::onSaveToFolderOptionClicked() { return saveOptionsAndEnableFolder(); }
+Expected<void> MainWindow::onSaveBesideSourceOptionClicked() { return saveOptionsAndEnableFolder(); }
 
-void MainWindow::saveOptionsAndEnableFolder()
+Expected<void> MainWindow::saveOptionsAndEnableFolder()
 {
-    OutputOptions::saveOptionStates(saveToFolderOption->isChecked(), saveBesideSourceOption->isChecked());
+    // The folder's controls follow the choice whether or not it could be stored.
     outputFolderFrame->setEnabled(saveToFolderOption->isChecked());
+    return OutputOptions::saveOptionStates(saveToFolderOption->isChecked(), saveBesideSourceOption->isChecked());
 }
 
-void MainWindow::onOutputFolderEdited() { OutputOptions::saveOutputFolderText(outputFolderEdit->text()); }
+Expected<void> MainWindow::onOutputFolderEdited() { return OutputOptions::saveOutputFolderText(outputFolderEdit->text()); }
 
-void MainWindow::onQualitySliderChanged() { OutputOptions::saveQuality(qualitySlider->value()); }
+Expected<void> MainWindow::onQualitySliderChanged() { return OutputOptions::saveQuality(qualitySlider->value()); }
 
-void MainWindow::onSkipConvertedCheckClicked() { StoredChoices::SkipConverted.store(skipConvertedCheck->isChecked()); }
+Expected<void> MainWindow::onSkipConvertedCheckClicked()
+{
+    return StoredChoices::SkipConverted.store(skipConvertedCheck->isChecked());
+}
 
-void MainWindow::onFilesAtOnceSpinChanged() { StoredChoices::FilesAtOnce.store(filesAtOnceSpin->value()); }
+Expected<void> MainWindow::onFilesAtOnceSpinChanged() { return StoredChoices::FilesAtOnce.store(filesAtOnceSpin->value()); }
 
 void MainWindow::onHelpButtonClicked() { Help::openHelpPage(); }
 
@@ -296,20 +298,17 @@ void MainWindow::onBrowseOutputFolderButtonClicked()
     OutputOptions::browseForOutputFolder([this](const QString& folder) { outputFolderEdit->setText(folder); });
 }
 
-void MainWindow::setOptionValue(QRadioButton* option, bool value)
+Expected<void> MainWindow::setOptionValue(QRadioButton* option, bool value)
 {
     if (value) {
         option->setChecked(true);
-        if (option == saveToFolderOption)
-            onSaveToFolderOptionClicked();
-        else
-            onSaveBesideSourceOptionClicked();
-        return;
+        return option == saveToFolderOption ? onSaveToFolderOptionClicked() : onSaveBesideSourceOptionClicked();
     }
     // An exclusive group refuses to clear its chosen button; the program may leave none chosen.
     m_saveOptions->setExclusive(false);
     option->setChecked(false);
     m_saveOptions->setExclusive(true);
+    return {};
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BusyPointer.h"
+#include "common/Expected.h"
 #include "convert/ProgressDisplay.h"
 
 #include <QCursor>
@@ -83,12 +84,12 @@ public:
     QProgressBar* runProgressBar;
 
     // Event procedures
-    void onSaveToFolderOptionClicked();
-    void onSaveBesideSourceOptionClicked();
-    void onOutputFolderEdited();
-    void onQualitySliderChanged();
-    void onSkipConvertedCheckClicked();
-    void onFilesAtOnceSpinChanged();
+    Expected<void> onSaveToFolderOptionClicked();
+    Expected<void> onSaveBesideSourceOptionClicked();
+    Expected<void> onOutputFolderEdited();
+    Expected<void> onQualitySliderChanged();
+    Expected<void> onSkipConvertedCheckClicked();
+    Expected<void> onFilesAtOnceSpinChanged();
     void onHelpButtonClicked();
     void onBrowseOutputFolderButtonClicked();
 
@@ -157,9 +158,9 @@ private:
     void tellRunEnded(const RunOutcome& outcome);
 
     // Sets an option the way the program does: true chooses it and runs its click procedure.
-    void setOptionValue(QRadioButton* option, bool value);
-    void saveOptionsAndEnableFolder();
-    void applySkinIfPresent();
+    Expected<void> setOptionValue(QRadioButton* option, bool value);
+    Expected<void> saveOptionsAndEnableFolder();
+    Expected<void> applySkinIfPresent();
     void loadHandPointer();
 
     // How many rows the list keeps in sight however small the screen.

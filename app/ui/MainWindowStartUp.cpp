@@ -27,76 +27,95 @@
 
 namespace {
 
-bool snapshotIsEmpty() { return StoredChoices::Snapshot.value().isEmpty(); }
+bool snapshotIsEmpty() { return StoredChoices::Snapshot.storedText().isEmpty(); }
 
 } // namespace
 
 void MainWindow::startUp()
 {
-    ReportingProcedure procedure(locationText(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
+    using namespace StartProgramSteps;
+    ReportingProcedure procedure(Procedure::StartProgram);
 
-    procedure.step(100, [this] { applySkinIfPresent(); });
-    procedure.step(102, [this] {
+    procedure.step(ApplySkin, [this] { return applySkinIfPresent(); });
+    procedure.step(ShowTitleAndIcon, [this] {
         setWindowTitle(AppInfo::productTitle());
         setWindowIcon(applicationIcon());
         QGuiApplication::setApplicationDisplayName(AppInfo::applicationTitle());
     });
-    if (procedure.condition(104, [] { return Paths::fileExists(AppInfo::installFolder() + QStringLiteral("/HAND-M.CUR")); }))
-        procedure.step(106, [this] { loadHandPointer(); });
+    if (Paths::fileExists(AppInfo::installFolder() + QStringLiteral("/HAND-M.CUR")))
+        procedure.step(LoadHandPointer, [this] { loadHandPointer(); });
 
     // Recording is tried twice, so a first attempt that stored nothing is repeated at once.
-    if (procedure.condition(110, snapshotIsEmpty))
-        procedure.step(110, [] { Samples::recordSampleFiles(); });
-    if (procedure.condition(130, snapshotIsEmpty))
-        procedure.step(130, [] { Samples::recordSampleFiles(); });
+    if (snapshotIsEmpty())
+        procedure.step(RecordSamples, [] { return Samples::recordSampleFiles(); });
+    if (snapshotIsEmpty())
+        procedure.step(RecordSamplesAgain, [] { return Samples::recordSampleFiles(); });
 
-    procedure.step(132, [this] {
-        const qint32 quality = StoredChoices::Quality.value();
-        if (quality < qualitySlider->minimum() || quality > qualitySlider->maximum())
-            throw Failure::invalidPropertyValue();
+    procedure.step(ShowQuality, [this]() -> Expected<void> {
+        const Expected<qint32> quality = StoredChoices::Quality.value();
+        if (!quality)
+            return quality.failure();
+        if (*quality < qualitySlider->minimum() || *quality > qualitySlider->maximum())
+            return Failure::invalidPropertyValue();
         const QSignalBlocker quiet(qualitySlider);
-        qualitySlider->setValue(quality);
-        onQualitySliderChanged();
-        showQuality(quality);
+        qualitySlider->setValue(*quality);
+        showQuality(*quality);
+        return onQualitySliderChanged();
     });
-    procedure.step(134, [this] { fileListView->header()->setStretchLastSection(false); });
-    procedure.step(136, [this] { fileListView->header()->resizeSection(0, m_layout->toPixels(7000)); });
-    procedure.step(138, [this] {
-        const QString folder = StoredChoices::OutputFolder.value();
+    procedure.step(KeepNameColumnWidth, [this] { fileListView->header()->setStretchLastSection(false); });
+    procedure.step(SizeNameColumn, [this] { fileListView->header()->resizeSection(0, m_layout->toPixels(7000)); });
+    procedure.step(ShowOutputFolder, [this] {
+        const QString folder = StoredChoices::OutputFolder.storedText();
         const QSignalBlocker quiet(outputFolderEdit);
         outputFolderEdit->setText(folder);
-        onOutputFolderEdited();
+        return onOutputFolderEdited();
     });
-    procedure.step(140, [this] { setOptionValue(saveToFolderOption, StoredChoices::SaveToFolder.value()); });
-    procedure.step(142, [this] { setOptionValue(saveBesideSourceOption, StoredChoices::SaveBesideSource.value()); });
-    if (procedure.condition(144, [this] { return saveToFolderOption->isChecked(); }))
-        procedure.step(146, [this] { outputFolderFrame->setEnabled(true); });
+    const auto showStoredOption = [this](QRadioButton* option, const StoredChoice<bool>& stored) -> Expected<void> {
+        const Expected<bool> chosen = stored.value();
+        if (!chosen)
+            return chosen.failure();
+        return setOptionValue(option, *chosen);
+    };
+    procedure.step(ShowSaveToFolder, [&] { return showStoredOption(saveToFolderOption, StoredChoices::SaveToFolder); });
+    procedure.step(ShowSaveBesideSource,
+                   [&] { return showStoredOption(saveBesideSourceOption, StoredChoices::SaveBesideSource); });
+    if (saveToFolderOption->isChecked())
+        procedure.step(EnableFolderChoice, [this] { outputFolderFrame->setEnabled(true); });
     else
-        procedure.step(148, [this] { outputFolderFrame->setEnabled(false); });
-    procedure.step(150, [this] {
+        procedure.step(DisableFolderChoice, [this] { outputFolderFrame->setEnabled(false); });
+    procedure.step(RestoreKeptList, [this] {
         m_keptList = std::make_unique<KeptListKeeper>(*m_fileList, KeptList::filePath());
         m_keptList->restore();
     });
-    procedure.step(152, [this] { WindowGeometry::restore(*this); });
-    procedure.step(154, [this] {
+    procedure.step(RestoreWindowPlace, [this] { WindowGeometry::restore(*this); });
+    procedure.step(ShowSkipConverted, [this]() -> Expected<void> {
+        const Expected<bool> skip = StoredChoices::SkipConverted.value();
+        if (!skip)
+            return skip.failure();
         const QSignalBlocker quiet(skipConvertedCheck);
-        skipConvertedCheck->setChecked(StoredChoices::SkipConverted.value());
+        skipConvertedCheck->setChecked(*skip);
+        return {};
     });
-    procedure.step(156, [this] {
+    procedure.step(ShowFilesAtOnce, [this]() -> Expected<void> {
+        const Expected<qint32> filesAtOnce = StoredChoices::FilesAtOnce.value();
+        if (!filesAtOnce)
+            return filesAtOnce.failure();
         const QSignalBlocker quiet(filesAtOnceSpin);
-        filesAtOnceSpin->setValue(StoredChoices::FilesAtOnce.value());
+        filesAtOnceSpin->setValue(*filesAtOnce);
+        return {};
     });
 }
 
-void MainWindow::applySkinIfPresent()
+Expected<void> MainWindow::applySkinIfPresent()
 {
     // The optional skin is a Qt style sheet; without it the window keeps its plain look.
     QFile skin(AppInfo::installFolder() + QStringLiteral("/x/o.cjs"));
     if (!skin.exists())
-        return;
+        return {};
     if (!skin.open(QIODevice::ReadOnly))
-        throw Failure(Failure::PathFileAccess, skin.fileName() + QStringLiteral(": ") + skin.errorString());
+        return Failure(Failure::PathFileAccess, skin.fileName() + QStringLiteral(": ") + skin.errorString());
     qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    return {};
 }
 
 void MainWindow::loadHandPointer()

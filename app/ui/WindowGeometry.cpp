@@ -1,6 +1,5 @@
 #include "app/ui/WindowGeometry.h"
 
-#include "common/Failure.h"
 #include "common/StoredChoices.h"
 
 #include <QByteArray>
@@ -13,9 +12,8 @@ namespace WindowGeometry {
 
 void save(const QWidget& window)
 {
-    try {
-        StoredChoices::WindowGeometry.store(QString::fromLatin1(window.saveGeometry().toBase64()));
-    } catch (const Failure&) {}
+    // Written as the window closes, when nobody is left to tell: a place not kept is no loss.
+    (void)StoredChoices::WindowGeometry.store(QString::fromLatin1(window.saveGeometry().toBase64()));
 }
 
 QRect fittedToScreen(const QRect& geometry, const QRect& available, const QMargins& frame)
@@ -31,7 +29,7 @@ QRect fittedToScreen(const QRect& geometry, const QRect& available, const QMargi
 
 void restore(QWidget& window)
 {
-    const QString stored = StoredChoices::WindowGeometry.value();
+    const QString stored = StoredChoices::WindowGeometry.storedText();
     if (stored.isEmpty() || !window.restoreGeometry(QByteArray::fromBase64(stored.toLatin1())))
         return;
     const QScreen* screen = window.screen();

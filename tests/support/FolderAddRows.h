@@ -43,7 +43,7 @@ inline QStringList relativeRows(const TempTree& tree, const QStringList& rows)
 
 inline QStringList addTree(const TempTree& tree, const QString& folder, const QString& pattern, RecordingRows& rows)
 {
-    ReportingProcedure procedure(QStringLiteral("in test "));
+    ReportingProcedure procedure(Procedure::AddFolder);
     FolderWalk::addFolderTreeFiles(folder, pattern, rows, procedure);
     return relativeRows(tree, rows.rows);
 }

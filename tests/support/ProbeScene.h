@@ -19,7 +19,9 @@ protected:
         qunsetenv("XDG_RUNTIME_DIR");
         qunsetenv("TMPDIR");
         qputenv("TEMP", m_temp.path().toLocal8Bit());
-        m_work = WorkFolder::prepare();
+        const Expected<QString> work = WorkFolder::prepare();
+        QVERIFY2(work, qPrintable(work ? QString() : work.failure().description()));
+        m_work = *work;
         QVERIFY(VideoFixtures::makeAvi(path(QStringLiteral("clean.avi"))));
     }
 
