@@ -2,6 +2,7 @@
 // around it (the system kept awake, a notification when the run ends unseen). Missing and frozen
 // desktop services are in test_desktopsession.
 #include "DeclaringSources.h"
+#include "RunEnd.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
@@ -249,7 +250,7 @@ void TestRunProgress::barFollowsTheSourceTime()
         touch(path(QStringLiteral("release-short")));
         touch(path(QStringLiteral("release-long")));
     });
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
 
     QCOMPARE(watch.firedCount(), 2);
     QCOMPARE(buttonDuringRun, QStringLiteral("Stop Converting"));
@@ -310,7 +311,7 @@ void TestRunProgress::stopQuestion()
                        touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
 
     QCOMPARE(window.dialogs.errors(), QStringList());
     QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question),
@@ -341,7 +342,7 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     QTemporaryDir out;
     Window window({good, bad}, out.path());
     // Offscreen and never shown, the window is not the active one.
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
     QCOMPARE(window.desktop.notifications,
              QStringList{QStringLiteral("Conversion done|Converted: 1. In part: 0. Not converted: 1.")});
     // Before the final message, which would wait unseen, and with the system free to sleep again.
@@ -351,12 +352,12 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     window.form.show();
     window.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window.form));
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
     QCOMPARE(window.desktop.notifications.size(), 1);
     // A run that never starts takes no lock and tells nothing.
     window.form.fileList().clear();
     window.form.hide();
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
     QCOMPARE(window.desktop.notifications.size(), 1);
     QCOMPARE(window.desktop.locksTaken, 2);
 }
@@ -396,7 +397,7 @@ void TestRunProgress::stopQuestionLeftOpen()
                    touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
 
     QCOMPARE(ended, closeWindow);
     if (closeWindow) {
@@ -446,7 +447,7 @@ void TestRunProgress::stopQuestionCountsTheFilesInWork()
                    touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
 
     QCOMPARE(question, QStringLiteral("Stop converting? The 2 files in work get no MP4; the MP4s finished so far stay."));
     QCOMPARE(buttonAfterYes, QStringLiteral("Stopping…"));
