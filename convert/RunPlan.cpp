@@ -35,7 +35,8 @@ RunPlan makeRunPlan(const RunRequest& request)
         plan.proven = ExistingResults::provenResults(request.sources, wanted);
     plan.outputs = ExistingResults::namesAround(wanted, plan.proven);
 
-    // Without a converter every probe reads nothing and every source is listed as unreadable.
+    // Without a converter no video is looked at: each source fails with that reason, and none is
+    // called unreadable.
     try {
         plan.converter = ConverterLocation::locate();
     } catch (const Failure& failure) {

@@ -13,6 +13,7 @@
 #include "convert/RunProgress.h"
 #include "filelist/FileListModel.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -150,6 +151,8 @@ private Q_SLOTS:
     void stopQuestionLeftOpen_data();
     void stopQuestionLeftOpen();
     void stopQuestionCountsTheFilesInWork();
+    void clickReturnsDuringTheRun();
+    void stopBeforeTheFirstFileStarts();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -453,6 +456,59 @@ void TestRunProgress::stopQuestionCountsTheFilesInWork()
     QCOMPARE(buttonAfterYes, QStringLiteral("Stopping…"));
     QCOMPARE(window.form.runButton->text(), QStringLiteral("Start Converting"));
     QCOMPARE(pidsLeftRunning(), QStringList());
+}
+
+void TestRunProgress::clickReturnsDuringTheRun()
+{
+    // The encode is held until the click has returned: a click that waited for the run's end
+    // would only return once the safety release let it go.
+    const QString clip = path(QStringLiteral("held.avi"));
+    const QString release = path(QStringLiteral("release-held"));
+    QFile::remove(release);
+    writeInstructions(clip,
+                      {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
+                       QStringLiteral("progress-us=500000"), QStringLiteral("encode-wait-for=") + release});
+    QTemporaryDir out;
+    Window window({clip}, out.path());
+    QTimer::singleShot(20000, this, [&] { touch(release); });
+    window.form.runButton->click();
+
+    QVERIFY(!QFile::exists(release));
+    QVERIFY(window.form.conversionRunning());
+    QCOMPARE(window.form.runButton->text(), QStringLiteral("Stop Converting"));
+    QCOMPARE(window.form.mousePointer(), int(Hourglass));
+    QCOMPARE(window.desktop.locksHeld, 1);
+    touch(release);
+    QVERIFY(waitForRunEnd(window.form));
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("held.mp4")});
+    QCOMPARE(window.form.mousePointer(), int(DefaultPointer));
+    QCOMPARE(window.desktop.locksHeld, 0);
+}
+
+void TestRunProgress::stopBeforeTheFirstFileStarts()
+{
+    // Yes to the stop question right after the click, while the run still makes its plan on a
+    // thread of its own: no converter starts, and every file is reported stopped.
+    const QString first = path(QStringLiteral("early-first.avi"));
+    const QString second = path(QStringLiteral("early-second.avi"));
+    for (const QString& source : {first, second})
+        writeInstructions(source, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    QTemporaryDir out;
+    Window window({first, second}, out.path());
+    window.form.skipConvertedCheck->setChecked(true);
+    window.dialogs.yesNoAnswers << true;
+    window.form.runButton->click();
+    window.form.runButton->click();
+    QVERIFY(waitForRunEnd(window.form));
+
+    QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question).size(), 1);
+    QCOMPARE(window.dialogs.messages(),
+             QStringList{QStringLiteral("Stopped.\r\n\r\nNot converted because of the stop: ") + ConversionRules::listEntry(first)
+                         + ConversionRules::listEntry(second)});
+    QVERIFY(!QFile::exists(m_pids));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(window.form.runButton->text(), QStringLiteral("Start Converting"));
 }
 
 QTEST_MAIN(TestRunProgress)
