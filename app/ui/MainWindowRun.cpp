@@ -69,7 +69,7 @@ RowState rowStateOf(const SourceResult& result)
 // What a run of the window holds while it goes on: the rows it converts, the choices as it reads
 // them, the system kept awake, and the run itself.
 struct MainWindow::RunParts {
-    RunParts(MainWindow& form) : rows(*form.m_fileList), choices(form), run({rows, form, form, choices}) {}
+    explicit RunParts(MainWindow& form) : rows(*form.m_fileList), choices(form), run({rows, form, form, choices}) {}
     // The run converts each listed file once; its news goes to the rows that hold that file,
     // wherever they are dragged meanwhile.
     RunRows rows;
