@@ -12,9 +12,7 @@
 
 ConversionEngine::ConversionEngine(ConversionSetup& setup, QString procedureLocation, Hooks hooks)
     : m_setup(setup), m_location(std::move(procedureLocation)), m_hooks(std::move(hooks))
-{
-    m_clock.start();
-}
+{}
 
 ConversionEngine::~ConversionEngine()
 {
@@ -161,6 +159,8 @@ void ConversionEngine::start(const RunPlan& plan, int jobs)
 
 void ConversionEngine::start(QStringList sources, QStringList outputs, int jobs)
 {
+    // The time left is reckoned from here: the plan before the start converted nothing.
+    m_clock.start();
     m_sources = std::move(sources);
     m_outputs = std::move(outputs);
     m_results.assign(size_t(m_sources.size()), SourceResult());
@@ -231,7 +231,7 @@ RunProgress::Snapshot ConversionEngine::snapshot() const
         snapshot.finishedUnknown = m_finished - m_finishedWithDuration;
     }
     snapshot.total = int(m_sources.size());
-    snapshot.elapsedMs = m_clock.elapsed();
+    snapshot.elapsedMs = m_clock.isValid() ? m_clock.elapsed() : 0;
     // Sources not taken up yet count with the length their headers declare, running ones with
     // the converter's figure once their probe has told it; the rest are not known.
     const int next = qMin(m_next.load(), snapshot.total);
