@@ -5,16 +5,23 @@
 //   bench_filelist running [S]   clicks on the list during a run over 10,000 rows, for S seconds
 //                                (default 10), each timed from its arrival in the event queue to
 //                                the list's next paint; the converter is CLIPWEND_FFMPEG's
+//   bench_filelist skipstart     "Start Converting" with "Skip files already converted" ticked on
+//                                10,000 rows whose MP4 names are all taken, from the click to the
+//                                window's next turn of events; and the plan the run makes off the
+//                                window's thread, timed alone
 // Each prints "name value unit" lines for scripts/bench_filelist.sh.
+#include "DeclaringSources.h"
 #include "PeakMemory.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "app/ui/MainWindow.h"
+#include "convert/RunPlan.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptList.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +49,13 @@ void settle()
 }
 
 void print(const char* name, double value, const char* unit) { std::printf("%s %.1f %s\n", name, value, unit); }
+
+// The window's run starts and returns at once; its end comes through the events.
+void waitForRunEnd(const MainWindow& form)
+{
+    while (form.conversionRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
 
 int addAll(const QString& tree)
 {
@@ -231,6 +245,7 @@ int clicksDuringRun(int seconds)
         form.runButton->click();
     });
     form.runButton->click();
+    waitForRunEnd(form);
     settle();
 
     std::vector<double> latencies = clicks.latenciesMs();
@@ -251,6 +266,68 @@ int clicksDuringRun(int seconds)
     return dialogs.errors().isEmpty() ? 0 : 1;
 }
 
+int startWithSkip()
+{
+    TempSettings settings;
+    ScriptedDialogs dialogs;
+    QTemporaryDir folder;
+    const QString mp4Folder = folder.filePath(QStringLiteral("MP4"));
+    QDir(folder.path()).mkdir(QStringLiteral("MP4"));
+    MainWindow form;
+    form.startUp();
+    form.saveToFolderOption->setChecked(true);
+    form.outputFolderEdit->setText(mp4Folder);
+    form.skipConvertedCheck->setChecked(true);
+    // Each source declares its length and has a file under its MP4 name, which the proving reads:
+    // not its own whole result, so each is then converted (the fake converter: in milliseconds).
+    RunRequest request;
+    for (int i = 0; i < 10000; ++i) {
+        const QString name = QStringLiteral("clip%1").arg(i, 5, 10, QLatin1Char('0'));
+        const QString path = folder.filePath(name + QStringLiteral(".avi"));
+        DeclaringSources::write(path,
+                                {QStringLiteral("report=  Duration: 00:00:02.00, start: 0.000000, bitrate: 600 kb/s"),
+                                 QStringLiteral("encode-write=1")},
+                                2);
+        QFile mp4(mp4Folder + u'/' + name + QStringLiteral(".mp4"));
+        mp4.open(QIODevice::WriteOnly);
+        mp4.write(QByteArray(4096, 'x'));
+        form.fileList().addRow(path);
+        request.sources.append(path);
+    }
+    form.fileList().announcePendingRows();
+    form.show();
+    settle();
+
+    // The plan alone, as the run makes it on its own thread: what the click would cost on the
+    // window's thread.
+    request.saveToFolder = true;
+    request.outputFolder = mp4Folder;
+    request.skipConverted = true;
+    QElapsedTimer planClock;
+    planClock.start();
+    const RunPlan plan = makeRunPlan(request);
+    const double planMs = double(planClock.nsecsElapsed()) / 1e6;
+
+    // From the click to the window's next turn of events, when it answers a user again.
+    QElapsedTimer clock;
+    clock.start();
+    form.runButton->click();
+    bool answered = false;
+    QTimer::singleShot(0, &form, [&] { answered = true; });
+    while (!answered)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const double clickMs = double(clock.nsecsElapsed()) / 1e6;
+    // The stop, answered Yes, ends the run.
+    dialogs.yesNoAnswers.enqueue(true);
+    form.runButton->click();
+    waitForRunEnd(form);
+
+    print("skip_start_click_ms", clickMs, "ms");
+    print("skip_plan_ms", planMs, "ms");
+    print("skip_plan_sources", double(plan.sources.size()), "rows");
+    return dialogs.errors().isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -268,6 +345,8 @@ int main(int argc, char* argv[])
         return restoreRows();
     if (args.size() >= 2 && args.size() <= 3 && args[1] == QLatin1String("running"))
         return clicksDuringRun(args.size() == 3 ? std::max(1, args[2].toInt()) : 10);
-    std::fprintf(stderr, "usage: bench_filelist addall TREE | rows | restore | running [SECONDS]\n");
+    if (args.size() == 2 && args[1] == QLatin1String("skipstart"))
+        return startWithSkip();
+    std::fprintf(stderr, "usage: bench_filelist addall TREE | rows | restore | running [SECONDS] | skipstart\n");
     return 2;
 }

@@ -5,15 +5,12 @@
 #include "cli/TerminalOutput.h"
 #include "common/ErrorReport.h"
 #include "convert/ConversionEngine.h"
-#include "convert/ConversionRules.h"
 #include "convert/ConversionSetup.h"
-#include "convert/ConverterLocation.h"
-#include "convert/ExistingResults.h"
-#include "convert/OutputNames.h"
-#include "convert/WorkFolder.h"
+#include "convert/RunPlan.h"
+#include "convert/RunTally.h"
 
-#include <QHash>
-#include <optional>
+#include <QElapsedTimer>
+#include <QEventLoop>
 
 class BatchConversion::State {
 public:
@@ -26,51 +23,29 @@ public:
     }
 
     State(const CommandLine::ConvertOptions& given, const ExpandedSources& expanded, TerminalOutput& output)
-        : options(withAbsoluteFolder(given)), sources(expanded.paths), subfolders(expanded.subfolders), output(output)
+        : options(withAbsoluteFolder(given)),
+          sources(expanded.paths),
+          subfolders(expanded.subfolders),
+          output(output),
+          engine(setup, hooks())
     {
-        // Every name is given out, in list order, before any job starts: which job reaches a
-        // source first must not decide which of two same-named clips gets " (2)". So a re-run
-        // gives the same names, which --skip-existing relies on.
-        QStringList wanted;
-        for (qsizetype index = 0; index < sources.size(); ++index) {
-            setup.sources.add(sources.at(index));
-            wanted.append(outputPathOf(int(index)));
-        }
-        // A source whose own whole MP4 is there keeps its name, whichever same-named source comes
-        // first in the list this time; the others are named around it.
-        if (options.skipExisting)
-            proven = ExistingResults::provenResults(sources, wanted);
-        outputs = ExistingResults::namesAround(wanted, proven);
         setup.wantProgress = output.showsStatus();
     }
 
-    // The converter and the work folder, looked up once for every source. Without them the sources
-    // still get their report lines, which say why.
-    void prepare()
+    RunRequest request() const
     {
-        if (const Expected<QString> converter = ConverterLocation::locate())
-            setup.converter = *converter;
-        else
-            output.message(converter.failure().description());
-        // A dry run neither makes the work folder nor sweeps it: its probes report into memory.
-        if (options.dryRun) {
-            if (const Expected<void> checked = WorkFolder::check())
-                setup.reportsInMemory = true;
-            else
-                output.message(checked.failure().description());
-        } else if (const Expected<QString> folder = WorkFolder::prepare()) {
-            setup.workFolder = *folder;
-        } else {
-            output.message(folder.failure().description());
+        RunRequest request;
+        request.sources = sources;
+        request.saveToFolder = options.save == CommandLine::SaveChoice::OutputFolder;
+        request.saveBesideSource = !request.saveToFolder;
+        request.outputFolder = options.outputFolder;
+        if (options.keepFolders) {
+            for (qsizetype index = 0; index < sources.size(); ++index)
+                request.outputFolderOf.append(OutputLayout::below(options.outputFolder, subfolders.value(index)));
         }
-    }
-
-    QString outputPathOf(int index) const
-    {
-        const bool toFolder = options.save == CommandLine::SaveChoice::OutputFolder;
-        const QString folder =
-            options.keepFolders ? OutputLayout::below(options.outputFolder, subfolders.value(index)) : options.outputFolder;
-        return ConversionRules::outputPath(sources.at(index), toFolder, !toFolder, folder, {});
+        request.skipConverted = options.skipExisting;
+        request.dryRun = options.dryRun;
+        return request;
     }
 
     ConversionEngine::Hooks hooks()
@@ -83,10 +58,6 @@ public:
             output.message(sources.at(index) + QStringLiteral(": ") + failure.failure.description());
         };
         hooks.finished = [this](int, const SourceResult& result) { output.reportLine(ConvertReport::reportLine(result)); };
-        if (options.skipExisting)
-            hooks.leftAlone = [this](int index) {
-                return ExistingResults::leftAlone(sources.at(index), outputs.at(index), proven.contains(index));
-            };
         // The mirrored folders are made only for a source that is about to be written; a dry run
         // meets what making them and writing there would meet, and makes nothing.
         if (options.keepFolders) {
@@ -97,19 +68,26 @@ public:
                 return OutputLayout::checkOutput(options.outputFolder, subfolders.value(index), outputPath);
             };
         }
+        // The engine tells its end from this thread's events, where the run waits for it.
+        hooks.ended = [this] {
+            if (waiting)
+                waiting->quit();
+        };
+        hooks.tick = [this] {
+            if (output.showsStatus())
+                output.status(StatusLine::text(engine.snapshot(), output.statusWidth()));
+        };
         return hooks;
     }
 
     const CommandLine::ConvertOptions options;
     const QStringList sources;
     const QStringList subfolders; // below the output folder, by index, for --keep-folders
-    QStringList outputs;          // the MP4 each source gets, by index
-    QHash<int, QString> proven;   // with --skip-existing: the sources whose own whole MP4 is there
     OutputLayout::MadeFolders madeFolders;
     TerminalOutput& output;
     ConversionSetup setup;
-    QMutex engineLock; // an interruption may come from a worker that met a closed report
-    std::optional<ConversionEngine> engine;
+    ConversionEngine engine;
+    QEventLoop* waiting = nullptr; // while run() waits for the engine
 };
 
 BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, const ExpandedSources& sources,
@@ -119,40 +97,36 @@ BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, con
 
 BatchConversion::~BatchConversion() = default;
 
-void BatchConversion::interrupt()
-{
-    State& state = *m_state;
-    state.setup.requestStop();
-    const QMutexLocker locker(&state.engineLock);
-    if (state.engine)
-        state.engine->stop();
-}
+void BatchConversion::interrupt() { m_state->engine.stop(); }
 
 ConvertReport::Totals BatchConversion::run()
 {
     State& state = *m_state;
     QElapsedTimer clock;
     clock.start();
-    state.prepare();
-    {
-        const QMutexLocker locker(&state.engineLock);
-        state.engine.emplace(state.setup, state.sources, state.outputs, state.hooks());
+    // The converter and the work folder are looked up once for every source. Without them the
+    // sources still get their report lines, which say why.
+    const RunPlan plan = makeRunPlan(state.request());
+    for (const std::optional<Failure>& failure : {plan.converterFailure, plan.workFolderFailure}) {
+        if (failure)
+            state.output.message(failure->description());
     }
-    ConversionEngine& engine = *state.engine;
+    ConversionEngine& engine = state.engine;
     engine.setPlanOnly(state.options.dryRun);
     engine.setRunMessage([&](const QString& message) { state.output.message(message); });
-    engine.run(state.options.jobs, [&] {
-        if (state.output.showsStatus())
-            state.output.status(StatusLine::text(engine.snapshot(), state.output.statusWidth()));
-    });
+    // The stop signals and a closed report reach the engine from this loop's events too.
+    QEventLoop loop;
+    state.waiting = &loop;
+    engine.start(plan, state.options.jobs);
+    loop.exec();
+    state.waiting = nullptr;
     // A folder mirrored for a source that then got no MP4 would be an empty folder for nothing.
     state.madeFolders.removeEmpty();
 
     ConvertReport::Totals totals;
-    for (const SourceResult& result : engine.results())
-        totals.count(result.status);
+    totals.tally = RunTally::of(engine.results());
     totals.elapsedMs = clock.elapsed();
-    totals.interrupted = state.setup.stopRequested();
+    totals.interrupted = engine.stopRequested();
     totals.dryRun = state.options.dryRun;
     return totals;
 }

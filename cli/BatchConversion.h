@@ -18,10 +18,11 @@ public:
     BatchConversion(const CommandLine::ConvertOptions& options, const ExpandedSources& sources, TerminalOutput& output);
     ~BatchConversion();
 
-    // Converts everything, or until interrupt(); needs a running QCoreApplication and returns
-    // when the last worker has finished.
+    // Converts everything, or until interrupt(); needs a QCoreApplication, whose events it runs
+    // until the engine has ended.
     ConvertReport::Totals run();
-    // Starts no further source and stops the converters that run. Safe from any thread.
+    // The engine's stop: starts no further source and stops the converters that run. Safe from any
+    // thread, also before run().
     void interrupt();
 
     class State;

@@ -39,32 +39,20 @@ QByteArray reportLine(const SourceResult& result)
     return reportLine(result.status, result.source, result.output, detail);
 }
 
-void Totals::count(SourceResult::Status status)
-{
-    switch (status) {
-    case SourceResult::Status::Converted: ++converted; break;
-    case SourceResult::Status::Partial: ++partial; break;
-    case SourceResult::Status::Unreadable: ++unreadable; break;
-    case SourceResult::Status::Failed: ++failed; break;
-    case SourceResult::Status::Skipped: ++skipped; break;
-    case SourceResult::Status::Planned: ++planned; break;
-    case SourceResult::Status::Stopped: ++stopped; break;
-    }
-}
-
 QString clockText(qint64 seconds) { return RunProgress::clockText(seconds); }
 
 QString summaryLine(const Totals& totals)
 {
-    QString line = totals.dryRun ? QStringLiteral("clipwend: %1 planned, ").arg(totals.planned)
-                                 : QStringLiteral("clipwend: %1 converted, ").arg(totals.converted);
-    if (totals.partial > 0)
-        line += QStringLiteral("%1 partial, ").arg(totals.partial);
-    if (totals.skipped > 0)
-        line += QStringLiteral("%1 skipped, ").arg(totals.skipped);
-    line += QStringLiteral("%1 unreadable, %2 failed").arg(totals.unreadable).arg(totals.failed);
-    if (totals.stopped > 0)
-        line += QStringLiteral(", %1 stopped").arg(totals.stopped);
+    const RunTally& tally = totals.tally;
+    QString line = totals.dryRun ? QStringLiteral("clipwend: %1 planned, ").arg(tally.planned)
+                                 : QStringLiteral("clipwend: %1 converted, ").arg(tally.converted);
+    if (tally.partial > 0)
+        line += QStringLiteral("%1 partial, ").arg(tally.partial);
+    if (tally.skipped > 0)
+        line += QStringLiteral("%1 skipped, ").arg(tally.skipped);
+    line += QStringLiteral("%1 unreadable, %2 failed").arg(tally.unreadable).arg(tally.failed);
+    if (tally.stopped > 0)
+        line += QStringLiteral(", %1 stopped").arg(tally.stopped);
     line += QStringLiteral(" in ") + clockText(totals.elapsedMs / 1000);
     if (totals.interrupted)
         line += QStringLiteral(" (interrupted)");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/RunTally.h"
 #include "convert/SourceResult.h"
 
 #include <QByteArray>
@@ -27,19 +28,10 @@ QByteArray reportLine(const SourceResult& result);
 QString clockText(qint64 seconds);
 
 struct Totals {
-    int converted = 0;
-    int unreadable = 0;
-    int failed = 0;
-    int stopped = 0; // cut short or never started because of an interruption
+    RunTally tally;
     qint64 elapsedMs = 0;
     bool interrupted = false;
-    int partial = 0; // converted, but shorter than the source: it is damaged
-    int skipped = 0; // converted by an earlier run
-    int planned = 0; // a dry run's sources that would be converted
     bool dryRun = false;
-
-    void count(SourceResult::Status status);
-    int finished() const { return converted + partial + unreadable + failed + skipped + planned + stopped; }
 };
 
 // "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; a dry run counts "planned" instead of

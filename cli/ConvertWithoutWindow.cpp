@@ -65,7 +65,6 @@ int convertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
         return CommandLine::ExitReportClosed;
     if (totals.interrupted)
         return CommandLine::ExitInterrupted;
-    return totals.partial + totals.unreadable + totals.failed + totals.stopped + foldersNotRead == 0
-        ? CommandLine::ExitAllConverted
-        : CommandLine::ExitSomeNotConverted;
+    return totals.tally.partial + totals.tally.notConverted() + foldersNotRead == 0 ? CommandLine::ExitAllConverted
+                                                                                    : CommandLine::ExitSomeNotConverted;
 }

@@ -97,18 +97,6 @@ public:
         return result;
     }
 
-    // The run's procedure still numbers its statements in place; its failed tests go inside.
-    template <typename Statement>
-    bool step(int number, Statement&& statement)
-    {
-        return step(Step{number}, std::forward<Statement>(statement));
-    }
-    template <typename Test>
-    bool condition(int number, Test&& test)
-    {
-        return condition(Step{number}, std::forward<Test>(test), IfTestFails::GoInside);
-    }
-
     // Reports failure at step, as a failed statement there would.
     void report(Step step, const Failure& failure)
     {

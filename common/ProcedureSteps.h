@@ -156,19 +156,10 @@ static_assert(stepsAreDistinct(all), "two steps of reading the bitrate share a n
 
 // "Start Converting": the run's own steps, and those of each source's conversion.
 namespace StartConvertingSteps {
-inline constexpr Step CheckNotRunning{100};
-inline constexpr Step MarkRunning{102};
-inline constexpr Step CheckRowsAdded{104};
-inline constexpr Step CheckOutputFolder{106};
 inline constexpr Step ShowBusyPointer{110};
 inline constexpr Step LocateConverter{112};
 inline constexpr Step PrepareWorkFolder{114};
-inline constexpr Step TakeSources{116};
-inline constexpr Step CheckSaveToFolder{132};
-inline constexpr Step CheckSaveBesideSource{136};
-inline constexpr Step NameOutput{140};
 inline constexpr Step ProbeSource{142};
-inline constexpr Step ProveExistingResults{146};
 inline constexpr Step PrepareReport{150};
 inline constexpr Step Encode{152};
 inline constexpr Step NameUnreadableReason{154};
@@ -178,29 +169,8 @@ inline constexpr Step ShowBarCaption{162};
 inline constexpr Step ShowSummary{168};
 inline constexpr Step SayFolderMissing{170};
 inline constexpr Step SayNoFiles{172};
-inline constexpr Step MarkNotRunning{174};
-inline constexpr std::array all{CheckNotRunning,
-                                MarkRunning,
-                                CheckRowsAdded,
-                                CheckOutputFolder,
-                                ShowBusyPointer,
-                                LocateConverter,
-                                PrepareWorkFolder,
-                                TakeSources,
-                                CheckSaveToFolder,
-                                CheckSaveBesideSource,
-                                NameOutput,
-                                ProbeSource,
-                                ProveExistingResults,
-                                PrepareReport,
-                                Encode,
-                                NameUnreadableReason,
-                                ShowDefaultPointer,
-                                ResetBar,
-                                ShowBarCaption,
-                                ShowSummary,
-                                SayFolderMissing,
-                                SayNoFiles,
-                                MarkNotRunning};
+inline constexpr std::array all{ShowBusyPointer, LocateConverter,      PrepareWorkFolder,  ProbeSource, PrepareReport,
+                                Encode,          NameUnreadableReason, ShowDefaultPointer, ResetBar,    ShowBarCaption,
+                                ShowSummary,     SayFolderMissing,     SayNoFiles};
 static_assert(stepsAreDistinct(all), "two steps of a run share a number");
 } // namespace StartConvertingSteps

@@ -6,26 +6,18 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <algorithm>
 #include <memory>
 
-ConversionEngine::ConversionEngine(ConversionSetup& setup, QStringList sources, QStringList outputs, Hooks hooks)
-    : m_setup(setup),
-      m_sources(std::move(sources)),
-      m_outputs(std::move(outputs)),
-      m_hooks(std::move(hooks)),
-      m_declared(m_sources),
-      m_results(size_t(m_sources.size()))
-{
-    m_clock.start();
-}
+ConversionEngine::ConversionEngine(ConversionSetup& setup, Hooks hooks) : m_setup(setup), m_hooks(std::move(hooks)) {}
 
 ConversionEngine::~ConversionEngine()
 {
-    // Only reached early by an exception out of run(): no worker may outlive what it works on.
+    // Only reached during a run at the program's end, or by an exception: no worker may outlive
+    // what it works on.
+    if (m_threads.empty())
+        return;
     stop();
     for (const auto& thread : m_threads)
         thread->wait();
@@ -75,7 +67,7 @@ void ConversionEngine::work()
             return;
         if (m_hooks.started)
             m_hooks.started(index);
-        if (std::optional<SourceResult> alone = m_hooks.leftAlone ? m_hooks.leftAlone(index) : std::nullopt) {
+        if (std::optional<SourceResult> alone = m_leftAlone ? m_leftAlone(index) : std::nullopt) {
             finish(index, std::move(*alone));
             continue;
         }
@@ -127,13 +119,14 @@ void ConversionEngine::failUntaken(const QString& reason)
     }
 }
 
-int ConversionEngine::startWorkers(int wanted, QObject* context, const std::function<void()>& onFinished)
+int ConversionEngine::startWorkers(int wanted)
 {
     for (int i = 0; i < wanted; ++i) {
         std::unique_ptr<QThread> thread(QThread::create([this] { work(); }));
         // Connected before the start, so a worker with nothing left to do is counted too; its end
-        // reaches the caller's thread queued.
-        QObject::connect(thread.get(), &QThread::finished, context, onFinished, Qt::QueuedConnection);
+        // reaches the starting thread queued, after the news its worker posted there.
+        QObject::connect(
+            thread.get(), &QThread::finished, &m_events, [this] { workerEnded(); }, Qt::QueuedConnection);
         thread->start();
         // A thread the system refused (its process or memory limit) is neither running nor
         // finished, and never will be: the jobs that did start share the sources out.
@@ -152,8 +145,26 @@ int ConversionEngine::startWorkers(int wanted, QObject* context, const std::func
     return started;
 }
 
-void ConversionEngine::run(int jobs, const std::function<void()>& tick)
+void ConversionEngine::start(const RunPlan& plan, int jobs)
 {
+    m_setup.converter = plan.converter;
+    m_setup.workFolder = plan.workFolder;
+    m_setup.reportsInMemory = plan.reportsInMemory;
+    for (const QString& source : plan.sources)
+        m_setup.sources.add(source);
+    if (plan.skipConverted)
+        m_leftAlone = [plan](int index) { return plan.leftAlone(index); };
+    start(plan.sources, plan.outputs, jobs);
+}
+
+void ConversionEngine::start(QStringList sources, QStringList outputs, int jobs)
+{
+    // The time left is reckoned from here: the plan before the start converted nothing.
+    m_clock.start();
+    m_sources = std::move(sources);
+    m_outputs = std::move(outputs);
+    m_results.assign(size_t(m_sources.size()), SourceResult());
+    m_declared = std::make_unique<DeclaredLengths>(m_sources);
     const int wanted = int(qMin<qsizetype>(qMax(1, jobs), m_sources.size()));
     // A stop that came before the run reaches the converters its workers may yet start.
     if (m_setup.stopRequested())
@@ -164,27 +175,38 @@ void ConversionEngine::run(int jobs, const std::function<void()>& tick)
     else if (fit.jobs < wanted && m_runMessage)
         m_runMessage(JobLimits::cutMessage(wanted, fit));
 
-    QEventLoop loop;
-    int running = 0;
-    running = startWorkers(fit.jobs, &loop, [&] {
-        if (--running == 0)
-            loop.quit();
-    });
+    m_workersLeft = startWorkers(fit.jobs);
     // Started after the workers, so that a thread too many for the system costs only the estimate.
-    m_declared.start([this] { return m_setup.stopRequested(); });
-    QTimer ticks;
-    if (tick) {
-        QObject::connect(&ticks, &QTimer::timeout, &loop, tick);
-        ticks.start(250);
-        tick();
+    m_declared->start([this] { return m_setup.stopRequested(); });
+    if (m_hooks.tick) {
+        QObject::connect(&m_ticks, &QTimer::timeout, &m_events, m_hooks.tick);
+        m_ticks.start(250);
+        m_hooks.tick();
     }
-    if (running > 0)
-        loop.exec();
-    ticks.stop();
+    // A run without a worker has ended already; its caller hears so from its events as from any run.
+    if (m_workersLeft == 0) {
+        m_endPending = true;
+        QMetaObject::invokeMethod(
+            &m_events, [this] { end(); }, Qt::QueuedConnection);
+    }
+}
+
+void ConversionEngine::workerEnded()
+{
+    if (--m_workersLeft == 0)
+        end();
+}
+
+void ConversionEngine::end()
+{
+    m_endPending = false;
+    m_ticks.stop();
     for (const auto& thread : m_threads)
         thread->wait();
     m_threads.clear();
-    m_declared.wait();
+    m_declared->wait();
+    if (m_hooks.ended)
+        m_hooks.ended();
 }
 
 qint64 ConversionEngine::doneOf(const Running& job) const
@@ -192,20 +214,6 @@ qint64 ConversionEngine::doneOf(const Running& job) const
     if (!job.durationUs || job.progressPath.isEmpty())
         return 0;
     return qMin(RunProgress::microsecondsDone(job.progressPath), *job.durationUs);
-}
-
-std::optional<int> ConversionEngine::percentOf(int index) const
-{
-    Running job;
-    {
-        const QMutexLocker locker(&m_lock);
-        const auto found =
-            std::find_if(m_running.begin(), m_running.end(), [&](const Running& running) { return running.index == index; });
-        if (found == m_running.end() || found->progressPath.isEmpty())
-            return std::nullopt;
-        job = *found;
-    }
-    return ConverterTimes::percentDone(doneOf(job), job.durationUs);
 }
 
 RunProgress::Snapshot ConversionEngine::snapshot() const
@@ -223,11 +231,11 @@ RunProgress::Snapshot ConversionEngine::snapshot() const
         snapshot.finishedUnknown = m_finished - m_finishedWithDuration;
     }
     snapshot.total = int(m_sources.size());
-    snapshot.elapsedMs = m_clock.elapsed();
+    snapshot.elapsedMs = m_clock.isValid() ? m_clock.elapsed() : 0;
     // Sources not taken up yet count with the length their headers declare, running ones with
     // the converter's figure once their probe has told it; the rest are not known.
     const int next = qMin(m_next.load(), snapshot.total);
-    const DeclaredLengths::Sum ahead = m_declared.from(next);
+    const DeclaredLengths::Sum ahead = m_declared ? m_declared->from(next) : DeclaredLengths::Sum();
     snapshot.sourceTimeKnown += ahead.microseconds;
     snapshot.sourcesKnown += ahead.sources;
     snapshot.sourcesUnknown = snapshot.total - snapshot.finished - int(now.size()) - ahead.sources;
@@ -239,7 +247,7 @@ RunProgress::Snapshot ConversionEngine::snapshot() const
             snapshot.sourceTimeDone += done;
             snapshot.sourceTimeKnown += *job.durationUs;
             ++snapshot.sourcesKnown;
-        } else if (const std::optional<qint64> declared = m_declared.of(job.index)) {
+        } else if (const std::optional<qint64> declared = m_declared->of(job.index)) {
             snapshot.sourceTimeKnown += *declared;
             ++snapshot.sourcesKnown;
         } else {

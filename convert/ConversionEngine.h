@@ -5,12 +5,15 @@
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterWait.h"
 #include "convert/DeclaredLengths.h"
+#include "convert/RunPlan.h"
 #include "convert/RunProgress.h"
 #include "convert/SourceResult.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -20,17 +23,16 @@
 // The one scheduler of a run of conversions, for the window and the command line alike: the
 // sources, each with the MP4 name the caller gave it before the run, are shared out among worker
 // threads, each converting one source at a time (probe, quality, same-file guard, temporary
-// output, encode). Every source gets one SourceResult; progress and the stop live here.
+// output, encode). Every source gets one SourceResult; progress and the stop live here. A run
+// starts and returns at once; the caller's thread hears of it through the hooks, and its events
+// must run until ended is told (the window's own loop, or one the command line runs for it).
 class ConversionEngine {
 public:
-    // What the caller adds to each source's conversion. Each is called on the worker thread that
-    // converts the source, with the source's index in the run; none is needed.
+    // What the caller adds to each source's conversion. Unless said otherwise each is called on the
+    // worker thread that converts the source, with the source's index in the run; none is needed.
     struct Hooks {
         // The quality in percent, read as each source's bitrate is scaled.
         std::function<qint32()> quality;
-        // A result for a source the run leaves alone (its own whole MP4 is there already), or
-        // nothing to convert it.
-        std::function<std::optional<SourceResult>(int index)> leftAlone;
         // Makes the output's folder and returns it opened (SourceConverter::OutputPreparing).
         std::function<Expected<UniqueFd>(int index, const QString& outputPath)> prepareOutput;
         // Checks in a dry run what preparing the output would meet (SourceConverter::OutputChecking).
@@ -41,10 +43,15 @@ public:
         // between workers.
         std::function<void(int index)> started;
         std::function<void(int index, const SourceResult& result)> finished;
+        // On the thread that started the run: every 250 ms while it runs, and once as it starts.
+        std::function<void()> tick;
+        // On the thread that started the run, once every worker has ended and every source has its
+        // result, after the last finished. The engine may not be destroyed inside it.
+        std::function<void()> ended;
     };
 
-    // outputs: the MP4 of each source, by index.
-    ConversionEngine(ConversionSetup& setup, QStringList sources, QStringList outputs, Hooks hooks);
+    // The engine can be stopped from its construction on, before its run starts.
+    ConversionEngine(ConversionSetup& setup, Hooks hooks);
     ~ConversionEngine();
     ConversionEngine(const ConversionEngine&) = delete;
     ConversionEngine& operator=(const ConversionEngine&) = delete;
@@ -54,25 +61,27 @@ public:
     // Where a message for the whole run goes (fewer jobs than asked for fit); nowhere unless set.
     void setRunMessage(std::function<void(const QString&)> message) { m_runMessage = std::move(message); }
 
-    // Converts every source with up to jobs workers at once, as many as the system allows, and
-    // returns once the last has ended. The calling thread's events keep running meanwhile, and
-    // tick runs every 250 ms on it.
-    void run(int jobs, const std::function<void()>& tick = {});
-    // Starts no further source and ends the converters of this run that are running. Safe from any
-    // thread; what it cuts short is reported as stopped.
+    // Starts converting every source, with up to jobs workers at once, as many as the system
+    // allows, and returns at once; outputs: the MP4 of each source, by index. Once per engine.
+    void start(QStringList sources, QStringList outputs, int jobs);
+    // The same for a plan: the setup takes its converter, work folder and sources, and the run
+    // leaves alone what the plan says.
+    void start(const RunPlan& plan, int jobs);
+    // Whether a run started and has not ended yet.
+    bool running() const { return m_workersLeft > 0 || m_endPending; }
+    // The one stop of a run, whoever asks (a Stop, a closed window, the program's end, Ctrl+C):
+    // starts no further source and ends the converters of this run that are running. Safe from any
+    // thread and at any time, also before the run starts; what it cuts short is reported as stopped.
     void stop();
     bool stopRequested() const { return m_setup.stopRequested(); }
-    // For the program's end, on the thread that called run(): stops the run and waits up to
+    // For the program's end, on the thread that started the run: stops the run and waits up to
     // waitMs for its workers to let go of their sources, so that nothing they use is torn down
     // under them. True when no worker runs any more.
     bool stopAndWait(int waitMs);
 
     // How far the run has come, for a bar or a status line. Safe from any thread.
     RunProgress::Snapshot snapshot() const;
-    // How far the source at index has come while it is converted; nothing before its encode
-    // tells.
-    std::optional<int> percentOf(int index) const;
-    // Every source's result, by index, once run() has returned.
+    // Every source's result, by index, once ended is told.
     const std::vector<SourceResult>& results() const { return m_results; }
 
 private:
@@ -87,20 +96,28 @@ private:
     void finish(int index, SourceResult result);
     // Every source no worker has taken fails with reason.
     void failUntaken(const QString& reason);
-    int startWorkers(int wanted, class QObject* context, const std::function<void()>& onFinished);
+    int startWorkers(int wanted);
+    void workerEnded();
+    void end();
     qint64 doneOf(const Running& job) const;
 
     ConversionSetup& m_setup;
-    const QStringList m_sources;
-    const QStringList m_outputs;
-    const Hooks m_hooks;
+    QStringList m_sources;
+    QStringList m_outputs;
+    Hooks m_hooks;
+    std::function<std::optional<SourceResult>(int index)> m_leftAlone;
     bool m_planOnly = false;
     std::function<void(const QString&)> m_runMessage;
     RunningConverters m_converters;
     std::atomic<int> m_next{0};
     QElapsedTimer m_clock;
     std::vector<std::unique_ptr<class QThread>> m_threads;
-    DeclaredLengths m_declared;
+    std::unique_ptr<DeclaredLengths> m_declared;
+    // The workers' ends and the ticks reach the starting thread through this object.
+    QObject m_events;
+    QTimer m_ticks;
+    int m_workersLeft = 0;
+    bool m_endPending = false;
 
     mutable QMutex m_lock;          // guards what follows
     std::vector<Running> m_running; // in the order they started

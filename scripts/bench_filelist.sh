@@ -6,7 +6,9 @@
 # start-up, launch to first paint, with a kept list of 10,000 rows (half of them gone) against the
 # same start-up with none, and clicks on the list during a run over 10,000 rows, each timed from
 # its arrival to the list's next paint, with the tests' fake converter, which finishes a source in
-# milliseconds, so that the rows' states change as fast as they ever can.
+# milliseconds, so that the rows' states change as fast as they ever can. Last, "Start Converting"
+# with "Skip files already converted" ticked on 10,000 rows whose MP4 names are taken: from the
+# click to the window's next turn of events, beside the time the plan takes on its own thread.
 # Usage: scripts/bench_filelist.sh [BUILD_DIR] [RUNS] [SECONDS]
 #   (defaults: build, 5, 10; the best run of each counts, start-up times are medians of RUNS, and
 #   the clicks go on for SECONDS of the run)
@@ -80,6 +82,14 @@ startup_none_ms=$(in_x bash "$work/startup.sh" "$build/bench_startup_clipwend" "
 [ -s "$kept/with/Veltrane/Clipwend.filelist" ] || { echo "the start-up lost the kept list" >&2; exit 1; }
 
 clicks_out=$(CLIPWEND_FFMPEG=$build/fakes/fake_ffmpeg in_x "$build/bench_filelist" running "$click_seconds" 2>/dev/null)
+best_skip=""; plan_ms=""
+for _ in $(seq "$runs"); do
+  skip_out=$(CLIPWEND_FFMPEG=$build/fakes/fake_ffmpeg "$build/bench_filelist" skipstart 2>/dev/null)
+  skip_ms=$(field skip_start_click_ms <<<"$skip_out")
+  if [ -z "$best_skip" ] || awk -v a="$skip_ms" -v b="$best_skip" 'BEGIN { exit !(a < b) }'; then
+    best_skip=$skip_ms; plan_ms=$(field skip_plan_ms <<<"$skip_out")
+  fi
+done
 
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "ok" : "OVER") }'; }
 ratio=$(awk -v a="$best_add" -v b="$best_find" 'BEGIN { printf "%.2f", a / b }')
@@ -100,4 +110,6 @@ printf '  a click during a run          %8.1f ms  worst (median %s ms, 95 %% wit
   "$(verdict "$(field click_worst_ms <<<"$clicks_out")" 99.9)"
 printf '    while the run converted %s rows a second, %s rows in %s s\n' "$(field rows_converted_per_s <<<"$clicks_out")" \
   "$(field rows_converted <<<"$clicks_out" | cut -d. -f1)" "$click_seconds"
+printf '  Start, skip ticked, 10,000 rows %5.1f ms  (the plan off the window'"'"'s thread: %s ms)  goal < 100  %s\n' \
+  "$best_skip" "$plan_ms" "$(verdict "$best_skip" 99.9)"
 [ "${rows%.*}" = "$found" ] || { echo "Add All listed ${rows%.*} rows, find $found files" >&2; exit 1; }

@@ -38,7 +38,7 @@ private Q_SLOTS:
     void init() { reset(); }
     void refusedRunsChangeNothing_data();
     void refusedRunsChangeNothing();
-    void missingConverterListsEveryFileAsNotConverted();
+    void missingConverterFailsEveryFileWithItsReason();
     void refusedWorkFolderIsReportedOnce();
     void failedEncodesAreListed_data();
     void failedEncodesAreListed();
@@ -87,7 +87,7 @@ void TestConversion::refusedRunsChangeNothing()
     }
 }
 
-void TestConversion::missingConverterListsEveryFileAsNotConverted()
+void TestConversion::missingConverterFailsEveryFileWithItsReason()
 {
     qputenv("CLIPWEND_FFMPEG", path(QStringLiteral("no-such-ffmpeg")).toLocal8Bit());
     Window window({noiseAvi(), path(QStringLiteral("second.avi"))}, QString());

@@ -2,6 +2,7 @@
 // connection and never answers (a frozen bus daemon, at any point of the hand-shake), neither
 // holds the window nor its run.
 #include "FakeBus.h"
+#include "RunEnd.h"
 #include "ScriptedDialogs.h"
 #include "SilentBus.h"
 #include "TempSettings.h"
@@ -176,7 +177,7 @@ void TestDesktopSession::runGoesOnBesideAFrozenBus()
         form.fileList().addRow(source);
         form.saveToFolderOption->click();
         form.outputFolderEdit->setText(out.path());
-        form.runButton->click();
+        CLICK_START_AND_WAIT(form);
         QCOMPARE(form.runButton->text(), QStringLiteral("Start Converting"));
         QVERIFY(!form.conversionRunning());
     }

@@ -1,4 +1,5 @@
 #include "ConverterReportLines.h"
+#include "EngineRun.h"
 #include "ProbeScene.h"
 #include "VideoFixtures.h"
 #include "convert/ConversionEngine.h"
@@ -18,7 +19,9 @@ private Q_SLOTS:
     void initTestCase() { prepare(); }
     void severalAtOnceResultsInListOrder();
     void stopEndsEveryConverterOfTheRun();
-    void eventsRunWhileWaiting();
+    void startReturnsAtOnce();
+    void stopBeforeTheStart();
+    void runWithoutSourcesEnds();
 
 private:
     // A source of the fake converter's: 10 s at 800 kb/s, its encode held by waitFor until that
@@ -58,14 +61,15 @@ void TestEngine::severalAtOnceResultsInListOrder()
         const QMutexLocker locker(&lock);
         finishedOrder << index;
     };
-    ConversionEngine engine(setup, sources, outputsIn(out, sources), hooks);
-    // Should they never run side by side, the first is let go so that the test fails, not hangs.
-    QTimer::singleShot(20000, this, [&] { touch(release); });
-    engine.run(2, [&] {
+    EngineRun run(setup, hooks, [&] {
         const QMutexLocker locker(&lock);
         if (finishedOrder.size() == 2)
             touch(release);
     });
+    const ConversionEngine& engine = run.engine();
+    // Should they never run side by side, the first is let go so that the test fails, not hangs.
+    QTimer::singleShot(20000, this, [&] { touch(release); });
+    QVERIFY(run.run(sources, outputsIn(out, sources), 2));
 
     QCOMPARE(finishedOrder, (QList<int>{1, 2, 0}));
     QCOMPARE(int(engine.results().size()), 3);
@@ -87,14 +91,15 @@ void TestEngine::stopEndsEveryConverterOfTheRun()
     QTemporaryDir out;
     ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
     setup.wantProgress = true;
-    ConversionEngine engine(setup, sources, outputsIn(out, sources), {});
-    QTimer::singleShot(20000, this, [&] { touch(never); });
-    engine.run(2, [&] {
+    EngineRun run(setup, {}, [&] {
         // Both encodes are on once both tell how far they are.
-        const RunProgress::Snapshot now = engine.snapshot();
+        const RunProgress::Snapshot now = run.engine().snapshot();
         if (now.running.size() == 2 && now.running[0].percent && now.running[1].percent)
-            engine.stop();
+            run.engine().stop();
     });
+    const ConversionEngine& engine = run.engine();
+    QTimer::singleShot(20000, this, [&] { touch(never); });
+    QVERIFY(run.run(sources, outputsIn(out, sources), 2));
 
     QVERIFY(!QFile::exists(never));
     for (const SourceResult& result : engine.results())
@@ -102,17 +107,46 @@ void TestEngine::stopEndsEveryConverterOfTheRun()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-void TestEngine::eventsRunWhileWaiting()
+void TestEngine::startReturnsAtOnce()
 {
-    // Only a timer of the calling thread lets the encode end: its events run while the run waits.
-    const QString release = path(QStringLiteral("released-by-timer"));
+    // Only the test lets the encode end, once the start has returned: the caller's events run
+    // during the run, and the run tells its end through them.
+    const QString release = path(QStringLiteral("released-after-start"));
     const QStringList sources{source(QStringLiteral("waits.avi"), release)};
     QTemporaryDir out;
     ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
-    ConversionEngine engine(setup, sources, outputsIn(out, sources), {});
-    QTimer::singleShot(150, this, [&] { touch(release); });
-    engine.run(1);
-    QCOMPARE(engine.results().front().status, SourceResult::Status::Converted);
+    EngineRun run(setup);
+    QTimer::singleShot(20000, this, [&] { touch(release); });
+    run.engine().start(sources, outputsIn(out, sources), 1);
+    QVERIFY(run.engine().running());
+    touch(release);
+    QVERIFY(run.waitForEnd());
+    QVERIFY(!run.engine().running());
+    QCOMPARE(run.engine().results().front().status, SourceResult::Status::Converted);
+}
+
+void TestEngine::stopBeforeTheStart()
+{
+    // The window's Stop may come while the run is still being planned: the run then starts no
+    // converter at all, and every source is reported stopped.
+    const QStringList sources{source(QStringLiteral("early1.avi")), source(QStringLiteral("early2.avi"))};
+    QTemporaryDir out;
+    ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
+    EngineRun run(setup);
+    run.engine().stop();
+    QVERIFY(run.run(sources, outputsIn(out, sources), 2));
+    for (const SourceResult& result : run.engine().results())
+        QCOMPARE(result.status, SourceResult::Status::Stopped);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestEngine::runWithoutSourcesEnds()
+{
+    // No worker starts, yet the caller waits for the end: it is told as for any run.
+    ConversionSetup setup{VideoFixtures::fakeConverter(), m_work};
+    EngineRun run(setup);
+    QVERIFY(run.run({}, {}, 2));
+    QVERIFY(run.engine().results().empty());
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

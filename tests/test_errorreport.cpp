@@ -138,7 +138,7 @@ void TestErrorReport::stepNumbersOfAProcedureAreDistinct()
     static_assert(stepsAreDistinct(std::array{Step{100}, Step{102}, Step{146}}));
     static_assert(!stepsAreDistinct(std::array{Step{100}, Step{146}, Step{102}, Step{146}}));
     QVERIFY(stepsAreDistinct(StartConvertingSteps::all));
-    QVERIFY(!stepsAreDistinct(std::array{StartConvertingSteps::ProveExistingResults, Step{146}}));
+    QVERIFY(!stepsAreDistinct(std::array{StartConvertingSteps::ProbeSource, Step{142}}));
 }
 
 void TestErrorReport::applicationTitle_data()

@@ -2,11 +2,12 @@
 // than reckoned, and a time left only once the run has gone on long enough for it to mean
 // something. The window's bar as a user follows it is in test_runprogress.
 #include "DeclaringSources.h"
+#include "EngineRun.h"
 #include "ScriptedDialogs.h"
 #include "VideoFixtures.h"
+#include "app/ConversionRun.h"
 #include "common/BusyPointer.h"
 #include "convert/ConversionEngine.h"
-#include "convert/ConversionRun.h"
 #include "convert/DeclaredLengths.h"
 #include "convert/RunProgress.h"
 #include "convert/WorkFolder.h"
@@ -114,10 +115,12 @@ void TestRunEstimate::barOnlyRises()
     QTemporaryDir out;
     Pointer pointer;
     FolderChoices choices(out.path());
-    bool running = false;
     ScriptedDialogs dialogs;
-    ConversionRun run({rows, bar, pointer, choices, running});
-    run.run();
+    ConversionRun run({rows, bar, pointer, choices});
+    bool ended = false;
+    connect(&run, &ConversionRun::ended, this, [&] { ended = true; });
+    QVERIFY(run.start());
+    QVERIFY(QTest::qWaitFor([&] { return ended; }, 60000));
 
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QVERIFY(bar.values.size() > 2);
@@ -220,17 +223,18 @@ void TestRunEstimate::declaredLengthsCountFromTheStart()
     }
     ConversionSetup setup{VideoFixtures::fakeConverter(), WorkFolder::prepare().valueOr({})};
     setup.wantProgress = true;
-    ConversionEngine engine(setup, sources, outputs, {});
     std::optional<RunProgress::Snapshot> seen;
-    // Should the run never know them all, the converters are let go so that the test fails, not hangs.
-    QTimer::singleShot(20000, this, [&] { touch(release); });
-    engine.run(1, [&] {
-        const RunProgress::Snapshot now = engine.snapshot();
+    EngineRun run(setup, {}, [&] {
+        const RunProgress::Snapshot now = run.engine().snapshot();
         if (!seen && now.running.size() == 1 && now.running.first().percent && now.sourcesUnknown == 0) {
             seen = now;
             touch(release);
         }
     });
+    // Should the run never know them all, the converters are let go so that the test fails, not hangs.
+    QTimer::singleShot(20000, this, [&] { touch(release); });
+    QVERIFY(run.run(sources, outputs, 1));
+    const ConversionEngine& engine = run.engine();
 
     QVERIFY(seen);
     QCOMPARE(seen->finished, 0);

@@ -2,6 +2,7 @@
 // around it (the system kept awake, a notification when the run ends unseen). Missing and frozen
 // desktop services are in test_desktopsession.
 #include "DeclaringSources.h"
+#include "RunEnd.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
@@ -12,6 +13,7 @@
 #include "convert/RunProgress.h"
 #include "filelist/FileListModel.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -149,6 +151,8 @@ private Q_SLOTS:
     void stopQuestionLeftOpen_data();
     void stopQuestionLeftOpen();
     void stopQuestionCountsTheFilesInWork();
+    void clickReturnsDuringTheRun();
+    void stopBeforeTheFirstFileStarts();
 
 private:
     QString path(const QString& name) const { return m_data.filePath(name); }
@@ -249,7 +253,7 @@ void TestRunProgress::barFollowsTheSourceTime()
         touch(path(QStringLiteral("release-short")));
         touch(path(QStringLiteral("release-long")));
     });
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
 
     QCOMPARE(watch.firedCount(), 2);
     QCOMPARE(buttonDuringRun, QStringLiteral("Stop Converting"));
@@ -310,7 +314,7 @@ void TestRunProgress::stopQuestion()
                        touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
 
     QCOMPARE(window.dialogs.errors(), QStringList());
     QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question),
@@ -341,7 +345,7 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     QTemporaryDir out;
     Window window({good, bad}, out.path());
     // Offscreen and never shown, the window is not the active one.
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
     QCOMPARE(window.desktop.notifications,
              QStringList{QStringLiteral("Conversion done|Converted: 1. In part: 0. Not converted: 1.")});
     // Before the final message, which would wait unseen, and with the system free to sleep again.
@@ -351,12 +355,12 @@ void TestRunProgress::notificationOnlyWhenUnseen()
     window.form.show();
     window.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window.form));
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
     QCOMPARE(window.desktop.notifications.size(), 1);
     // A run that never starts takes no lock and tells nothing.
     window.form.fileList().clear();
     window.form.hide();
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
     QCOMPARE(window.desktop.notifications.size(), 1);
     QCOMPARE(window.desktop.locksTaken, 2);
 }
@@ -396,7 +400,7 @@ void TestRunProgress::stopQuestionLeftOpen()
                    touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
 
     QCOMPARE(ended, closeWindow);
     if (closeWindow) {
@@ -446,12 +450,65 @@ void TestRunProgress::stopQuestionCountsTheFilesInWork()
                    touch(release);
                });
     QTimer::singleShot(20000, this, [&] { touch(release); });
-    window.form.runButton->click();
+    CLICK_START_AND_WAIT(window.form);
 
     QCOMPARE(question, QStringLiteral("Stop converting? The 2 files in work get no MP4; the MP4s finished so far stay."));
     QCOMPARE(buttonAfterYes, QStringLiteral("Stopping…"));
     QCOMPARE(window.form.runButton->text(), QStringLiteral("Start Converting"));
     QCOMPARE(pidsLeftRunning(), QStringList());
+}
+
+void TestRunProgress::clickReturnsDuringTheRun()
+{
+    // The encode is held until the click has returned: a click that waited for the run's end
+    // would only return once the safety release let it go.
+    const QString clip = path(QStringLiteral("held.avi"));
+    const QString release = path(QStringLiteral("release-held"));
+    QFile::remove(release);
+    writeInstructions(clip,
+                      {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1"),
+                       QStringLiteral("progress-us=500000"), QStringLiteral("encode-wait-for=") + release});
+    QTemporaryDir out;
+    Window window({clip}, out.path());
+    QTimer::singleShot(20000, this, [&] { touch(release); });
+    window.form.runButton->click();
+
+    QVERIFY(!QFile::exists(release));
+    QVERIFY(window.form.conversionRunning());
+    QCOMPARE(window.form.runButton->text(), QStringLiteral("Stop Converting"));
+    QCOMPARE(window.form.mousePointer(), int(Hourglass));
+    QCOMPARE(window.desktop.locksHeld, 1);
+    touch(release);
+    QVERIFY(waitForRunEnd(window.form));
+    QCOMPARE(window.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("held.mp4")});
+    QCOMPARE(window.form.mousePointer(), int(DefaultPointer));
+    QCOMPARE(window.desktop.locksHeld, 0);
+}
+
+void TestRunProgress::stopBeforeTheFirstFileStarts()
+{
+    // Yes to the stop question right after the click, while the run still makes its plan on a
+    // thread of its own: no converter starts, and every file is reported stopped.
+    const QString first = path(QStringLiteral("early-first.avi"));
+    const QString second = path(QStringLiteral("early-second.avi"));
+    for (const QString& source : {first, second})
+        writeInstructions(source, {probeReport(QStringLiteral("00:00:02.00")), QStringLiteral("encode-write=1")});
+    QTemporaryDir out;
+    Window window({first, second}, out.path());
+    window.form.skipConvertedCheck->setChecked(true);
+    window.dialogs.yesNoAnswers << true;
+    window.form.runButton->click();
+    window.form.runButton->click();
+    QVERIFY(waitForRunEnd(window.form));
+
+    QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question).size(), 1);
+    QCOMPARE(window.dialogs.messages(),
+             QStringList{QStringLiteral("Stopped.\r\n\r\nNot converted because of the stop: ") + ConversionRules::listEntry(first)
+                         + ConversionRules::listEntry(second)});
+    QVERIFY(!QFile::exists(m_pids));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(window.form.runButton->text(), QStringLiteral("Start Converting"));
 }
 
 QTEST_MAIN(TestRunProgress)

@@ -223,15 +223,21 @@ void TestRunReport::summaryLine_data()
 {
     QTest::addColumn<ConvertReport::Totals>("totals");
     QTest::addColumn<QString>("line");
-    QTest::newRow("a run") << ConvertReport::Totals{17, 2, 1, 0, 192'400, false}
+    QTest::newRow("a run") << ConvertReport::Totals{.tally = {.converted = 17, .unreadable = 2, .failed = 1},
+                                                    .elapsedMs = 192'400}
                            << "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12";
-    QTest::newRow("interrupted") << ConvertReport::Totals{3, 0, 1, 5, 12'000, true}
+    QTest::newRow("interrupted") << ConvertReport::Totals{.tally = {.converted = 3, .failed = 1, .stopped = 5},
+                                                          .elapsedMs = 12'000,
+                                                          .interrupted = true}
                                  << "clipwend: 3 converted, 0 unreadable, 1 failed, 5 stopped in 0:12 (interrupted)";
-    QTest::newRow("over an hour") << ConvertReport::Totals{1, 0, 0, 0, 3'601'000, false}
+    QTest::newRow("over an hour") << ConvertReport::Totals{.tally = {.converted = 1}, .elapsedMs = 3'601'000}
                                   << "clipwend: 1 converted, 0 unreadable, 0 failed in 1:00:01";
-    QTest::newRow("skipped ones counted") << ConvertReport::Totals{2, 0, 0, 0, 1'000, false, 1, 5}
+    QTest::newRow("skipped ones counted") << ConvertReport::Totals{.tally = {.converted = 2, .partial = 1, .skipped = 5},
+                                                                   .elapsedMs = 1'000}
                                           << "clipwend: 2 converted, 1 partial, 5 skipped, 0 unreadable, 0 failed in 0:01";
-    QTest::newRow("a dry run") << ConvertReport::Totals{0, 1, 0, 0, 2'000, false, 0, 1, 3, true}
+    QTest::newRow("a dry run") << ConvertReport::Totals{.tally = {.unreadable = 1, .skipped = 1, .planned = 3},
+                                                        .elapsedMs = 2'000,
+                                                        .dryRun = true}
                                << "clipwend: 3 planned, 1 skipped, 1 unreadable, 0 failed in 0:02";
 }
 

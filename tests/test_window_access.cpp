@@ -1,3 +1,4 @@
+#include "RunEnd.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
@@ -279,7 +280,7 @@ void TestWindowAccess::runButtonSaysWhatItDoes()
     watch.start(0);
     QString atFinalMessage;
     dialogs.onMessage = [&] { atFinalMessage = buttonHeard(form); };
-    form.runButton->click();
+    CLICK_START_AND_WAIT(form);
 
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QVERIFY2(duringRun.startsWith(QStringLiteral("Stop Converting|Asks whether to stop")), qPrintable(duringRun));

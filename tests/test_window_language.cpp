@@ -1,3 +1,4 @@
+#include "RunEnd.h"
 #include "ScopedVariable.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
@@ -189,7 +190,7 @@ void TestWindowLanguage::germanReasonsFromTheCore()
     form.startUp();
     form.fileList().addRow(source);
     form.saveBesideSourceOption->click();
-    form.runButton->click();
+    CLICK_START_AND_WAIT(form);
 
     QCOMPARE(dialogs.messages().size(), 1);
     QVERIFY2(dialogs.messages().first().endsWith(source + QStringLiteral("\r\nEs wurde kein Konvertierprogramm gefunden.")),

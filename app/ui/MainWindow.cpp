@@ -1,5 +1,6 @@
 #include "app/ui/MainWindow.h"
 
+#include "app/ConversionRun.h"
 #include "app/Help.h"
 #include "app/OutputOptions.h"
 #include "app/ui/DesktopSession.h"
@@ -11,7 +12,6 @@
 #include "common/ErrorReport.h"
 #include "common/StoredChoices.h"
 #include "common/ui/ReadableColours.h"
-#include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 #include "filelist/KeptListKeeper.h"
 #include "filelist/ui/FileListView.h"
@@ -219,7 +219,7 @@ void MainWindow::addShortcuts()
     // Escape only stops; between runs it starts nothing.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (m_currentRun)
+        if (runInWork())
             askToStop();
     });
 }
@@ -336,8 +336,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
     // Told first, so that no worker takes up another source while the list and the geometry are
     // saved; the program's end then stops what still runs.
-    if (m_currentRun)
-        m_currentRun->stop();
+    if (ConversionRun* run = runInWork())
+        run->stop();
     keepListNow();
     WindowGeometry::save(*this);
     if (m_endProgram)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ConversionRun;
+struct RowState;
 struct RunOutcome;
 class DesktopSession;
 class FileListModel;
@@ -111,10 +112,11 @@ public:
     void playRow(int position);
     void removeSelectedRows();
 
-    // The conversion run (defined in MainWindowRun.cpp): "Start Converting" starts a run, and during
-    // the run, as "Stop Converting", asks whether to stop it (Escape asks too).
+    // The conversion run (defined in MainWindowRun.cpp): "Start Converting" starts a run and
+    // returns, and during the run, as "Stop Converting", asks whether to stop it (Escape asks too).
     void onRunButtonClicked();
-    bool conversionRunning() const { return m_conversionRunning; }
+    // From the start of a conversion run until its final message is answered.
+    bool conversionRunning() const { return m_run != nullptr; }
     // For the program's end: a run in progress starts no further source and its converters are
     // stopped; waits up to waitMs for its workers to let go of their sources. True when no worker
     // runs any more.
@@ -149,8 +151,16 @@ private:
     void askToStop();
     // The stop question, for the number of files in work.
     static QString stopQuestion(int inWork);
-    // Once a run has converted what it could: the stop question goes, the button starts again.
+    // The run in progress while it converts, for the stop; null between runs and once the run
+    // has converted what it could.
+    ConversionRun* runInWork() const;
+    // Puts a row's state from the run in the rows that hold its file.
+    void showRowState(int position, const RowState& state);
+    // Once a run has converted what it could: the stop question goes, the system may sleep, the
+    // button starts again.
     void endStopping();
+    // Once the run's final message is answered.
+    void endRun();
     // "Start Converting" or, during a run, "Stop Converting" ("Stopping…" once a stop was asked for),
     // and what each does for a screen reader.
     void showRunButton();
@@ -179,12 +189,15 @@ private:
     std::optional<QCursor> m_customPointer;
     double m_progressValue = 0;
     std::function<void()> m_endProgram;
-    // The running flag: true from the start of a conversion run to its end.
-    bool m_conversionRunning = false;
-    // The run in progress, for the stop; null between runs.
-    ConversionRun* m_currentRun = nullptr;
-    // Runs are counted, so that an answer to the stop question stops only the run it was about.
-    int m_runNumber = 0;
+    // The conversion run and what it holds of the window, from its start to its end; null between
+    // runs.
+    struct RunParts;
+    struct RunPartsDelete {
+        void operator()(RunParts* parts) const; // in MainWindowRun.cpp, where RunParts is whole
+    };
+    std::unique_ptr<RunParts, RunPartsDelete> m_run;
+    // A run that has just told its end, until it has returned from telling it.
+    std::unique_ptr<RunParts, RunPartsDelete> m_endedRun;
     // Withdraws the open stop question; empty while none is open.
     std::function<void()> m_withdrawStopQuestion;
     std::unique_ptr<DesktopSession> m_ownDesktopSession;

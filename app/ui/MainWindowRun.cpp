@@ -1,11 +1,11 @@
-// The main window's conversion procedure: it hands the window's parts to convert/.
+// The main window's conversion procedure: it starts the window's run and shows what it tells.
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/DesktopSession.h"
 #include "common/Dialogs.h"
 
+#include "app/ConversionRun.h"
 #include "convert/ConversionRules.h"
-#include "convert/ConversionRun.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowState.h"
 #include "filelist/RunRows.h"
@@ -66,14 +66,34 @@ RowState rowStateOf(const SourceResult& result)
 
 } // namespace
 
+// What a run of the window holds while it goes on: the rows it converts, the choices as it reads
+// them, the system kept awake, and the run itself.
+struct MainWindow::RunParts {
+    explicit RunParts(MainWindow& form) : rows(*form.m_fileList), choices(form), run({rows, form, form, choices}) {}
+    // The run converts each listed file once; its news goes to the rows that hold that file,
+    // wherever they are dragged meanwhile.
+    RunRows rows;
+    WindowChoices choices;
+    std::unique_ptr<DesktopSession::AwakeLock> awake;
+    ConversionRun run;
+    // Until the run has converted what it could: what a stop would still cut short.
+    bool converting = true;
+};
+
+void MainWindow::RunPartsDelete::operator()(RunParts* parts) const { delete parts; }
+
 void MainWindow::connectConvertEvents() { connect(runButton, &QPushButton::clicked, this, &MainWindow::onRunButtonClicked); }
 
 void MainWindow::setDesktopSession(DesktopSession* session) { m_desktopSession = session ? session : m_ownDesktopSession.get(); }
 
+ConversionRun* MainWindow::runInWork() const { return m_run && m_run->converting ? &m_run->run : nullptr; }
+
 void MainWindow::onRunButtonClicked()
 {
-    if (m_currentRun) {
-        askToStop();
+    // During a run the button asks to stop it; while its final message waits, it does nothing.
+    if (m_run) {
+        if (runInWork())
+            askToStop();
         return;
     }
     // Start again on a list that is all done would convert everything again: asked once.
@@ -81,78 +101,83 @@ void MainWindow::onRunButtonClicked()
         && !Dialogs::current().askYesNo(tr("Every file in the list is converted already. Convert them all again?"),
                                         Dialogs::Default::No))
         return;
-    WindowChoices choices(*this);
-    std::unique_ptr<DesktopSession::AwakeLock> awake;
-    // The run converts each listed file once; its news goes to the rows that hold that file,
-    // wherever they are dragged meanwhile.
-    RunRows runRows(*m_fileList);
-    const auto showState = [&](int position, const RowState& state) { runRows.showState(*m_fileList, position, state); };
-    const auto started = [&] {
+    m_run.reset(new RunParts(*this));
+    ConversionRun& run = m_run->run;
+    connect(&run, &ConversionRun::started, this, [this] {
         showRunButton();
-        awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
+        m_run->awake = m_desktopSession->keepAwake(tr("Converting videos to MP4"));
         m_fileList->setEveryState({RowState::Kind::Waiting, 0, {}, {}});
-    };
-    const auto converting = [&](int position, std::optional<int> percent) {
-        showState(position, {RowState::Kind::Converting, percent.value_or(0), {}, {}});
-    };
-    const auto finished = [&](int position, const SourceResult& result) { showState(position, rowStateOf(result)); };
+    });
+    connect(&run, &ConversionRun::rowStarted, this, [this](int position) {
+        showRowState(position, {RowState::Kind::Converting, 0, {}, {}});
+    });
+    connect(&run, &ConversionRun::rowProgressed, this, [this](int position, int percent) {
+        showRowState(position, {RowState::Kind::Converting, percent, {}, {}});
+    });
+    connect(&run, &ConversionRun::rowFinished, this,
+            [this](int position, const SourceResult& result) { showRowState(position, rowStateOf(result)); });
     // Said before the final message: a user looking elsewhere would not see that box, and the
     // system may sleep while it waits. Nothing is left to stop by then either.
-    const auto converted = [&](const RunOutcome& outcome) {
-        awake.reset();
+    connect(&run, &ConversionRun::converted, this, [this](const RunOutcome& outcome) {
         endStopping();
         if (!isActiveWindow())
             tellRunEnded(outcome);
-    };
-    ConversionRun run({runRows, *this, *this, choices, m_conversionRunning, started, converted, converting, finished});
-    // Whichever way the run ends, also by an exception, the button starts again and the system
-    // may sleep again.
-    struct RunEnd {
-        MainWindow& form;
-        std::unique_ptr<DesktopSession::AwakeLock>& awake;
-        ~RunEnd()
-        {
-            awake.reset();
-            form.endStopping();
-        }
-    } runEnd{*this, awake};
-    m_currentRun = &run;
-    ++m_runNumber;
-    run.run();
+    });
+    connect(&run, &ConversionRun::ended, this, [this] { endRun(); });
+    if (!run.start())
+        m_run.reset();
 }
 
-bool MainWindow::stopRunForEnd(int waitMs) { return !m_currentRun || m_currentRun->stopAndWait(waitMs); }
+void MainWindow::showRowState(int position, const RowState& state)
+{
+    if (m_run)
+        m_run->rows.showState(*m_fileList, position, state);
+}
+
+bool MainWindow::stopRunForEnd(int waitMs) { return !m_run || m_run->run.stopAndWait(waitMs); }
 
 void MainWindow::endStopping()
 {
     if (const auto withdraw = std::exchange(m_withdrawStopQuestion, {}))
         withdraw();
-    m_currentRun = nullptr;
+    if (m_run) {
+        m_run->awake.reset();
+        m_run->converting = false;
+    }
     showRunButton();
+}
+
+void MainWindow::endRun()
+{
+    endStopping();
+    // The run is still telling its end: it goes once that is done.
+    m_endedRun = std::move(m_run);
+    QMetaObject::invokeMethod(
+        this, [this] { m_endedRun.reset(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::askToStop()
 {
+    ConversionRun* run = runInWork();
     // One question at a time: Stop or Escape again while it is open, or while the run is ending
     // after a Yes, asks nothing more.
-    if (m_withdrawStopQuestion || (m_currentRun && m_currentRun->stopping()))
+    if (!run || m_withdrawStopQuestion || run->stopping())
         return;
     // Some dialogs answer at once, before the question could be withdrawn.
     const auto answered = std::make_shared<bool>(false);
     const QPointer<MainWindow> form(this);
-    auto withdraw = Dialogs::current().askYesNoLater(stopQuestion(m_currentRun ? m_currentRun->sourcesInWork() : 0),
-                                                     [form, answered, run = m_runNumber](bool yes) {
-                                                         *answered = true;
-                                                         if (!form)
-                                                             return;
-                                                         form->m_withdrawStopQuestion = {};
-                                                         if (yes && form->m_currentRun && form->m_runNumber == run) {
-                                                             form->m_currentRun->stop();
-                                                             // The converters take a moment to end and clean up: the button says
-                                                             // so at once.
-                                                             form->showRunButton();
-                                                         }
-                                                     });
+    // The question goes when its run has converted what it could, so an answer is about this run.
+    auto withdraw = Dialogs::current().askYesNoLater(stopQuestion(run->sourcesInWork()), [form, answered, run](bool yes) {
+        *answered = true;
+        if (!form)
+            return;
+        form->m_withdrawStopQuestion = {};
+        if (yes && form->runInWork() == run) {
+            run->stop();
+            // The converters take a moment to end and clean up: the button says so at once.
+            form->showRunButton();
+        }
+    });
     if (!*answered)
         m_withdrawStopQuestion = std::move(withdraw);
 }
@@ -170,7 +195,7 @@ void MainWindow::tellRunEnded(const RunOutcome& outcome)
 {
     const QString summary = outcome.stopped ? tr("Conversion stopped") : tr("Conversion done");
     // The final message's counts, the skipped files included; where the files are, the box says.
-    m_desktopSession->notify(
-        summary,
-        ConversionRules::countsLine(outcome.converted, outcome.partial, outcome.skipped, outcome.notConverted, {}, false));
+    m_desktopSession->notify(summary,
+                             ConversionRules::countsLine(outcome.tally.converted, outcome.tally.partial, outcome.tally.skipped,
+                                                         outcome.tally.notConverted(), {}, false));
 }

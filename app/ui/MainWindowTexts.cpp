@@ -2,7 +2,7 @@
 // control. All of them go through tr(), so they are set again when the language changes.
 #include "app/ui/MainWindow.h"
 
-#include "convert/ConversionRun.h"
+#include "app/ConversionRun.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QCheckBox>
@@ -71,16 +71,17 @@ void MainWindow::retranslateUi()
 
     showRunButton();
     runProgressBar->setAccessibleName(tr("Conversion progress"));
-    if (!m_conversionRunning)
+    if (!conversionRunning())
         setProgressText(tr("Progress Bar"));
 }
 
 void MainWindow::showRunButton()
 {
-    if (m_currentRun && m_currentRun->stopping()) {
+    const ConversionRun* run = runInWork();
+    if (run && run->stopping()) {
         runButton->setText(tr("Stopping…"));
         describe(runButton, tr("Ends the files in work and removes their unfinished files"));
-    } else if (m_currentRun) {
+    } else if (run) {
         runButton->setText(tr("Stop Converting"));
         describe(runButton, tr("Asks whether to stop converting (%1)").arg(keysText(Qt::Key_Escape)));
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunEnd.h"
 #include "ScriptedDialogs.h"
 #include "TempSettings.h"
 #include "VideoFixtures.h"
@@ -40,7 +41,8 @@ struct Window {
         }
         form.qualitySlider->setValue(quality);
     }
-    void startConverting() { form.runButton->click(); }
+    // Clicks "Start Converting" and waits for the run to end.
+    void startConverting() { CLICK_START_AND_WAIT(form); }
 };
 
 inline QString unconverted(const QString& source, const QString& reason)

@@ -1,0 +1,36 @@
+#include "convert/RunTally.h"
+
+#include "convert/ConversionRules.h"
+
+void RunTally::add(const SourceResult& result)
+{
+    switch (result.status) {
+    case SourceResult::Status::Converted: ++converted; break;
+    case SourceResult::Status::Planned: ++planned; break;
+    case SourceResult::Status::Skipped: ++skipped; break;
+    case SourceResult::Status::Partial:
+        ++partial;
+        partialList += ConversionRules::listEntry(result.source, result.reason);
+        break;
+    case SourceResult::Status::Unreadable:
+        ++unreadable;
+        unreadableList += ConversionRules::listEntry(result.source);
+        break;
+    case SourceResult::Status::Failed:
+        ++failed;
+        failedList += ConversionRules::listEntry(result.source, result.reason);
+        break;
+    case SourceResult::Status::Stopped:
+        ++stopped;
+        stoppedList += ConversionRules::listEntry(result.source);
+        break;
+    }
+}
+
+RunTally RunTally::of(const std::vector<SourceResult>& results)
+{
+    RunTally tally;
+    for (const SourceResult& result : results)
+        tally.add(result);
+    return tally;
+}
