@@ -33,8 +33,8 @@ class QSlider;
 class QSpinBox;
 class TwipLayout;
 
-// The main window. It owns the controls under their numbered names and the event procedures
-// under their names; each procedure reads its controls, calls into its subsystem and returns.
+// The main window. It owns the controls and their event procedures; each procedure reads its
+// controls, calls into its subsystem and returns.
 class MainWindow final : public QWidget, public BusyPointer, public ProgressDisplay {
     Q_OBJECT
 public:
@@ -61,13 +61,13 @@ public:
     FileListModel& fileList() { return *m_fileList; }
 
     // Controls
-    QPushButton* addFilesButton;           // "Add AVI File(s)"
-    QPushButton* runButton;                // "Start Converting"
-    QPushButton* addFolderButton;          // "Add All AVI File(s) In Folder"
-    QPushButton* helpButton;               // "Help"
-    QPushButton* browseOutputFolderButton; // "..." output folder browse
-    QPushButton* clearListButton;          // "Clear List"
-    QPushButton* loadSamplesButton;        // "Load Sample/Example Files"
+    QPushButton* addFilesButton;
+    QPushButton* runButton;
+    QPushButton* addFolderButton;
+    QPushButton* helpButton;
+    QPushButton* browseOutputFolderButton; // "...": picks the output folder
+    QPushButton* clearListButton;
+    QPushButton* loadSamplesButton;
     FileListView* fileListView;
     QGroupBox* qualityFrame;
     QGroupBox* outputFolderFrame;
@@ -75,12 +75,12 @@ public:
     QSlider* qualitySlider;
     QLabel* qualityMaxLabel;
     QLabel* qualityMinLabel;
-    QLabel* qualityValueLabel; // the quality number, visible while the slider moves
+    QLabel* qualityValueLabel; // the chosen percentage, between "Min" and "Max"
     QRadioButton* saveToFolderOption;
     QRadioButton* saveBesideSourceOption;
-    QCheckBox* skipConvertedCheck; // "Skip files already converted"
-    QLabel* filesAtOnceLabel;      // "Files at once:"
-    QSpinBox* filesAtOnceSpin;     // how many files a run converts at once
+    QCheckBox* skipConvertedCheck;
+    QLabel* filesAtOnceLabel;
+    QSpinBox* filesAtOnceSpin;
     QLineEdit* outputFolderEdit;
     QProgressBar* runProgressBar;
 
