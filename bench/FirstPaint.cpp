@@ -2,6 +2,7 @@
 
 #include "PeakMemory.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -11,14 +12,19 @@
 
 namespace {
 
+// Watches the whole program: the window's own surface may never be painted when a page that
+// scrolls covers it, so the first paint of anything inside the window counts.
 class FirstPaintWatcher final : public QObject {
 public:
-    using QObject::QObject;
+    explicit FirstPaintWatcher(QWidget& window) : QObject(&window), m_window(window) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Paint || m_seen)
+            return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != &m_window)
             return false;
         m_seen = true;
         const bool idle = qEnvironmentVariable("BENCH_MODE") == QLatin1String("idle");
@@ -33,9 +39,10 @@ protected:
     }
 
 private:
+    QWidget& m_window;
     bool m_seen = false;
 };
 
 } // namespace
 
-void endAfterFirstPaint(QWidget& window) { window.installEventFilter(new FirstPaintWatcher(&window)); }
+void endAfterFirstPaint(QWidget& window) { qApp->installEventFilter(new FirstPaintWatcher(window)); }
