@@ -26,6 +26,9 @@ packages+=(clang-format)
 packages+=(qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n)
 # The build makes the user guide that Help opens from the README with a script of ours.
 packages+=(python3)
+# The trash tests read what the program moved to the trash with another reader of the desktop's
+# trash, and put it back with it.
+packages+=(trash-cli)
 # `make fuzz` alone: clang with libFuzzer and the sanitizers' runtime.
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)
