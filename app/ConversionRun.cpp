@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,10 @@ ConversionRun::ConversionRun(ConversionWindow window, QObject* parent)
                   showProgress();
               });
           };
+          hooks.fileSystemFull = [this](FullFileSystems::Device device, const QString& folder) {
+              onThreadOf(this, [this, device, folder] { askToFreeSpace(device, folder); });
+          };
+          hooks.held = [this](int index) { onThreadOf(this, [this, index] { Q_EMIT rowHeld(index + 1); }); };
           hooks.tick = [this] { showProgress(); };
           hooks.ended = [this] { finish(); };
           return hooks;
@@ -53,11 +59,16 @@ ConversionRun::~ConversionRun()
         m_planning->wait();
 }
 
-void ConversionRun::stop() { m_engine.stop(); }
+void ConversionRun::stop()
+{
+    m_engine.stop();
+    withdrawSpaceQuestions();
+}
 
 bool ConversionRun::stopAndWait(int waitMs)
 {
     m_engine.stop();
+    withdrawSpaceQuestions();
     const bool planned = !m_planning || m_planning->wait(QDeadlineTimer(waitMs));
     return m_engine.stopAndWait(waitMs) && planned;
 }
@@ -107,6 +118,40 @@ void ConversionRun::convert()
     m_engine.start(m_plan, m_window.choices.filesAtOnce());
 }
 
+void ConversionRun::askToFreeSpace(FullFileSystems::Device device, const QString& folder)
+{
+    // A stop answered for every file system already.
+    if (m_engine.stopRequested() || m_spaceQuestions.count(device) > 0)
+        return;
+    // Some dialogs answer at once, before the question could be withdrawn.
+    const auto answered = std::make_shared<bool>(false);
+    const QPointer<ConversionRun> run(this);
+    const QString question =
+        QCoreApplication::translate("ConversionRun",
+                                    "The file system of %1 is full. Free some space there and choose Retry: the files that "
+                                    "failed for it are converted again and the files waiting for it go on. Stop leaves them "
+                                    "unconverted. Files for other places go on meanwhile.")
+            .arg(folder);
+    auto withdraw = Dialogs::current().askRetryLater(question, [run, answered, device](bool retry) {
+        *answered = true;
+        if (!run)
+            return;
+        run->m_spaceQuestions.erase(device);
+        if (retry)
+            run->m_engine.retryFileSystem(device);
+        else
+            run->m_engine.leaveFileSystem(device);
+    });
+    if (!*answered)
+        m_spaceQuestions[device] = std::move(withdraw);
+}
+
+void ConversionRun::withdrawSpaceQuestions()
+{
+    for (auto& question : std::exchange(m_spaceQuestions, {}))
+        question.second();
+}
+
 void ConversionRun::showProgress()
 {
     const RunProgress::Snapshot snapshot = m_engine.snapshot();
@@ -121,6 +166,7 @@ void ConversionRun::showProgress()
 void ConversionRun::finish()
 {
     ReportingProcedure& p = m_procedure;
+    withdrawSpaceQuestions();
     m_outcome.stopped = m_engine.stopRequested();
     // The lists keep the rows' order, whichever file finished first.
     m_outcome.tally = RunTally::of(m_engine.results());

@@ -10,6 +10,8 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <map>
 #include <memory>
 
 class BusyPointer;
@@ -82,6 +84,8 @@ Q_SIGNALS:
     void rowStarted(int position);
     void rowProgressed(int position, int percent);
     void rowFinished(int position, const SourceResult& result);
+    // The row's file waits for an answer about the full file system its MP4 goes to.
+    void rowHeld(int position);
     // The run has converted what it could, before its final message (which may wait long for the
     // user).
     void converted(const RunOutcome& outcome);
@@ -90,6 +94,10 @@ Q_SIGNALS:
 
 private:
     void convert();
+    // Asks once to free some space where folder is and Retry, or Stop; the run's other file
+    // systems go on meanwhile.
+    void askToFreeSpace(FullFileSystems::Device device, const QString& folder);
+    void withdrawSpaceQuestions();
     void showProgress();
     void finish();
     // The one folder every MP4 of the run went to; empty when they went to several, or none was made.
@@ -105,4 +113,6 @@ private:
     RunPlan m_plan;
     RunProgress::RisingPercent m_barPercent;
     RunOutcome m_outcome;
+    // The open questions about full file systems, each withdrawn by its function.
+    std::map<FullFileSystems::Device, std::function<void()>> m_spaceQuestions;
 };

@@ -30,6 +30,12 @@ public:
     // returned withdraws the question unanswered; calling it after the answer does nothing.
     using Answered = std::function<void(bool yes)>;
     virtual std::function<void()> askYesNoLater(const QString& text, Answered answered) = 0;
+    // The same with the buttons Retry and Stop: answered gets true for Retry. Unless replaced,
+    // asked as a Yes/No question.
+    virtual std::function<void()> askRetryLater(const QString& text, Answered answered)
+    {
+        return askYesNoLater(text, std::move(answered));
+    }
     // The multiple-selection file dialog; full paths in the dialog's order, empty on cancel.
     virtual QStringList chooseFiles(const QString& title, const QString& filter) = 0;
     // The folder picker opening at initialFolder when it exists; empty on cancel.

@@ -23,6 +23,8 @@ Failure Failure::fromErrno(int errnoValue, const QString& what)
     case EACCES:
     case EPERM: number = PermissionDenied; break;
     case ENOTDIR: number = PathNotFound; break;
+    case ENOSPC:
+    case EDQUOT: number = DiskFull; break;
     default: break;
     }
     const QString text = QString::fromLocal8Bit(std::strerror(errnoValue));

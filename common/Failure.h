@@ -13,6 +13,7 @@ public:
         TypeMismatch = 13,
         FileNotFound = 53,
         PermissionDenied = 70,
+        DiskFull = 61, // the file system is full, or the user's quota on it is used up
         PathFileAccess = 75,
         PathNotFound = 76,
         InvalidPropertyValue = 380,

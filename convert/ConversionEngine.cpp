@@ -8,9 +8,12 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
-ConversionEngine::ConversionEngine(ConversionSetup& setup, Hooks hooks) : m_setup(setup), m_hooks(std::move(hooks)) {}
+ConversionEngine::ConversionEngine(ConversionSetup& setup, Hooks hooks)
+    : m_setup(setup), m_hooks(std::move(hooks)), m_full(bool(m_hooks.fileSystemFull))
+{}
 
 ConversionEngine::~ConversionEngine()
 {
@@ -27,6 +30,8 @@ void ConversionEngine::stop()
 {
     m_setup.requestStop();
     m_converters.stopAll();
+    // Sources held for an answer about a full file system wait no more.
+    m_full.stop();
 }
 
 bool ConversionEngine::stopAndWait(int waitMs)
@@ -60,20 +65,64 @@ void ConversionEngine::work()
     if (m_hooks.checkOutput)
         converter.setOutputChecking([&](const QString& outputPath) { return m_hooks.checkOutput(index, outputPath); });
     const std::function<qint32()> quality = m_hooks.quality ? m_hooks.quality : [] { return qint32(100); };
-    for (;;) {
-        index = m_next.fetch_add(1);
-        // After a stop every source left still gets its result: its converter starts nothing.
-        if (index >= m_sources.size())
-            return;
+    const auto fresh = [this]() -> std::optional<int> {
+        const int next = m_next.fetch_add(1);
+        return next < m_sources.size() ? std::optional<int>(next) : std::nullopt;
+    };
+    // After a stop every source left still gets its result: its converter starts nothing.
+    while (const std::optional<FullFileSystems::Taken> taken = m_full.next(fresh)) {
+        index = taken->index;
+        // A source held for a full file system that was given up ends as it was decided then.
+        if (taken->result) {
+            finish(index, *taken->result);
+            continue;
+        }
         if (m_hooks.started)
             m_hooks.started(index);
         if (std::optional<SourceResult> alone = m_leftAlone ? m_leftAlone(index) : std::nullopt) {
             finish(index, std::move(*alone));
             continue;
         }
-        begin(index, {}, std::nullopt);
-        finish(index, converter.convert(m_sources.at(index), m_outputs.at(index), quality));
+        if (std::optional<SourceResult> result = convertUnlessFull(index, converter, quality))
+            finish(index, std::move(*result));
     }
+}
+
+std::optional<SourceResult> ConversionEngine::convertUnlessFull(int index, SourceConverter& converter,
+                                                                const std::function<qint32()>& quality)
+{
+    const QString& source = m_sources.at(index);
+    const QString& output = m_outputs.at(index);
+    // A dry run writes nothing, so it meets no full file system.
+    const std::optional<FullFileSystems::Device> device = m_planOnly ? std::nullopt : m_full.deviceOf(output);
+    int round = 0;
+    if (device) {
+        switch (m_full.admit(index, *device, source, output, &round)) {
+        case FullFileSystems::Admission::Start: break;
+        case FullFileSystems::Admission::GivenUp: return FullFileSystems::notStarted(source, output);
+        case FullFileSystems::Admission::Held: setAside(index); return std::nullopt;
+        }
+    }
+    begin(index, {}, std::nullopt);
+    SourceResult result = converter.convert(source, output, quality);
+    if (device && result.status == SourceResult::Status::Failed && result.fileSystemFull
+        && m_full.failedFull(index, *device, round, output, result, m_hooks.fileSystemFull)) {
+        setAside(index);
+        return std::nullopt;
+    }
+    return result;
+}
+
+void ConversionEngine::setAside(int index)
+{
+    {
+        const QMutexLocker locker(&m_lock);
+        const auto job = std::find_if(m_running.begin(), m_running.end(), [index](const Running& r) { return r.index == index; });
+        if (job != m_running.end())
+            m_running.erase(job);
+    }
+    if (m_hooks.held)
+        m_hooks.held(index);
 }
 
 void ConversionEngine::begin(int index, const QString& progressPath, std::optional<qint64> durationUs)

@@ -5,6 +5,7 @@
 #include "convert/ConversionSetup.h"
 #include "convert/ConverterWait.h"
 #include "convert/DeclaredLengths.h"
+#include "convert/FullFileSystems.h"
 #include "convert/RunPlan.h"
 #include "convert/RunProgress.h"
 #include "convert/SourceResult.h"
@@ -43,6 +44,13 @@ public:
         // between workers.
         std::function<void(int index)> started;
         std::function<void(int index, const SourceResult& result)> finished;
+        // A source failed because the file system of its MP4 is full, the first since that file
+        // system was last answered for (folder: the MP4's). With this hook, the sources for that
+        // file system are held until retryFileSystem() or leaveFileSystem() answers; without it,
+        // every source for it not started yet fails at once.
+        std::function<void(FullFileSystems::Device device, const QString& folder)> fileSystemFull;
+        // A source taken up is held for the answer about its full file system.
+        std::function<void(int index)> held;
         // On the thread that started the run: every 250 ms while it runs, and once as it starts.
         std::function<void()> tick;
         // On the thread that started the run, once every worker has ended and every source has its
@@ -74,6 +82,11 @@ public:
     // thread and at any time, also before the run starts; what it cuts short is reported as stopped.
     void stop();
     bool stopRequested() const { return m_setup.stopRequested(); }
+    // The answers about a full file system (Hooks::fileSystemFull), from any thread. Retry: the
+    // sources that failed for it are converted again and the held ones go on. Leave: they fail,
+    // with the reason, and so does every further source for it; the rest of the run goes on.
+    void retryFileSystem(FullFileSystems::Device device) { m_full.retry(device); }
+    void leaveFileSystem(FullFileSystems::Device device) { m_full.giveUp(device); }
     // For the program's end, on the thread that started the run: stops the run and waits up to
     // waitMs for its workers to let go of their sources, so that nothing they use is torn down
     // under them. True when no worker runs any more.
@@ -92,6 +105,11 @@ private:
     };
 
     void work();
+    // Converts the source at index unless its file system is full: no result when it is held.
+    std::optional<SourceResult> convertUnlessFull(int index, class SourceConverter& converter,
+                                                  const std::function<qint32()>& quality);
+    // The source is held: it counts as neither running nor finished.
+    void setAside(int index);
     void begin(int index, const QString& progressPath, std::optional<qint64> durationUs);
     void finish(int index, SourceResult result);
     // Every source no worker has taken fails with reason.
@@ -116,6 +134,7 @@ private:
     // The workers' ends and the ticks reach the starting thread through this object.
     QObject m_events;
     QTimer m_ticks;
+    FullFileSystems m_full;
     int m_workersLeft = 0;
     bool m_endPending = false;
 

@@ -400,6 +400,24 @@ QString failureReason(const ConverterExit& exit, const QByteArray& reportTail, M
     return cause.isEmpty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + cause;
 }
 
+bool reportsFullDisk(const QByteArray& reportTail)
+{
+    // The converter sets no locale, so it writes the system's words in English; the words of
+    // this program's locale are looked for too, in case it ever does.
+    QList<QByteArray> causes{QByteArrayLiteral(": No space left on device"), QByteArrayLiteral(": Disk quota exceeded")};
+    for (const int number : {ENOSPC, EDQUOT})
+        causes.append(QByteArrayLiteral(": ") + QByteArray(std::strerror(number)));
+    bool full = false;
+    forEachLineOf(reportTail, [&](QByteArrayView line) {
+        const LeveledLine leveled = splitLevel(line);
+        if (leveled.level != "error" && leveled.level != "fatal" && leveled.level != "panic")
+            return;
+        const QByteArray text = leveled.text.trimmed();
+        full = full || std::any_of(causes.begin(), causes.end(), [&](const QByteArray& cause) { return text.endsWith(cause); });
+    });
+    return full;
+}
+
 QString brokenConverterReason(const ConverterExit& exit, const QByteArray& reportTail)
 {
     if (exit.kind == ConverterExit::Exited && exit.code != 126 && exit.code != 127)

@@ -73,6 +73,11 @@ Expected<QByteArray> tailOf(int fd, const QString& name, qint64 bytes = kTailByt
 // reportTail is the end of the converter's error output (tailOf).
 QString failureReason(const ConverterExit& exit, const QByteArray& reportTail, Mp4Check::Mp4State output);
 
+// Whether the converter's error lines in a report tail say that a file system it wrote to was
+// full, or the user's quota on it used up ("[error] Error writing trailer of ...: No space left on
+// device"). It can say so and still exit 0, and its MP4 is then incomplete.
+bool reportsFullDisk(const QByteArray& reportTail);
+
 // Why a converter that was asked only to describe a source does not work: it could not start, it
 // ended with 126 or 127 (the program or a library it needs cannot be loaded), or a signal ended
 // it (a crash, the memory killer). Empty when it ran and ended by itself.

@@ -79,10 +79,13 @@ QString Mp4Encode::finish(const QString& sourcePath)
     // An unreadable report only costs the reason the converter's own words.
     const QByteArray tail = m_report ? m_report->tail().valueOr({}) : QByteArray();
     QString reason = ConverterReport::failureReason(m_exit, tail, m_output->state());
+    m_metFullDisk = !reason.isEmpty() && ConverterReport::reportsFullDisk(tail);
     if (reason.isEmpty()) {
         m_outputDurationUs = m_output->durationUs();
-        if (const Expected<void> published = m_output->publish(m_sourceTimes); !published)
+        if (const Expected<void> published = m_output->publish(m_sourceTimes); !published) {
             reason = published.failure().description();
+            m_metFullDisk = published.failure().number() == Failure::DiskFull;
+        }
     }
     m_output.reset();
     m_report.reset();

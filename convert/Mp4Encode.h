@@ -62,6 +62,9 @@ public:
     QString finish(const QString& sourcePath);
     // The published MP4's duration, read before it was published; nothing when unknown.
     std::optional<qint64> outputDurationUs() const { return m_outputDurationUs; }
+    // After finish(): whether the MP4 is missing because its file system was full (the
+    // converter's writes or our own met ENOSPC or EDQUOT).
+    bool metFullDisk() const { return m_metFullDisk; }
 
 private:
     QString m_converter;
@@ -75,4 +78,5 @@ private:
     std::unique_ptr<ReportFile> m_progress;
     ConverterExit m_exit = ConverterExit::notStarted(0);
     std::optional<qint64> m_outputDurationUs;
+    bool m_metFullDisk = false;
 };

@@ -178,6 +178,7 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
     const Expected<void> prepared = folder ? job.prepareOutput(std::move(*folder)) : Expected<void>(folder.failure());
     if (!prepared) {
         result.reason = prepared.failure().description();
+        result.fileSystemFull = prepared.failure().number() == Failure::DiskFull;
         return result;
     }
     // A report that cannot be created is the run's own failure: it is told once.
@@ -196,6 +197,7 @@ SourceResult SourceConverter::encode(const QString& outputPath, const OpenedSour
         m_encodeStarting(job.progressPath(), durationUs);
     m_wait.encode(job.command(source));
     result.reason = job.finish(sourcePath);
+    result.fileSystemFull = job.metFullDisk();
     // A converter ended by the stop is not at fault; an MP4 it completed first is kept.
     if (!result.reason.isEmpty() && !stoppedBefore(result)) {
         const QString cutShort = cutShortReason(source);

@@ -33,6 +33,9 @@ struct SourceResult {
         FileTime,  // the source carries none: its file's modification time
     };
     DateOrigin recordedFrom = DateOrigin::None;
+    // Failed because the file system its MP4 goes to is full (or the user's quota on it is used
+    // up): the encode met it, or the run started no converter for it after another source had.
+    bool fileSystemFull = false;
 
     bool converted() const { return status == Status::Converted; }
 };

@@ -114,6 +114,9 @@ void MainWindow::onRunButtonClicked()
     connect(&run, &ConversionRun::rowProgressed, this, [this](int position, int percent) {
         showRowState(position, {RowState::Kind::Converting, percent, {}, {}});
     });
+    connect(&run, &ConversionRun::rowHeld, this, [this](int position) {
+        showRowState(position, {RowState::Kind::Waiting, 0, {}, {}});
+    });
     connect(&run, &ConversionRun::rowFinished, this,
             [this](int position, const SourceResult& result) { showRowState(position, rowStateOf(result)); });
     // Said before the final message: a user looking elsewhere would not see that box, and the

@@ -2,6 +2,7 @@
 
 #include "common/AppInfo.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -148,15 +149,21 @@ bool QtDialogs::askYesNo(const QString& text, Default byDefault)
         == QMessageBox::Yes;
 }
 
-std::function<void()> QtDialogs::askYesNoLater(const QString& text, Answered answered)
+namespace {
+
+// A question that does not block the window: answered gets true for the button yes. A Cancel
+// button says cancelText when one is given.
+std::function<void()> askLater(QWidget* owner, const QString& text, QMessageBox::StandardButtons buttons,
+                               QMessageBox::StandardButton yes, Dialogs::Answered answered, const QString& cancelText = {})
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, AppInfo::applicationTitle(), displayText(text),
-                                QMessageBox::Yes | QMessageBox::No, m_owner);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, AppInfo::applicationTitle(), QtDialogs::displayText(text), buttons, owner);
+    if (QAbstractButton* cancel = box->button(QMessageBox::Cancel); cancel && !cancelText.isEmpty())
+        cancel->setText(cancelText);
     box->setTextFormat(Qt::PlainText); // paths may hold "<" and "&"
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    QObject::connect(box, &QMessageBox::finished, box, [box, answered = std::move(answered)](int) {
-        answered(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
+    QObject::connect(box, &QMessageBox::finished, box, [box, yes, answered = std::move(answered)](int) {
+        answered(box->standardButton(box->clickedButton()) == yes);
     });
     box->show();
     // Nothing blocks the window under it, so the question takes the keyboard itself: Return and
@@ -170,6 +177,20 @@ std::function<void()> QtDialogs::askYesNoLater(const QString& text, Answered ans
         QObject::disconnect(open, &QMessageBox::finished, nullptr, nullptr);
         open->close();
     };
+}
+
+} // namespace
+
+std::function<void()> QtDialogs::askYesNoLater(const QString& text, Answered answered)
+{
+    return askLater(m_owner, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, std::move(answered));
+}
+
+std::function<void()> QtDialogs::askRetryLater(const QString& text, Answered answered)
+{
+    // Cancel stands for Stop: Escape gives it, as it gives No elsewhere.
+    return askLater(m_owner, text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry, std::move(answered),
+                    QCoreApplication::translate("QtDialogs", "Stop"));
 }
 
 QStringList QtDialogs::chooseFiles(const QString& title, const QString& filter)

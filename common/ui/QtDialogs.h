@@ -18,6 +18,7 @@ public:
     bool askYesNo(const QString& text, Default byDefault) override;
     // Not modal: a window that a modal box blocks ignores the desktop's request to close it.
     std::function<void()> askYesNoLater(const QString& text, Answered answered) override;
+    std::function<void()> askRetryLater(const QString& text, Answered answered) override;
     QStringList chooseFiles(const QString& title, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& initialFolder) override;
     bool openUrl(const QUrl& url) override;
