@@ -25,6 +25,19 @@ private Q_SLOTS:
     }
     void oneQuestionThenRetryOrStop_data();
     void oneQuestionThenRetryOrStop();
+    void stopConvertingWhileAsked();
+
+private:
+    QStringList makeSources()
+    {
+        QStringList sources;
+        for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            sources << path(name + QStringLiteral(".avi"));
+            if (!VideoFixtures::makeAvi(sources.last()))
+                return {};
+        }
+        return sources;
+    }
 };
 
 void TestFullDiskWindow::oneQuestionThenRetryOrStop_data()
@@ -40,11 +53,8 @@ void TestFullDiskWindow::oneQuestionThenRetryOrStop()
 {
     QFETCH(bool, retry);
     QFETCH(int, filesAtOnce);
-    QStringList sources;
-    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
-        sources << path(name + QStringLiteral(".avi"));
-        QVERIFY(VideoFixtures::makeAvi(sources.last()));
-    }
+    const QStringList sources = makeSources();
+    QVERIFY(!sources.isEmpty());
     QTemporaryDir out;
     const SmallTmpfs disk(out.path(), "size=1m");
     if (!disk.error().isEmpty())
@@ -79,6 +89,33 @@ void TestFullDiskWindow::oneQuestionThenRetryOrStop()
     for (const QString& source : {sources[1], sources[2]})
         QVERIFY2(message.contains(unconverted(source, FullFileSystems::notStartedReason(out.filePath(QStringLiteral("x.mp4"))))),
                  qPrintable(message));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
+}
+
+void TestFullDiskWindow::stopConvertingWhileAsked()
+{
+    const QStringList sources = makeSources();
+    QVERIFY(!sources.isEmpty());
+    QTemporaryDir out;
+    const SmallTmpfs disk(out.path(), "size=1m");
+    if (!disk.error().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("Full disk not tried: ") + disk.error()));
+    disk.fillUp();
+    Window window(sources, out.path());
+    window.form.filesAtOnceSpin->setValue(1);
+    window.dialogs.holdQuestions = true;
+    window.form.runButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.dialogs.questionOpen(), 60000);
+
+    // Stop Converting, answered Yes at once: the question about the disk goes with the run.
+    window.dialogs.holdQuestions = false;
+    window.dialogs.yesNoAnswers.enqueue(true);
+    window.form.runButton->click();
+    QVERIFY2(waitForRunEnd(window.form), "the run did not end");
+    QVERIFY(!window.dialogs.questionOpen());
+    const QString message = window.dialogs.messages().value(0);
+    QVERIFY2(message.startsWith(QStringLiteral("Stopped.")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
 }
 
