@@ -176,9 +176,13 @@ void TestConversion::failedEncodesAreListed()
         file.write("an older MP4 the user wants to keep");
     }
     const QByteArray olderChecksum = VideoFixtures::checksum(older);
-    Window window({bad, good, unreadable}, out.path());
+    // The failing source comes last, so that a full disk it reports holds back no other source.
+    Window window({good, unreadable, bad}, out.path());
     window.startConverting();
     QCOMPARE(window.dialogs.errors(), QStringList());
+    // A full disk is asked about once, the run's other failures not at all.
+    QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question).size(),
+             reason.endsWith(QStringLiteral("No space left on device")) ? 1 : 0);
     QCOMPARE(window.dialogs.messages(),
              QStringList{QStringLiteral("Done.\r\n\r\nCould not read bitrate in files: \r\n\r\n") + unreadable + kRequest
                          + (reason.isEmpty() ? QString()
