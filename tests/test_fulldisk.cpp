@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void fileSystemOfAFolderNotMadeYet();
     void heldUntilAnswered_data();
     void heldUntilAnswered();
+    void commandLineMeetsAFullDiskOnce_data();
     void commandLineMeetsAFullDiskOnce();
 };
 
@@ -159,8 +161,39 @@ void TestFullDisk::heldUntilAnswered()
     QCOMPARE(asked.size(), 2);
 }
 
+namespace {
+
+// Takes every inode of the file system at folder with empty files, so no file can be created
+// there though bytes are left; their names.
+QStringList takeEveryInode(const QString& folder)
+{
+    QStringList taken;
+    for (int i = 0;; ++i) {
+        const QString name = QStringLiteral("filler-%1").arg(i);
+        const UniqueFd file(::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!file.isOpen())
+            break;
+        taken << name;
+    }
+    return taken;
+}
+
+} // namespace
+
+void TestFullDisk::commandLineMeetsAFullDiskOnce_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<bool>("noInodes");
+    QTest::newRow("the converter meets it") << QByteArray("size=1m") << false;
+    // Our own write meets it first: the temporary file cannot be created.
+    QTest::newRow("no room for the temporary file") << QByteArray("size=1m,nr_inodes=16") << true;
+}
+
 void TestFullDisk::commandLineMeetsAFullDiskOnce()
 {
+    QFETCH(QByteArray, options);
+    QFETCH(bool, noInodes);
     ConvertRun::Session session;
     QVERIFY(session.makeClip());
     // Three sources whose MP4s go to a full file system, one whose MP4 goes elsewhere.
@@ -173,10 +206,14 @@ void TestFullDisk::commandLineMeetsAFullDiskOnce()
     const QString out = session.path(QStringLiteral("out"));
     const QString fullFolder = out + QStringLiteral("/A");
     QVERIFY(QDir().mkpath(fullFolder));
-    const SmallTmpfs disk(fullFolder, "size=1m");
+    const SmallTmpfs disk(fullFolder, options.constData());
     if (!disk.error().isEmpty())
         QSKIP(qPrintable(QStringLiteral("Full disk not tried: ") + disk.error()));
-    disk.fillUp();
+    QStringList fillers{QStringLiteral("filler")};
+    if (noInodes)
+        fillers = takeEveryInode(fullFolder);
+    else
+        disk.fillUp();
 
     const ConvertRun::Result first =
         session.run({QStringLiteral("--output-folder"), out, QStringLiteral("--keep-folders"), QStringLiteral("--jobs"),
@@ -193,10 +230,14 @@ void TestFullDisk::commandLineMeetsAFullDiskOnce()
         QCOMPARE(first.lines.value(source).status, QStringLiteral("failed"));
         QCOMPARE(first.lines.value(source).detail, QStringLiteral("Not started: the file system of %1 is full.").arg(fullFolder));
     }
-    QCOMPARE(QDir(fullFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
+    QStringList left = QDir(fullFolder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    fillers.sort();
+    QCOMPARE(left, fillers);
 
     // After freeing some space: the failed ones again, as the README's example does it.
-    QVERIFY(QFile::remove(fullFolder + QStringLiteral("/filler")));
+    for (const QString& filler : fillers)
+        QVERIFY(QFile::remove(fullFolder + QLatin1Char('/') + filler));
     QString report;
     for (const QString& source : full)
         report += QStringLiteral("failed\t") + source + QStringLiteral("\t-\t") + first.lines.value(source).detail + '\n';
