@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
-    <name>FolderWalk</name>
-    <message>
-        <source>File not found: %1</source>
-        <translation>Datei nicht gefunden: %1</translation>
-    </message>
-    <message>
-        <source>Please select folder:</source>
-        <translation>Bitte Ordner auswählen:</translation>
-    </message>
-</context>
-<context>
     <name>BusCheck</name>
     <message>
         <source>the session bus takes connections but does not answer; Clipwend goes on without it, so it shows no notification and screen readers cannot reach it.</source>
@@ -176,6 +165,10 @@
         <source>%1 belongs to another user, and its folder lets only the owner replace it.</source>
         <translation>%1 gehört einem anderen Benutzer, und ihr Ordner lässt nur den Eigentümer sie ersetzen.</translation>
     </message>
+    <message>
+        <source>Not started: the file system of %1 is full.</source>
+        <translation>Nicht begonnen: Das Dateisystem von %1 ist voll.</translation>
+    </message>
 </context>
 <context>
     <name>ConversionRules</name>
@@ -237,6 +230,10 @@
     <message>
         <source>Folder does not exist. Please select another folder.</source>
         <translation>Der Ordner existiert nicht. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>The file system of %1 is full. Free some space there and choose Retry: the files that failed for it are converted again and the files waiting for it go on. Stop leaves them unconverted. Files for other places go on meanwhile.</source>
+        <translation>Das Dateisystem von %1 ist voll. Geben Sie dort Speicherplatz frei und wählen Sie „Wiederholen“: Die Dateien, die daran gescheitert sind, werden erneut umgewandelt, und die Dateien, die darauf warten, kommen an die Reihe. „Anhalten“ lässt sie unumgewandelt. Dateien für andere Orte werden währenddessen weiter umgewandelt.</translation>
     </message>
 </context>
 <context>
@@ -395,6 +392,68 @@
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>FolderWalk</name>
+    <message>
+        <source>File not found: %1</source>
+        <translation>Datei nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Please select folder:</source>
+        <translation>Bitte Ordner auswählen:</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
+    <message>
+        <source>The user guide is missing: there is no %1. Installing Clipwend again brings it back.</source>
+        <translation>Das Benutzerhandbuch fehlt: %1 gibt es nicht. Eine erneute Installation von Clipwend bringt es zurück.</translation>
+    </message>
+</context>
+<context>
+    <name>JobLimits</name>
+    <message>
+        <source>Only %1 of the %2 jobs fit in the limit of %3 open files (ulimit -n); converting with %1.</source>
+        <translation>Nur %1 der %2 Aufträge passen in die Grenze von %3 offenen Dateien (ulimit -n); es wird mit %1 umgewandelt.</translation>
+    </message>
+    <message>
+        <source>The limit of %1 open files (ulimit -n) leaves no room to convert it.</source>
+        <translation>Die Grenze von %1 offenen Dateien (ulimit -n) lässt keinen Platz, um sie umzuwandeln.</translation>
+    </message>
+    <message>
+        <source>No thread could be started to convert it (the limit of processes or memory is reached).</source>
+        <translation>Es konnte kein Thread gestartet werden, um sie umzuwandeln (die Grenze für Prozesse oder Speicher ist erreicht).</translation>
+    </message>
+</context>
+<context>
+    <name>KeptList</name>
+    <message>
+        <source>Could not create the folder of %1</source>
+        <translation>Der Ordner von %1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The file was not found.</source>
+        <translation>Die Datei wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The file list could not be kept: %1</source>
+        <translation>Die Dateiliste konnte nicht aufbewahrt werden: %1</translation>
+    </message>
+    <message>
+        <source>The file list kept from the last time could not be read whole. The files that could be read are listed again; the list as it was is kept as
+%1</source>
+        <translation>Die vom letzten Mal aufbewahrte Dateiliste konnte nicht vollständig gelesen werden. Die lesbaren Dateien sind wieder aufgelistet; die Liste, wie sie war, ist aufbewahrt als
+%1</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and could not be kept aside</source>
+        <translation>%1 ist beschädigt und konnte nicht beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>A damaged file list was kept as %1</source>
+        <translation>Eine beschädigte Dateiliste wurde aufbewahrt als %1</translation>
     </message>
 </context>
 <context>
@@ -570,57 +629,6 @@
     </message>
 </context>
 <context>
-    <name>Help</name>
-    <message>
-        <source>The user guide is missing: there is no %1. Installing Clipwend again brings it back.</source>
-        <translation>Das Benutzerhandbuch fehlt: %1 gibt es nicht. Eine erneute Installation von Clipwend bringt es zurück.</translation>
-    </message>
-</context>
-<context>
-    <name>JobLimits</name>
-    <message>
-        <source>Only %1 of the %2 jobs fit in the limit of %3 open files (ulimit -n); converting with %1.</source>
-        <translation>Nur %1 der %2 Aufträge passen in die Grenze von %3 offenen Dateien (ulimit -n); es wird mit %1 umgewandelt.</translation>
-    </message>
-    <message>
-        <source>The limit of %1 open files (ulimit -n) leaves no room to convert it.</source>
-        <translation>Die Grenze von %1 offenen Dateien (ulimit -n) lässt keinen Platz, um sie umzuwandeln.</translation>
-    </message>
-    <message>
-        <source>No thread could be started to convert it (the limit of processes or memory is reached).</source>
-        <translation>Es konnte kein Thread gestartet werden, um sie umzuwandeln (die Grenze für Prozesse oder Speicher ist erreicht).</translation>
-    </message>
-</context>
-<context>
-    <name>KeptList</name>
-    <message>
-        <source>Could not create the folder of %1</source>
-        <translation>Der Ordner von %1 konnte nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>The file was not found.</source>
-        <translation>Die Datei wurde nicht gefunden.</translation>
-    </message>
-    <message>
-        <source>The file list could not be kept: %1</source>
-        <translation>Die Dateiliste konnte nicht aufbewahrt werden: %1</translation>
-    </message>
-    <message>
-        <source>The file list kept from the last time could not be read whole. The files that could be read are listed again; the list as it was is kept as
-%1</source>
-        <translation>Die vom letzten Mal aufbewahrte Dateiliste konnte nicht vollständig gelesen werden. Die lesbaren Dateien sind wieder aufgelistet; die Liste, wie sie war, ist aufbewahrt als
-%1</translation>
-    </message>
-    <message>
-        <source>%1 is damaged and could not be kept aside</source>
-        <translation>%1 ist beschädigt und konnte nicht beiseitegelegt werden</translation>
-    </message>
-    <message>
-        <source>A damaged file list was kept as %1</source>
-        <translation>Eine beschädigte Dateiliste wurde aufbewahrt als %1</translation>
-    </message>
-</context>
-<context>
     <name>OutputLayout</name>
     <message>
         <source>The folder %1 cannot be made</source>
@@ -644,6 +652,10 @@
     <message>
         <source>Open Folder</source>
         <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
     </message>
 </context>
 <context>
