@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -33,6 +35,19 @@ struct SourceResult {
         FileTime,  // the source carries none: its file's modification time
     };
     DateOrigin recordedFrom = DateOrigin::None;
+    // The source as it was opened for this run (skipped: as it was when its MP4 was proven), to
+    // tell before it goes to the trash that it is still that file; nothing when it was not opened.
+    std::optional<FileIdentity> sourceIdentity;
+    // With "Move converted AVI files to the trash": what became of the source.
+    enum class Trash {
+        NotAsked,  // not asked for, or the source is no whole result's (partial, failed, stopped, ...)
+        Moved,     // it is in the desktop's trash
+        Stayed,    // it could have gone but stays where it is; trashReason says why
+        WouldMove, // a dry run's source that would go once converted
+    };
+    Trash trash = Trash::NotAsked;
+    QString trashReason;
+    qint64 trashedBytes = 0; // the size of the source moved
 
     bool converted() const { return status == Status::Converted; }
 };
