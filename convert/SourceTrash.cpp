@@ -5,6 +5,8 @@
 #include "convert/ExistingResults.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -67,6 +69,21 @@ void dispose(SourceResult& result)
     result.trash = SourceResult::Trash::Moved;
     result.trashReason.clear();
     result.trashedBytes = result.sourceIdentity->size;
+}
+
+QString countsText(const RunTally& tally)
+{
+    const QLocale locale;
+    QStringList sentences;
+    if (tally.trashed > 0)
+        sentences << QCoreApplication::translate(
+                         "SourceTrash", "AVI files moved to the trash: %1 (%2); the space comes free when the trash is emptied.")
+                         .arg(locale.toString(tally.trashed),
+                              locale.formattedDataSize(tally.trashedBytes, 1, QLocale::DataSizeSIFormat));
+    if (tally.keptInPlace > 0)
+        sentences << QCoreApplication::translate("SourceTrash", "AVI files that stay where they are: %1; their rows say why.")
+                         .arg(locale.toString(tally.keptInPlace));
+    return sentences.join(u' ');
 }
 
 void plan(SourceResult& result)

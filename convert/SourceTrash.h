@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/RunTally.h"
 #include "convert/SourceResult.h"
 
 // Which sources a run moves to the desktop's trash, and moving them. A source goes only when its
@@ -19,5 +20,10 @@ void dispose(SourceResult& result);
 // The same for a dry run, which moves nothing: a source that would be converted or is skipped
 // is marked as one that would go.
 void plan(SourceResult& result);
+
+// The final message's words on the trash, after its counts: "AVI files moved to the trash: 3
+// (1.2 GB); the space comes free when the trash is emptied.", and how many stayed where they are;
+// empty when the run moved none and kept none back.
+QString countsText(const RunTally& tally);
 
 } // namespace SourceTrash
