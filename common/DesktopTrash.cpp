@@ -20,8 +20,6 @@ namespace {
 // Names a trash may give before it counts as full of this name; far more than anyone trashes.
 constexpr int kMostNumbers = 10000;
 
-QString tr(const char* text) { return QCoreApplication::translate("DesktopTrash", text); }
-
 QString shown(const QByteArray& nativePath) { return QFile::decodeName(nativePath); }
 
 Failure refusal(const QString& description) { return Failure(Failure::PathFileAccess, description); }
@@ -40,15 +38,20 @@ struct Trash {
 Expected<UniqueFd> ownFolder(int at, const QByteArray& name, const QByteArray& path, bool privateOnly)
 {
     if (::mkdirat(at, name.constData(), 0700) != 0 && errno != EEXIST)
-        return Failure::fromErrno(errno, tr("The trash folder %1 cannot be made").arg(shown(path)));
+        return Failure::fromErrno(
+            errno, QCoreApplication::translate("DesktopTrash", "The trash folder %1 cannot be made").arg(shown(path)));
     UniqueFd folder(::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!folder.isOpen() && (errno == ELOOP || errno == ENOTDIR))
-        return refusal(tr("%1 is a link or no folder, so it is no trash to use").arg(shown(path)));
+        return refusal(
+            QCoreApplication::translate("DesktopTrash", "%1 is a link or no folder, so it is no trash to use").arg(shown(path)));
     if (!folder.isOpen() || ::fstat(folder.get(), &info) != 0)
-        return Failure::fromErrno(errno, tr("The trash folder %1 cannot be opened").arg(shown(path)));
+        return Failure::fromErrno(
+            errno, QCoreApplication::translate("DesktopTrash", "The trash folder %1 cannot be opened").arg(shown(path)));
     if (info.st_uid != ::geteuid() || (privateOnly && (info.st_mode & 077) != 0))
-        return refusal(tr("The trash folder %1 is not this user's alone, so it is not used").arg(shown(path)));
+        return refusal(
+            QCoreApplication::translate("DesktopTrash", "The trash folder %1 is not this user's alone, so it is not used")
+                .arg(shown(path)));
     return folder;
 }
 
@@ -186,7 +189,7 @@ Expected<QString> moveToTrash(const QString& path, const std::optional<FileIdent
     const qsizetype slash = native.lastIndexOf('/');
     const QByteArray name = native.mid(slash + 1);
     if (name.isEmpty() || name == "." || name == "..")
-        return refusal(tr("%1 names no file").arg(path));
+        return refusal(QCoreApplication::translate("DesktopTrash", "%1 names no file").arg(path));
     // The folder by its real path, so that the record names where the file is whatever links led
     // there; the file itself is never reached through a link.
     char real[PATH_MAX];
@@ -199,15 +202,17 @@ Expected<QString> moveToTrash(const QString& path, const std::optional<FileIdent
     if (!folder.isOpen() || ::fstatat(folder.get(), name.constData(), &file, AT_SYMLINK_NOFOLLOW) != 0)
         return Failure::fromErrno(errno, path);
     if (!S_ISREG(file.st_mode))
-        return refusal(tr("%1 is a link or no regular file").arg(path));
+        return refusal(QCoreApplication::translate("DesktopTrash", "%1 is a link or no regular file").arg(path));
 
     Expected<Trash> trash = trashFor(folderPath, file.st_dev);
     if (!trash)
-        return refusal(tr("There is no usable trash on its file system: %1").arg(trash.failure().description()));
+        return refusal(QCoreApplication::translate("DesktopTrash", "There is no usable trash on its file system: %1")
+                           .arg(trash.failure().description()));
     struct stat filesInfo {};
     if (::fstat(trash->files.get(), &filesInfo) != 0 || filesInfo.st_dev != file.st_dev)
-        return refusal(
-            tr("The trash %1 is on another file system, and the file is never copied there").arg(shown(trash->folder)));
+        return refusal(QCoreApplication::translate("DesktopTrash",
+                                                   "The trash %1 is on another file system, and the file is never copied there")
+                           .arg(shown(trash->folder)));
 
     const QString fileName = shown(name);
     for (int number = 1; number <= kMostNumbers; ++number) {
@@ -220,12 +225,14 @@ Expected<QString> moveToTrash(const QString& path, const std::optional<FileIdent
         if (!info.isOpen() && errno == EEXIST)
             continue;
         if (!info.isOpen())
-            return Failure::fromErrno(errno, tr("Its record in the trash cannot be written"));
+            return Failure::fromErrno(errno,
+                                      QCoreApplication::translate("DesktopTrash", "Its record in the trash cannot be written"));
         const auto dropRecord = [&] { ::unlinkat(trash->info.get(), record.constData(), 0); };
         if (!writeAll(info.get(), trashInfo(folderPath, name, trash->top)) || ::fsync(info.get()) != 0) {
             const int error = errno;
             dropRecord();
-            return Failure::fromErrno(error, tr("Its record in the trash cannot be written"));
+            return Failure::fromErrno(error,
+                                      QCoreApplication::translate("DesktopTrash", "Its record in the trash cannot be written"));
         }
         info.reset();
         const int moved = moveInto(folder.get(), name, trash->files.get(), trashed);
@@ -236,9 +243,10 @@ Expected<QString> moveToTrash(const QString& path, const std::optional<FileIdent
         if (moved != 0) {
             dropRecord();
             if (moved == EXDEV)
-                return refusal(
-                    tr("The trash %1 is on another file system, and the file is never copied there").arg(shown(trash->folder)));
-            return Failure::fromErrno(moved, tr("It cannot be moved to the trash"));
+                return refusal(QCoreApplication::translate(
+                                   "DesktopTrash", "The trash %1 is on another file system, and the file is never copied there")
+                                   .arg(shown(trash->folder)));
+            return Failure::fromErrno(moved, QCoreApplication::translate("DesktopTrash", "It cannot be moved to the trash"));
         }
         struct stat now {};
         if (expected
@@ -248,11 +256,12 @@ Expected<QString> moveToTrash(const QString& path, const std::optional<FileIdent
             // trash, so it goes back, and its record with it.
             if (moveInto(trash->files.get(), trashed, folder.get(), name) == 0)
                 dropRecord();
-            return refusal(tr("It was changed after it was checked"));
+            return refusal(QCoreApplication::translate("DesktopTrash", "It was changed after it was checked"));
         }
         return shown(trash->folder + "/files/" + trashed);
     }
-    return refusal(tr("The trash %1 holds too many files of this name").arg(shown(trash->folder)));
+    return refusal(
+        QCoreApplication::translate("DesktopTrash", "The trash %1 holds too many files of this name").arg(shown(trash->folder)));
 }
 
 } // namespace DesktopTrash
