@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <climits>
@@ -100,7 +101,11 @@ Expected<Trash> trashFor(const QByteArray& folder, dev_t device)
 {
     const QByteArray home = dataHome();
     struct stat homeInfo {};
-    if (::stat(home.constData(), &homeInfo) == 0 && homeInfo.st_dev == device) {
+    // A new account may not have its data folder yet; the home trash is made there as needed.
+    if (::stat(home.constData(), &homeInfo) != 0 && errno == ENOENT && home != "/.local/share"
+        && QDir().mkpath(QFile::decodeName(home)))
+        ::stat(home.constData(), &homeInfo);
+    if (homeInfo.st_ino != 0 && homeInfo.st_dev == device) {
         const UniqueFd homeFolder(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         Expected<UniqueFd> trash = ownFolder(homeFolder.get(), "Trash", home + "/Trash", false);
         if (!trash)

@@ -3,6 +3,7 @@
 // stay where it is.
 #include "CommandLineRun.h"
 #include "ConvertRun.h"
+#include "ScopedVariable.h"
 #include "SmallTmpfs.h"
 #include "VideoFixtures.h"
 #include "common/DesktopTrash.h"
@@ -99,6 +100,17 @@ private Q_SLOTS:
         trashCli(QStringLiteral("trash-restore"), {folder.path()}, "0\n");
         QVERIFY(QFileInfo::exists(first));
         QCOMPARE(VideoFixtures::checksum(first), VideoFixtures::checksum(m_session.clip()));
+    }
+
+    void homeTrashIsMadeWhereThereIsNone()
+    {
+        QTemporaryDir folder;
+        const QString dataHome = folder.filePath(QStringLiteral("new account/.local/share"));
+        const ScopedVariable variable("XDG_DATA_HOME", dataHome);
+        const QString source = copyOfClip(folder.path(), QStringLiteral("clip.avi"));
+        const Expected<QString> moved = DesktopTrash::moveToTrash(source);
+        QVERIFY2(moved, moved ? "" : qPrintable(moved.failure().description()));
+        QCOMPARE(*moved, dataHome + QStringLiteral("/Trash/files/clip.avi"));
     }
 
     void anotherFileSystemHasItsOwnTrash_data()
