@@ -5,6 +5,7 @@
 #include "common/Paths.h"
 #include "convert/ConversionRules.h"
 #include "convert/ProgressDisplay.h"
+#include "convert/SourceTrash.h"
 #include "filelist/FileRows.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,7 @@ bool ConversionRun::start()
     if (request.saveToFolder)
         request.outputFolder = m_window.choices.outputFolderText();
     request.skipConverted = m_window.choices.skipConverted();
+    request.trashSources = m_window.choices.trashSources();
     for (qint32 position = 1; position <= m_window.rows.rowCount(); ++position)
         request.sources.append(m_window.rows.rowText(position));
     // Proving the MP4s already there reads every one of them: the window answers meanwhile.
@@ -205,6 +207,8 @@ QString ConversionRun::countsLine(const QString& folder) const
                                     [](const SourceResult& result) { return !result.output.isEmpty(); });
     // The window never plans: a dry run is the command line's alone.
     const RunTally& tally = m_outcome.tally;
-    return ConversionRules::countsLine(tally.converted, tally.partial, tally.skipped, tally.notConverted(), folder,
-                                       anyMp4 && folder.isEmpty());
+    const QString counts = ConversionRules::countsLine(tally.converted, tally.partial, tally.skipped, tally.notConverted(),
+                                                       folder, anyMp4 && folder.isEmpty());
+    const QString trash = SourceTrash::countsText(tally);
+    return trash.isEmpty() ? counts : counts + u' ' + trash;
 }

@@ -33,6 +33,8 @@ public:
     virtual int filesAtOnce() const { return 1; }
     // "Skip files already converted": a file whose own whole MP4 is there is left alone.
     virtual bool skipConverted() const { return false; }
+    // "Move converted AVI files to the trash": each source whose MP4 is proven goes there.
+    virtual bool trashSources() const { return false; }
 };
 
 // How a run went, for the window around it.

@@ -1,5 +1,6 @@
 #include "app/OutputOptions.h"
 
+#include "common/Dialogs.h"
 #include "common/ErrorReport.h"
 #include "common/StoredChoices.h"
 #include "filelist/FolderPicker.h"
@@ -18,6 +19,29 @@ Expected<void> saveOptionStates(bool option1Chosen, bool option2Chosen)
 Expected<void> saveOutputFolderText(const QString& text) { return StoredChoices::OutputFolder.store(text); }
 
 Expected<void> saveQuality(int percent) { return StoredChoices::Quality.store(percent); }
+
+QString trashSourceQuestion()
+{
+    return QCoreApplication::translate(
+        "OutputOptions",
+        "Move each AVI file to the trash once it is converted?\n\n"
+        "An AVI file goes to the desktop's trash only when its MP4 is proven complete and as long as the AVI, and the "
+        "AVI is unchanged since it was converted. Files converted in part, failed or stopped stay where they are. The "
+        "space comes free when the trash is emptied; until then the file manager's Restore puts an AVI file back.");
+}
+
+bool confirmTrashSource(bool ticked)
+{
+    if (!ticked)
+        return false;
+    if (StoredChoices::TrashSourceAgreed.value().valueOr(false))
+        return true;
+    if (!Dialogs::current().askYesNo(trashSourceQuestion(), Dialogs::Default::No))
+        return false;
+    // A store that cannot be written is told by the tick's own store right after.
+    (void)StoredChoices::TrashSourceAgreed.store(true);
+    return true;
+}
 
 void browseForOutputFolder(const std::function<void(const QString&)>& setFolderText)
 {

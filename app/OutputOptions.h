@@ -14,6 +14,13 @@ Expected<void> saveOptionStates(bool option1Chosen, bool option2Chosen);
 Expected<void> saveOutputFolderText(const QString& text);
 Expected<void> saveQuality(int percent);
 
+// Whether "Move converted AVI files to the trash" stays ticked as the user ticks or unticks it:
+// the first tick ever asks once what it does and that only proven MP4s count, and No leaves the box
+// unticked; a Yes is remembered, so later ticks ask nothing.
+bool confirmTrashSource(bool ticked);
+// That question.
+QString trashSourceQuestion();
+
 // The output folder browse button: opens the folder picker at "LastFolderDot" and hands the
 // chosen folder, with one trailing "/", to setFolderText. Cancel changes nothing.
 void browseForOutputFolder(const std::function<void(const QString&)>& setFolderText);

@@ -45,6 +45,7 @@ public:
         }
         request.skipConverted = options.skipExisting;
         request.dryRun = options.dryRun;
+        request.trashSources = options.trashSource;
         return request;
     }
 
@@ -57,7 +58,9 @@ public:
         hooks.failed = [this](int index, const StepFailure& failure) {
             output.message(sources.at(index) + QStringLiteral(": ") + failure.failure.description());
         };
-        hooks.finished = [this](int, const SourceResult& result) { output.reportLine(ConvertReport::reportLine(result)); };
+        hooks.finished = [this](int, const SourceResult& result) {
+            output.reportLine(ConvertReport::reportLine(result, options.trashSource));
+        };
         // The mirrored folders are made only for a source that is about to be written; a dry run
         // meets what making them and writing there would meet, and makes nothing.
         if (options.keepFolders) {
@@ -128,5 +131,6 @@ ConvertReport::Totals BatchConversion::run()
     totals.elapsedMs = clock.elapsed();
     totals.interrupted = engine.stopRequested();
     totals.dryRun = state.options.dryRun;
+    totals.trashSources = state.options.trashSource;
     return totals;
 }

@@ -46,6 +46,7 @@ struct ConvertOptions {
     bool skipExisting = false;      // a complete MP4 not older than its source is left as it is
     bool keepFolders = false;       // below the output folder, the named folders' trees again
     bool dryRun = false;            // probe and name, write nothing
+    bool trashSource = false;       // each source whose whole MP4 is proven goes to the trash
 };
 
 struct Parsed {

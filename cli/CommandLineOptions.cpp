@@ -102,6 +102,12 @@ const std::array kOptions{
            "(its time and length taken from the source):\n"
            "running the same command again finishes what is left",
            &setFlag<&Given::skipExisting>},
+    Option{"--trash-source", 0, nullptr, nullptr, kConvert,
+           "move each source to the desktop's trash once its MP4\n"
+           "is proven whole and the source is unchanged since it\n"
+           "was converted (skipped ones too); the report gets a\n"
+           "fifth field: trashed, -, or why it stayed",
+           &setFlag<&Given::trashSource>},
     Option{"--dry-run", 'n', nullptr, nullptr, kConvert,
            "probe each source and print the line it would get\n"
            "(planned, its MP4 and target), writing nothing",

@@ -21,6 +21,7 @@ struct Given {
     bool skipExisting = false;
     bool keepFolders = false;
     bool dryRun = false;
+    bool trashSource = false;
     QStringList filesFrom;      // every list, read one after the other as tar -T reads them
     QString nullSpelled;        // "-0" or "--null" when given
     QString firstConvertOption; // named in the error when --convert is missing

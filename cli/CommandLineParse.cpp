@@ -143,6 +143,7 @@ Parsed resolve(const Given& given, Parsed parsed, const Defaults& defaults)
     options.skipExisting = given.skipExisting;
     options.keepFolders = given.keepFolders;
     options.dryRun = given.dryRun;
+    options.trashSource = given.trashSource;
     parsed.filesFrom = given.filesFrom;
     parsed.nullSeparated = !given.nullSpelled.isEmpty();
     parsed.mode = Mode::Convert;

@@ -21,8 +21,11 @@ QByteArray escapeField(const QByteArray& field);
 QByteArray reportLine(SourceResult::Status status, const QByteArray& source, const QByteArray& output, const QString& detail);
 // The same with the paths as texts, turned into native bytes by Paths::nativePath.
 QByteArray reportLine(SourceResult::Status status, const QString& source, const QString& output, const QString& detail);
-// The line of one source's result.
-QByteArray reportLine(const SourceResult& result);
+// The line of one source's result; withTrashField (--trash-source) adds a fifth field before the
+// line end: "trashed" when the source went to the trash, "would move" for a dry run's source that
+// would, the reason it stayed where it is, or "-" when it was no whole result's. Scripts that read
+// four fields are not given a fifth they did not ask for.
+QByteArray reportLine(const SourceResult& result, bool withTrashField = false);
 
 // "0:07", "3:12", "1:02:03": whole seconds as a clock shows them.
 QString clockText(qint64 seconds);
@@ -32,11 +35,14 @@ struct Totals {
     qint64 elapsedMs = 0;
     bool interrupted = false;
     bool dryRun = false;
+    bool trashSources = false; // --trash-source: the summary counts the sources moved
 };
 
 // "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; a dry run counts "planned" instead of
 // "converted"; partial, skipped and stopped sources are counted only when there are some; after
-// an interruption "(interrupted)" follows. No line end.
+// an interruption "(interrupted)" follows. With trashSources, the sources moved to the trash and
+// their size ("3 moved to the trash (12.6 MB, free once the trash is emptied)"), those that stayed
+// where they were, or in a dry run those that would move. No line end.
 QString summaryLine(const Totals& totals);
 
 } // namespace ConvertReport

@@ -28,6 +28,7 @@ QString procedureWords(Procedure procedure)
     case Procedure::TypeOutputFolder: return QCoreApplication::translate("ErrorReport", "typing the output folder");
     case Procedure::MoveQualitySlider: return QCoreApplication::translate("ErrorReport", "moving the quality slider");
     case Procedure::ChooseSkipConverted: return QCoreApplication::translate("ErrorReport", "Skip files already converted");
+    case Procedure::ChooseTrashSource: return QCoreApplication::translate("ErrorReport", "Move converted AVI files to the trash");
     case Procedure::ChooseFilesAtOnce:
         return QCoreApplication::translate("ErrorReport", "choosing how many files are converted at once");
     case Procedure::LookThroughSubfolders:

@@ -21,6 +21,7 @@ enum class Procedure {
     MoveQualitySlider,
     ChooseSkipConverted,
     ChooseFilesAtOnce,
+    ChooseTrashSource,
     LookThroughSubfolders,
     ReadBitrate,
     ConvertFromCommandLine,
@@ -67,10 +68,11 @@ inline constexpr Step RestoreKeptList{150};
 inline constexpr Step RestoreWindowPlace{152};
 inline constexpr Step ShowSkipConverted{154};
 inline constexpr Step ShowFilesAtOnce{156};
+inline constexpr Step ShowTrashSource{158};
 inline constexpr std::array all{
     ApplySkin,           ShowTitleAndIcon, LoadHandPointer,    RecordSamples,     RecordSamplesAgain,   ShowQuality,
     KeepNameColumnWidth, SizeNameColumn,   ShowOutputFolder,   ShowSaveToFolder,  ShowSaveBesideSource, EnableFolderChoice,
-    DisableFolderChoice, RestoreKeptList,  RestoreWindowPlace, ShowSkipConverted, ShowFilesAtOnce};
+    DisableFolderChoice, RestoreKeptList,  RestoreWindowPlace, ShowSkipConverted, ShowFilesAtOnce,      ShowTrashSource};
 static_assert(stepsAreDistinct(all), "two steps of starting the program share a number");
 } // namespace StartProgramSteps
 

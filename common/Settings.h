@@ -17,6 +17,9 @@ inline constexpr char Extension[] = "Extension";
 inline constexpr char Snapshot[] = "Snapshot";
 inline constexpr char FilesAtOnce[] = "FilesAtOnce";
 inline constexpr char SkipConverted[] = "SkipConverted";
+inline constexpr char TrashSource[] = "TrashSource";
+// "1" once the user agreed to what moving converted files to the trash does, the first time.
+inline constexpr char TrashSourceAgreed[] = "TrashSourceAgreed";
 // The key that scrambles "Snapshot"; a setting rather than a constant in the program.
 inline constexpr char SnapshotKey[] = "SnapshotKey";
 // The main window's place and size (Qt's saveGeometry() in base64), written as it closes.

@@ -34,6 +34,10 @@ const StoredChoice<qint32> FilesAtOnce{SettingKeys::FilesAtOnce,
                                        numberText, StoredChoice<qint32>::Unreadable::Default};
 const StoredChoice<bool> SkipConverted{SettingKeys::SkipConverted, [] { return QStringLiteral("0"); }, TextNumbers::toBool,
                                        TextNumbers::boolText, StoredChoice<bool>::Unreadable::Default};
+const StoredChoice<bool> TrashSource{SettingKeys::TrashSource, [] { return QStringLiteral("0"); }, TextNumbers::toBool,
+                                     TextNumbers::boolText, StoredChoice<bool>::Unreadable::Default};
+const StoredChoice<bool> TrashSourceAgreed{SettingKeys::TrashSourceAgreed, [] { return QStringLiteral("0"); },
+                                           TextNumbers::toBool, TextNumbers::boolText, StoredChoice<bool>::Unreadable::Default};
 
 const StoredChoice<QString> LastFolder{SettingKeys::LastFolder, noText, asIs, textAsIs};
 const StoredChoice<QString> LastFolderDot{SettingKeys::LastFolderDot, noText, asIs, textAsIs};

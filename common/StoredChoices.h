@@ -43,6 +43,8 @@ extern const StoredChoice<bool> SaveBesideSource; // "Option2": "0"
 extern const StoredChoice<QString> OutputFolder;
 extern const StoredChoice<qint32> FilesAtOnce;     // "FilesAtOnce": 1 to 64, the processor cores by default
 extern const StoredChoice<bool> SkipConverted;     // "SkipConverted": "0"
+extern const StoredChoice<bool> TrashSource;       // "TrashSource": "0"
+extern const StoredChoice<bool> TrashSourceAgreed; // "TrashSourceAgreed": "0"
 extern const StoredChoice<QString> LastFolder;     // "LastFolder": the folder last added whole, ""
 extern const StoredChoice<QString> LastFolderDot;  // "LastFolderDot": the output folder last browsed to, ""
 extern const StoredChoice<QString> Extension;      // "Extension": the pattern of the last folder add, ""

@@ -3,6 +3,7 @@
 #include "convert/ConverterProgress.h"
 #include "convert/JobLimits.h"
 #include "convert/SourceConverter.h"
+#include "convert/SourceTrash.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -80,11 +81,11 @@ void ConversionEngine::work()
         if (m_hooks.started)
             m_hooks.started(index);
         if (std::optional<SourceResult> alone = m_leftAlone ? m_leftAlone(index) : std::nullopt) {
-            finish(index, std::move(*alone));
+            finish(index, settled(std::move(*alone)));
             continue;
         }
         if (std::optional<SourceResult> result = convertUnlessFull(index, converter, quality))
-            finish(index, std::move(*result));
+            finish(index, settled(std::move(*result)));
     }
 }
 
@@ -158,6 +159,15 @@ void ConversionEngine::finish(int index, SourceResult result)
         m_hooks.finished(index, result);
 }
 
+SourceResult ConversionEngine::settled(SourceResult result) const
+{
+    if (m_trashSources && m_planOnly)
+        SourceTrash::plan(result);
+    else if (m_trashSources)
+        SourceTrash::dispose(result);
+    return result;
+}
+
 void ConversionEngine::failUntaken(const QString& reason)
 {
     for (int index = m_next.fetch_add(1); index < m_sources.size(); index = m_next.fetch_add(1)) {
@@ -199,6 +209,7 @@ void ConversionEngine::start(const RunPlan& plan, int jobs)
     m_setup.converter = plan.converter;
     m_setup.workFolder = plan.workFolder;
     m_setup.reportsInMemory = plan.reportsInMemory;
+    m_trashSources = plan.trashSources;
     for (const QString& source : plan.sources)
         m_setup.sources.add(source);
     if (plan.skipConverted)

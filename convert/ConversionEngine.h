@@ -112,6 +112,9 @@ private:
     void setAside(int index);
     void begin(int index, const QString& progressPath, std::optional<qint64> durationUs);
     void finish(int index, SourceResult result);
+    // A result made final: with trashSources its source goes to the trash when it may, right
+    // here on the worker thread (SourceTrash::dispose); a dry run says which would go.
+    SourceResult settled(SourceResult result) const;
     // Every source no worker has taken fails with reason.
     void failUntaken(const QString& reason);
     int startWorkers(int wanted);
@@ -125,6 +128,7 @@ private:
     Hooks m_hooks;
     std::function<std::optional<SourceResult>(int index)> m_leftAlone;
     bool m_planOnly = false;
+    bool m_trashSources = false;
     std::function<void(const QString&)> m_runMessage;
     RunningConverters m_converters;
     std::atomic<int> m_next{0};

@@ -188,6 +188,9 @@ std::optional<SourceResult> leftAlone(const QString& source, const QString& outp
         result.status = SourceResult::Status::Skipped;
         result.output = outputPath;
         result.reason = skippedReason();
+        struct stat info {};
+        if (::stat(Paths::nativePath(source).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            result.sourceIdentity = FileIdentity::of(info);
         return result;
     }
     const Mp4Facts there = readMp4(outputPath);

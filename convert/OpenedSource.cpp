@@ -29,4 +29,5 @@ OpenedSource::OpenedSource(const QString& path)
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     m_file = std::move(file);
     m_times = {info.st_atim, info.st_mtim};
+    m_identity = FileIdentity::of(info);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/FileIdentity.h"
 #include "common/UniqueFd.h"
 #include "convert/FileTimes.h"
 
 #include <QString>
+#include <optional>
 
 // A listed source, opened once for both its probe and its encode. The converter is handed this
 // open file instead of the name, so it reads exactly the regular file that was checked: a name
@@ -22,9 +24,12 @@ public:
     // The file's times as they were when it was opened, before the probe or the encode read it
     // (which may move its access time); zero when it is not open.
     const FileTimes& times() const { return m_times; }
+    // Which file it was and what it held when it was opened; nothing when it is not open.
+    const std::optional<FileIdentity>& identity() const { return m_identity; }
 
 private:
     UniqueFd m_file;
     QString m_problem;
     FileTimes m_times;
+    std::optional<FileIdentity> m_identity;
 };

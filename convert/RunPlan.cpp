@@ -28,6 +28,7 @@ RunPlan makeRunPlan(const RunRequest& request)
     RunPlan plan;
     plan.sources = request.sources;
     plan.skipConverted = request.skipConverted;
+    plan.trashSources = request.trashSources;
     const QStringList wanted = wantedNames(request);
     // A source whose own whole MP4 is there keeps its name, whichever same-named source comes
     // first in the list this time; the others are named around it.

@@ -21,6 +21,8 @@ struct RunRequest {
     bool skipConverted = false;
     // A dry run writes nothing: the work folder is only checked and the reports stay in memory.
     bool dryRun = false;
+    // "Move converted AVI files to the trash": each source whose whole MP4 is proven goes there.
+    bool trashSources = false;
 };
 
 // What a run needs before its first source, made in one place for the window and the command
@@ -35,6 +37,7 @@ struct RunPlan {
     // With skipConverted: the sources whose own whole MP4 is there, under the name they keep.
     QHash<int, QString> proven;
     bool skipConverted = false;
+    bool trashSources = false;
 
     QString converter; // empty when none was found
     std::optional<Failure> converterFailure;

@@ -4,6 +4,15 @@
 
 void RunTally::add(const SourceResult& result)
 {
+    switch (result.trash) {
+    case SourceResult::Trash::NotAsked: break;
+    case SourceResult::Trash::Moved:
+        ++trashed;
+        trashedBytes += result.trashedBytes;
+        break;
+    case SourceResult::Trash::Stayed: ++keptInPlace; break;
+    case SourceResult::Trash::WouldMove: ++wouldTrash; break;
+    }
     switch (result.status) {
     case SourceResult::Status::Converted: ++converted; break;
     case SourceResult::Status::Planned: ++planned; break;

@@ -15,6 +15,13 @@ struct RunTally {
     int skipped = 0; // left alone: their own whole MP4 was there from an earlier run
     int planned = 0; // a dry run's sources that would be converted
     int stopped = 0; // cut short or never started because of a stop
+    // With "Move converted AVI files to the trash": the sources moved there and their bytes, which
+    // come free once the trash is emptied; those that could have gone but stayed; and in a dry run
+    // those that would go.
+    int trashed = 0;
+    qint64 trashedBytes = 0;
+    int keptInPlace = 0;
+    int wouldTrash = 0;
     // The final message's lists (runs of ConversionRules::listEntry), in the order the results
     // were added.
     QString unreadableList = {};

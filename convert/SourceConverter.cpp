@@ -82,6 +82,7 @@ SourceResult SourceConverter::probeAndEncode(const QString& sourcePath, const QS
         return result;
     // The source is opened once: the probe and the encode read the very same file.
     const OpenedSource source(sourcePath);
+    result.sourceIdentity = source.identity();
     const BitrateProbe::ProbeOutcome probe = BitrateProbe::probe(sourcePath, m_setup, m_wait, &source);
     for (const StepFailure& failure : probe.failures) {
         if (m_failed)

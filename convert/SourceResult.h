@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -36,6 +38,19 @@ struct SourceResult {
     // Failed because the file system its MP4 goes to is full (or the user's quota on it is used
     // up): the encode met it, or the run started no converter for it after another source had.
     bool fileSystemFull = false;
+    // The source as it was opened for this run (skipped: as it was when its MP4 was proven), to
+    // tell before it goes to the trash that it is still that file; nothing when it was not opened.
+    std::optional<FileIdentity> sourceIdentity;
+    // With "Move converted AVI files to the trash": what became of the source.
+    enum class Trash {
+        NotAsked,  // not asked for, or the source is no whole result's (partial, failed, stopped, ...)
+        Moved,     // it is in the desktop's trash
+        Stayed,    // it could have gone but stays where it is; trashReason says why
+        WouldMove, // a dry run's source that would go once converted
+    };
+    Trash trash = Trash::NotAsked;
+    QString trashReason;
+    qint64 trashedBytes = 0; // the size of the source moved
 
     bool converted() const { return status == Status::Converted; }
 };

@@ -13,6 +13,8 @@ struct RowState {
     QString output;
     // Why the file came out as it did, in the user's words; empty when there is nothing to say.
     QString reason;
+    // The source went to the desktop's trash once its MP4 was proven.
+    bool sourceInTrash = false;
 
     friend bool operator==(const RowState&, const RowState&) = default;
 };
@@ -20,7 +22,8 @@ struct RowState {
 namespace RowStates {
 
 // The state as the list's state column shows it, in the user's language, in a word or two so that
-// it fits its column ("Converted", "Converted in part"); empty for None.
+// it fits its column ("Converted", "Converted in part"); empty for None. A source that went to
+// the trash says so with its MP4's name: "Converted: clip.mp4, AVI in the trash".
 QString text(const RowState& state);
 
 // The row's tool tip: the source's full path, then the reason and the MP4's full path when known.

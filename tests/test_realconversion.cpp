@@ -1,5 +1,7 @@
 #include "AviFixtures.h"
+#include "ScopedVariable.h"
 #include "WindowRun.h"
+#include "app/OutputOptions.h"
 #include "app/ui/DesktopSession.h"
 #include "common/NativeNames.h"
 #include "convert/Mp4Check.h"
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void sameNamedSourcesInTheWindow();
     void realConverterEndToEnd();
     void startAgainFinishesWhatIsLeft();
+    void trashBoxAsksOnceAndRowsTell();
     void soundKeepsWithinTheSource();
     void outputFolderTroubleIsListed_data();
     void outputFolderTroubleIsListed();
@@ -89,6 +92,46 @@ void TestRealConversion::startAgainFinishesWhatIsLeft()
     QCOMPARE(window.form.fileList().rowState(1).kind, RowState::Kind::Skipped);
     QCOMPARE(QFileInfo(mp4).lastModified(), made);
     QCOMPARE(window.settings.stored(QStringLiteral("SkipConverted")).toString(), QStringLiteral("True"));
+}
+
+void TestRealConversion::trashBoxAsksOnceAndRowsTell()
+{
+    qputenv("CLIPWEND_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir folder;
+    const ScopedVariable dataHome("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("data"))));
+    const QString clip = folder.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(QFile::copy(noiseAvi(), clip));
+    Window window({clip}, QString());
+    const auto questions = [&] { return window.dialogs.texts(ScriptedDialogs::Shown::Question).size(); };
+
+    // The first tick asks what it does; No leaves the box unticked, and the next tick asks again.
+    window.form.trashSourceCheck->click();
+    QVERIFY(!window.form.trashSourceCheck->isChecked());
+    QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question), QStringList{OutputOptions::trashSourceQuestion()});
+    QCOMPARE(window.dialogs.shown.last().detail, QStringLiteral("No"));
+    window.dialogs.yesNoAnswers.enqueue(true);
+    window.form.trashSourceCheck->click();
+    QVERIFY(window.form.trashSourceCheck->isChecked());
+    // Once agreed, ticking again asks nothing.
+    window.form.trashSourceCheck->click();
+    window.form.trashSourceCheck->click();
+    QVERIFY(window.form.trashSourceCheck->isChecked());
+    QCOMPARE(questions(), 2);
+    QCOMPARE(window.settings.stored(QStringLiteral("TrashSource")).toString(), QStringLiteral("True"));
+
+    window.startConverting();
+    const RowState state = window.form.fileList().rowState(1);
+    QCOMPARE(state.kind, RowState::Kind::Converted);
+    QCOMPARE(RowStates::text(state), QStringLiteral("Converted: clip.mp4, AVI in the trash"));
+    QVERIFY(!QFileInfo::exists(clip));
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("data/Trash/files/clip.avi"))));
+    QVERIFY2(window.dialogs.summaries.last().contains(
+                 QStringLiteral("AVI files moved to the trash: 1 (")
+                 + QLocale().formattedDataSize(QFileInfo(folder.filePath(QStringLiteral("data/Trash/files/clip.avi"))).size(), 1,
+                                               QLocale::DataSizeSIFormat)
+                 + QStringLiteral("); the space comes free when the trash is emptied.")),
+             qPrintable(window.dialogs.summaries.last()));
 }
 
 void TestRealConversion::sameNamedSourcesInTheWindow()

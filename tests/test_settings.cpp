@@ -28,6 +28,7 @@ void TestSettings::choicesAsStored_data()
     QTest::newRow("save to folder") << "Option1" << QVariant(true) << QVariant(false) << "False";
     QTest::newRow("save beside source") << "Option2" << QVariant(false) << QVariant(true) << "True";
     QTest::newRow("skip converted") << "SkipConverted" << QVariant(false) << QVariant(true) << "True";
+    QTest::newRow("trash source") << "TrashSource" << QVariant(false) << QVariant(true) << "True";
     QTest::newRow("files at once") << "FilesAtOnce" << QVariant(qMax(1, QThread::idealThreadCount())) << QVariant(3) << "3";
     QTest::newRow("scrambling key") << "SnapshotKey" << QVariant(QStringLiteral("marigold")) << QVariant(QStringLiteral("k"))
                                     << "k";
@@ -53,7 +54,8 @@ void TestSettings::choicesAsStored()
     };
     for (const auto* choice : {&StoredChoices::Quality, &StoredChoices::FilesAtOnce})
         check(*choice);
-    for (const auto* choice : {&StoredChoices::SaveToFolder, &StoredChoices::SaveBesideSource, &StoredChoices::SkipConverted})
+    for (const auto* choice : {&StoredChoices::SaveToFolder, &StoredChoices::SaveBesideSource, &StoredChoices::SkipConverted,
+                               &StoredChoices::TrashSource})
         check(*choice);
     for (const auto* choice : {&StoredChoices::SnapshotKey, &StoredChoices::Snapshot})
         check(*choice);

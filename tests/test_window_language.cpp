@@ -246,7 +246,8 @@ void TestWindowLanguage::errorDialogNamesAControlByItsCaption()
                                 {form.helpButton, Procedure::OpenHelp},
                                 {form.clearListButton, Procedure::ClearList},
                                 {form.loadSamplesButton, Procedure::LoadSamples},
-                                {form.skipConvertedCheck, Procedure::ChooseSkipConverted}};
+                                {form.skipConvertedCheck, Procedure::ChooseSkipConverted},
+                                {form.trashSourceCheck, Procedure::ChooseTrashSource}};
     for (const Control& control : controls) {
         const QString caption = control.button->text().remove(QLatin1Char('&'));
         QCOMPARE(procedureWords(control.procedure), caption);

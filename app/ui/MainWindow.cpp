@@ -124,6 +124,7 @@ void MainWindow::createControls()
     browseOutputFolderButton = new QPushButton(outputFolderFrame);
     saveBesideSourceOption = new QRadioButton(saveOptionFrame);
     skipConvertedCheck = new QCheckBox(saveOptionFrame);
+    trashSourceCheck = new QCheckBox(saveOptionFrame);
     filesAtOnceLabel = new QLabel(saveOptionFrame);
     filesAtOnceSpin = new QSpinBox(saveOptionFrame);
     filesAtOnceSpin->setRange(1, 64);
@@ -152,7 +153,7 @@ void MainWindow::placeControls()
     constexpr Follow belowAcross{0, 1, 1, 1};
     constexpr Follow belowLeftHalf{0, 1, 0.5, 1};
     constexpr Follow belowRightHalf{0.5, 1, 1, 1};
-    m_layout = std::make_unique<TwipLayout>(*this, *m_page, 8040, 8310);
+    m_layout = std::make_unique<TwipLayout>(*this, *m_page, 8040, 8640);
     m_layout->place(helpButton, 120, 120, 7800, 405, across);
     m_layout->place(fileListView, 120, 630, 7800, 2535, {0, 0, 1, 1});
     m_layout->place(addFilesButton, 120, 3250, 3840, 405, belowLeftHalf);
@@ -164,7 +165,7 @@ void MainWindow::placeControls()
     m_layout->place(qualityMinLabel, 120, 720, 495, 195);
     m_layout->place(qualityMaxLabel, 7200, 675, 495, 195, atRightEnd);
     m_layout->place(qualityValueLabel, 3300, 690, 1200, 225, inMiddle);
-    m_layout->place(saveOptionFrame, 120, 5340, 7800, 1815, belowAcross);
+    m_layout->place(saveOptionFrame, 120, 5340, 7800, 2145, belowAcross);
     m_layout->place(saveToFolderOption, 240, 300, 3615, 255);
     m_layout->place(outputFolderFrame, 480, 510, 6840, 810, across);
     m_layout->place(outputFolderEdit, 240, 300, 5670, 345, across);
@@ -173,8 +174,9 @@ void MainWindow::placeControls()
     m_layout->place(skipConvertedCheck, 4080, 300, 3600, 255, atRightEnd);
     m_layout->place(filesAtOnceLabel, 4080, 1410, 2400, 255, atRightEnd);
     m_layout->place(filesAtOnceSpin, 6600, 1365, 1080, 345, atRightEnd);
-    m_layout->place(runButton, 120, 7270, 7800, 405, belowAcross);
-    m_layout->place(runProgressBar, 120, 7790, 7800, 405, belowAcross);
+    m_layout->place(trashSourceCheck, 240, 1740, 7440, 255);
+    m_layout->place(runButton, 120, 7600, 7800, 405, belowAcross);
+    m_layout->place(runProgressBar, 120, 8120, 7800, 405, belowAcross);
     // On a screen too small for the designed height the list gives up height first, down to a
     // few rows.
     m_layout->setYielding(fileListView, [this] { return fileListView->heightForRows(kFewestListRows); });
@@ -196,6 +198,8 @@ void MainWindow::connectEvents()
     connect(qualitySlider, &QSlider::valueChanged, this, &MainWindow::showQuality);
     connect(skipConvertedCheck, &QCheckBox::clicked, this,
             [this] { runUnguarded(Procedure::ChooseSkipConverted, [this] { return onSkipConvertedCheckClicked(); }); });
+    connect(trashSourceCheck, &QCheckBox::clicked, this,
+            [this] { runUnguarded(Procedure::ChooseTrashSource, [this] { return onTrashSourceCheckClicked(); }); });
     connect(filesAtOnceSpin, &QSpinBox::valueChanged, this,
             [this] { runUnguarded(Procedure::ChooseFilesAtOnce, [this] { return onFilesAtOnceSpinChanged(); }); });
     connect(helpButton, &QPushButton::clicked, this, &MainWindow::onHelpButtonClicked);
@@ -287,6 +291,13 @@ Expected<void> MainWindow::onQualitySliderChanged() { return OutputOptions::save
 Expected<void> MainWindow::onSkipConvertedCheckClicked()
 {
     return StoredChoices::SkipConverted.store(skipConvertedCheck->isChecked());
+}
+
+Expected<void> MainWindow::onTrashSourceCheckClicked()
+{
+    const bool ticked = OutputOptions::confirmTrashSource(trashSourceCheck->isChecked());
+    trashSourceCheck->setChecked(ticked);
+    return StoredChoices::TrashSource.store(ticked);
 }
 
 Expected<void> MainWindow::onFilesAtOnceSpinChanged() { return StoredChoices::FilesAtOnce.store(filesAtOnceSpin->value()); }

@@ -79,6 +79,7 @@ public:
     QRadioButton* saveToFolderOption;
     QRadioButton* saveBesideSourceOption;
     QCheckBox* skipConvertedCheck;
+    QCheckBox* trashSourceCheck; // "Move converted AVI files to the trash"
     QLabel* filesAtOnceLabel;
     QSpinBox* filesAtOnceSpin;
     QLineEdit* outputFolderEdit;
@@ -90,6 +91,7 @@ public:
     Expected<void> onOutputFolderEdited();
     Expected<void> onQualitySliderChanged();
     Expected<void> onSkipConvertedCheckClicked();
+    Expected<void> onTrashSourceCheckClicked();
     Expected<void> onFilesAtOnceSpinChanged();
     void onHelpButtonClicked();
     void onBrowseOutputFolderButtonClicked();

@@ -39,6 +39,7 @@ public:
     int quality() const override { return m_quality; }
     int filesAtOnce() const override { return m_form.filesAtOnceSpin->value(); }
     bool skipConverted() const override { return m_form.skipConvertedCheck->isChecked(); }
+    bool trashSources() const override { return m_form.trashSourceCheck->isChecked(); }
 
 private:
     const MainWindow& m_form;
@@ -52,6 +53,11 @@ RowState rowStateOf(const SourceResult& result)
     RowState state;
     state.output = result.output;
     state.reason = result.reason;
+    state.sourceInTrash = result.trash == SourceResult::Trash::Moved;
+    if (result.trash == SourceResult::Trash::Stayed) {
+        const QString stays = MainWindow::tr("The AVI file stays where it is. %1").arg(result.trashReason);
+        state.reason = state.reason.isEmpty() ? stays : state.reason + u'\n' + stays;
+    }
     switch (result.status) {
     case SourceResult::Status::Converted: state.kind = RowState::Kind::Converted; break;
     case SourceResult::Status::Partial: state.kind = RowState::Kind::Partial; break;

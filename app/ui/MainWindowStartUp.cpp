@@ -96,6 +96,14 @@ void MainWindow::startUp()
         skipConvertedCheck->setChecked(*skip);
         return {};
     });
+    procedure.step(ShowTrashSource, [this]() -> Expected<void> {
+        const Expected<bool> trash = StoredChoices::TrashSource.value();
+        if (!trash)
+            return trash.failure();
+        const QSignalBlocker quiet(trashSourceCheck);
+        trashSourceCheck->setChecked(*trash);
+        return {};
+    });
     procedure.step(ShowFilesAtOnce, [this]() -> Expected<void> {
         const Expected<qint32> filesAtOnce = StoredChoices::FilesAtOnce.value();
         if (!filesAtOnce)

@@ -65,6 +65,10 @@ void MainWindow::retranslateUi()
     saveBesideSourceOption->setText(tr("Save results in folder of original file"));
     skipConvertedCheck->setText(tr("Skip files already converted"));
     describe(skipConvertedCheck, tr("Leaves alone a file whose own complete MP4 is there from an earlier run"));
+    trashSourceCheck->setText(tr("Move converted AVI files to the trash"));
+    describe(trashSourceCheck,
+             tr("Moves each AVI file to the desktop's trash once its MP4 is proven complete; the file "
+                "manager's Restore puts it back"));
     filesAtOnceLabel->setText(tr("Files at once:"));
     filesAtOnceSpin->setAccessibleName(tr("Files at once"));
     describe(filesAtOnceSpin, tr("How many files are converted at the same time; 1 converts them one after the other"));

@@ -237,6 +237,57 @@
     </message>
 </context>
 <context>
+    <name>DesktopTrash</name>
+    <message>
+        <source>The trash folder %1 cannot be made</source>
+        <translation>Der Papierkorb-Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>%1 is a link or no folder, so it is no trash to use</source>
+        <translation>%1 ist eine Verknüpfung oder kein Ordner und taugt daher nicht als Papierkorb</translation>
+    </message>
+    <message>
+        <source>The trash folder %1 cannot be opened</source>
+        <translation>Der Papierkorb-Ordner %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The trash folder %1 is not this user&apos;s alone, so it is not used</source>
+        <translation>Der Papierkorb-Ordner %1 gehört nicht diesem Benutzer allein und wird daher nicht verwendet</translation>
+    </message>
+    <message>
+        <source>%1 names no file</source>
+        <translation>%1 bezeichnet keine Datei</translation>
+    </message>
+    <message>
+        <source>%1 is a link or no regular file</source>
+        <translation>%1 ist eine Verknüpfung oder keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>There is no usable trash on its file system: %1</source>
+        <translation>Auf ihrem Dateisystem gibt es keinen nutzbaren Papierkorb: %1</translation>
+    </message>
+    <message>
+        <source>The trash %1 is on another file system, and the file is never copied there</source>
+        <translation>Der Papierkorb %1 liegt auf einem anderen Dateisystem, und die Datei wird niemals dorthin kopiert</translation>
+    </message>
+    <message>
+        <source>Its record in the trash cannot be written</source>
+        <translation>Ihr Eintrag im Papierkorb kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>It cannot be moved to the trash</source>
+        <translation>Sie kann nicht in den Papierkorb verschoben werden</translation>
+    </message>
+    <message>
+        <source>It was changed after it was checked</source>
+        <translation>Sie wurde nach der Prüfung verändert</translation>
+    </message>
+    <message>
+        <source>The trash %1 holds too many files of this name</source>
+        <translation>Der Papierkorb %1 enthält zu viele Dateien dieses Namens</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>No program could be started to open %1.</source>
@@ -324,6 +375,10 @@
     <message>
         <source>choosing how many files are converted at once</source>
         <translation>Wahl, wie viele Dateien gleichzeitig umgewandelt werden</translation>
+    </message>
+    <message>
+        <source>Move converted AVI files to the trash</source>
+        <translation>Umgewandelte AVI-Dateien in den Papierkorb verschieben</translation>
     </message>
 </context>
 <context>
@@ -627,6 +682,18 @@
         <source>Drag and drop files or folders here. Double-click a file to remove it. Point at a file to read its full name and how it fared; right-click it to open its folder or play its MP4.</source>
         <translation>Dateien oder Ordner hierher ziehen und ablegen. Doppelklick auf eine Datei entfernt sie. Zeigen Sie auf eine Datei, um ihren vollen Namen und ihr Ergebnis zu lesen; ein Rechtsklick öffnet ihren Ordner oder spielt ihre MP4-Datei ab.</translation>
     </message>
+    <message>
+        <source>The AVI file stays where it is. %1</source>
+        <translation>Die AVI-Datei bleibt, wo sie ist. %1</translation>
+    </message>
+    <message>
+        <source>Move converted AVI files to the trash</source>
+        <translation>Umgewandelte AVI-Dateien in den Papierkorb verschieben</translation>
+    </message>
+    <message>
+        <source>Moves each AVI file to the desktop&apos;s trash once its MP4 is proven complete; the file manager&apos;s Restore puts it back</source>
+        <translation>Verschiebt jede AVI-Datei in den Papierkorb der Arbeitsumgebung, sobald ihre MP4 als vollständig erwiesen ist; „Wiederherstellen“ im Dateimanager legt sie zurück</translation>
+    </message>
 </context>
 <context>
     <name>OutputLayout</name>
@@ -645,6 +712,17 @@
     <message>
         <source>The folder %1 is a symbolic link, which is not followed.</source>
         <translation>Der Ordner %1 ist ein symbolischer Link, dem nicht gefolgt wird.</translation>
+    </message>
+</context>
+<context>
+    <name>OutputOptions</name>
+    <message>
+        <source>Move each AVI file to the trash once it is converted?
+
+An AVI file goes to the desktop&apos;s trash only when its MP4 is proven complete and as long as the AVI, and the AVI is unchanged since it was converted. Files converted in part, failed or stopped stay where they are. The space comes free when the trash is emptied; until then the file manager&apos;s Restore puts an AVI file back.</source>
+        <translation>Jede AVI-Datei nach dem Umwandeln in den Papierkorb verschieben?
+
+Eine AVI-Datei kommt nur dann in den Papierkorb der Arbeitsumgebung, wenn ihre MP4-Datei als vollständig und so lang wie die AVI-Datei erwiesen ist und die AVI-Datei seit dem Umwandeln unverändert ist. Teilweise umgewandelte, fehlgeschlagene und angehaltene Dateien bleiben, wo sie sind. Der Platz wird frei, sobald der Papierkorb geleert wird; bis dahin legt „Wiederherstellen“ im Dateimanager eine AVI-Datei zurück.</translation>
     </message>
 </context>
 <context>
@@ -700,6 +778,14 @@
         <source>MP4: %1</source>
         <translation>MP4: %1</translation>
     </message>
+    <message>
+        <source>Converted: %1, AVI in the trash</source>
+        <translation>Umgewandelt: %1, AVI im Papierkorb</translation>
+    </message>
+    <message>
+        <source>Skipped: %1, AVI in the trash</source>
+        <translation>Übersprungen: %1, AVI im Papierkorb</translation>
+    </message>
 </context>
 <context>
     <name>RunProgress</name>
@@ -736,6 +822,33 @@
     <message>
         <source>Could not write the setting &quot;%1&quot; to %2, so your choices are not kept for the next start. Settings that cannot be written later are not reported again.</source>
         <translation>Die Einstellung „%1“ konnte nicht in %2 geschrieben werden, daher bleiben Ihre Einstellungen nicht bis zum nächsten Start erhalten. Weitere Einstellungen, die nicht geschrieben werden können, werden nicht mehr gemeldet.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceTrash</name>
+    <message>
+        <source>It was not opened, so nothing proves what was converted.</source>
+        <translation>Sie wurde nicht geöffnet, also belegt nichts, was umgewandelt wurde.</translation>
+    </message>
+    <message>
+        <source>Its name is a link: the link and its file stay where they are.</source>
+        <translation>Ihr Name ist eine Verknüpfung: Die Verknüpfung und ihre Datei bleiben, wo sie sind.</translation>
+    </message>
+    <message>
+        <source>It was changed after it was converted.</source>
+        <translation>Sie wurde nach dem Umwandeln verändert.</translation>
+    </message>
+    <message>
+        <source>Its MP4 %1 is no longer its complete result.</source>
+        <translation>Ihre MP4 %1 ist nicht mehr ihr vollständiges Ergebnis.</translation>
+    </message>
+    <message>
+        <source>AVI files moved to the trash: %1 (%2); the space comes free when the trash is emptied.</source>
+        <translation>In den Papierkorb verschobene AVI-Dateien: %1 (%2); der Platz wird frei, sobald der Papierkorb geleert wird.</translation>
+    </message>
+    <message>
+        <source>AVI files that stay where they are: %1; their rows say why.</source>
+        <translation>AVI-Dateien, die bleiben, wo sie sind: %1; ihre Zeilen sagen, warum.</translation>
     </message>
 </context>
 <context>

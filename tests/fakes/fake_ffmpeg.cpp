@@ -19,6 +19,8 @@
 //   replace-with-fifo=PATH  after a probe, put a FIFO where PATH was (a source swapped under the run)
 //   flood=N              after the report, N more bytes of description in 100-byte lines
 //   quiet-encode=1       write nothing to stderr in an encode
+//   encode-grow-source=1 in an encode, add a line to the source it reads, as a copy still being
+//                        written would grow
 //   describe-fds=1       write where stdin, stdout and stderr lead to stderr
 // Like the real converter, it ends by itself on SIGTERM or SIGINT: after a short delay (200 ms,
 // or stop-delay-ms=N) an encode
@@ -187,6 +189,8 @@ int main(int argc, char** argv)
                    "mdat"
                    "da",
                    26);
+    if (value(in, "encode-grow-source") == "1")
+        std::ofstream(input, std::ios::app) << "grown=1\n";
     const std::string progressDone = value(in, "progress-us");
     if (!progress.empty() && !progressDone.empty())
         std::ofstream(progress, std::ios::app) << "out_time_us=" << progressDone << "\nprogress=continue\n";

@@ -11,7 +11,9 @@
 // every such test gives it: no display, so it can open no window; English, whatever the session's
 // locale, so system messages read as the tests expect; the settings folder, the work folder's base
 // and the converter the test names, and nothing of the session's own (its runtime folder or TMPDIR
-// would take the work folder elsewhere). A test sets what it means to vary on top.
+// would take the work folder elsewhere), nor its data folder: a source sent to the trash goes to
+// the trash below the work folder's base, never the user's. A test sets what it means to vary on
+// top.
 class CommandLineRun {
 public:
     struct Result {
@@ -23,6 +25,9 @@ public:
 
     static QString binary() { return QStringLiteral(CLIPWEND_BINARY); }
     static QString realConverter() { return QStringLiteral("/usr/bin/ffmpeg"); }
+    // The data folder (XDG_DATA_HOME) of a run whose work folder's base is workBase: its trash is
+    // dataHome/Trash.
+    static QString dataHome(const QString& workBase) { return workBase + QStringLiteral("/data-home"); }
 
     // workBase: where the program makes its work folder (TEMP); configFolder: XDG_CONFIG_HOME;
     // converter: the program CLIPWEND_FFMPEG names.
@@ -34,6 +39,7 @@ public:
         m_environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         m_environment.insert(QStringLiteral("TEMP"), workBase);
         m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome(workBase));
         m_environment.insert(QStringLiteral("CLIPWEND_FFMPEG"), converter);
     }
 

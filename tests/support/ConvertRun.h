@@ -16,6 +16,7 @@ struct Line {
     QString status;
     QString output;
     QString detail;
+    QString trash; // the fifth field, with --trash-source
 };
 
 struct Result {
@@ -38,7 +39,7 @@ inline Result Run(const QStringList& arguments, const QString& workBase, const Q
     result.errors = run.errors;
     for (const QString& line : run.lines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
-        result.lines.insert(fields.value(1), {fields.value(0), fields.value(2), fields.value(3)});
+        result.lines.insert(fields.value(1), {fields.value(0), fields.value(2), fields.value(3), fields.value(4)});
     }
     return result;
 }
