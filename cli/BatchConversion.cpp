@@ -4,10 +4,13 @@
 #include "cli/StatusLine.h"
 #include "cli/TerminalOutput.h"
 #include "common/ErrorReport.h"
+#include "common/Paths.h"
 #include "convert/ConversionEngine.h"
 #include "convert/ConversionSetup.h"
+#include "convert/ListSummary.h"
 #include "convert/RunPlan.h"
 #include "convert/RunTally.h"
+#include "convert/SizeEstimate.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -80,6 +83,22 @@ public:
         return hooks;
     }
 
+    // What the MP4s of the plan will take where they go; sources left alone as converted before
+    // take nothing.
+    ListSummary estimateSizes(const RunPlan& plan)
+    {
+        SummaryRequest sizes;
+        sizes.quality = options.quality;
+        for (qsizetype index = 0; index < plan.sources.size(); ++index) {
+            if (plan.skipConverted && plan.proven.contains(int(index)))
+                continue;
+            sizes.sources.append(plan.sources.at(index));
+            sizes.outputFolderOf.append(Paths::folderPart(plan.outputs.at(index)));
+        }
+        SizeEstimates estimates;
+        return summarize(sizes, estimates);
+    }
+
     const CommandLine::ConvertOptions options;
     const QStringList sources;
     const QStringList subfolders; // below the output folder, by index, for --keep-folders
@@ -111,6 +130,10 @@ ConvertReport::Totals BatchConversion::run()
         if (failure)
             state.output.message(failure->description());
     }
+    // Told before the first source, and the run goes on: a script decides for itself.
+    const ListSummary sizes = state.estimateSizes(plan);
+    if (const QString shortage = shortageSentence(sizes); !shortage.isEmpty())
+        state.output.message(QStringLiteral("warning: ") + shortage);
     ConversionEngine& engine = state.engine;
     engine.setPlanOnly(state.options.dryRun);
     engine.setRunMessage([&](const QString& message) { state.output.message(message); });
@@ -128,5 +151,7 @@ ConvertReport::Totals BatchConversion::run()
     totals.elapsedMs = clock.elapsed();
     totals.interrupted = engine.stopRequested();
     totals.dryRun = state.options.dryRun;
+    if (totals.dryRun)
+        totals.sizes = sizesSentence(sizes);
     return totals;
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "convert/FreeSpace.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class SizeEstimates;
+
+// The sources of a run and where their MP4s go, as far as an estimate needs them.
+struct SummaryRequest {
+    QStringList sources;
+    int quality = 100;
+    // Each MP4 beside its source, else in outputFolder (or in outputFolderOf by index, where the
+    // command line mirrors the sources' folders).
+    bool besideSource = false;
+    QString outputFolder;
+    QStringList outputFolderOf;
+
+    QString outputFolderFor(qsizetype index) const;
+};
+
+// What the MP4s of a list will take and where: the window's line under the list, the question at
+// Start and the command line's warning.
+struct ListSummary {
+    int files = 0;
+    qint64 mp4Bytes = 0;
+    // The sources whose length cannot be read, counted at their own size.
+    int lengthsUnknown = 0;
+    QHash<QString, qint64> bytesByFolder;
+    QList<FileSystemSpace> spaces;
+    // Cut short because a newer request came: nothing in it counts.
+    bool abandoned = false;
+};
+
+// Estimates every source of request (each file's headers read once through estimates), then the
+// free space where they go. Between sources it asks abandon, and stops when it says so.
+ListSummary summarize(const SummaryRequest& request, SizeEstimates& estimates, const std::function<bool()>& abandon = {});
+
+// The English sentences of the command line, sizes as "4.2 GB": the estimate and the free space
+// of each file system ("the MP4 files need about 4.2 GB; 118 GB free in /media/x"), and the
+// warning when they do not fit ("the MP4 files need about 4.2 GB, but /media/x has 1.1 GB free");
+// empty when they fit or nothing is known.
+QString sizesSentence(const ListSummary& summary);
+QString shortageSentence(const ListSummary& summary);
