@@ -4,6 +4,7 @@
 #include "convert/SizeEstimate.h"
 
 #include <QLocale>
+#include <QSet>
 
 QString SummaryRequest::outputFolderFor(qsizetype index) const
 {
@@ -15,6 +16,9 @@ QString SummaryRequest::outputFolderFor(qsizetype index) const
 ListSummary summarize(const SummaryRequest& request, SizeEstimates& estimates, const std::function<bool()>& abandon)
 {
     ListSummary summary;
+    // A run converts a file listed twice once.
+    QSet<QString> seen;
+    seen.reserve(request.sources.size());
     // Every listed source is counted, also those a run would skip as converted before: telling
     // them takes reading their MP4s, far more than an estimate may cost. The estimate errs large.
     for (qsizetype index = 0; index < request.sources.size(); ++index) {
@@ -22,14 +26,19 @@ ListSummary summarize(const SummaryRequest& request, SizeEstimates& estimates, c
             summary.abandoned = true;
             return summary;
         }
-        const SizeEstimate::SourceFacts facts = estimates.factsOf(request.sources.at(index));
+        const QString& source = request.sources.at(index);
+        const qsizetype seenBefore = seen.size();
+        seen.insert(source);
+        if (seen.size() == seenBefore)
+            continue;
+        const SizeEstimate::SourceFacts facts = estimates.factsOf(source);
         const qint64 bytes = SizeEstimate::mp4Bytes(facts, request.quality);
         if (!facts.durationUs)
             ++summary.lengthsUnknown;
         summary.mp4Bytes += bytes;
         summary.bytesByFolder[request.outputFolderFor(index)] += bytes;
     }
-    summary.files = int(request.sources.size());
+    summary.files = int(seen.size());
     summary.spaces = FreeSpace::byFileSystem(summary.bytesByFolder);
     return summary;
 }

@@ -71,14 +71,15 @@ QString MainWindow::listSummaryText(const ListSummary& summary)
     if (summary.files == 0)
         return {};
     //: The line under the file list; "·" separates its parts
-    QStringList parts{tr("%n file(s)", nullptr, summary.files), tr("about %1 of MP4s").arg(sizeText(summary.mp4Bytes))};
+    const QString files = summary.files == 1 ? tr("1 file") : tr("%1 files").arg(QLocale().toString(summary.files));
+    QStringList parts{files, tr("about %1 of MP4s").arg(sizeText(summary.mp4Bytes))};
     QStringList free;
     for (const FileSystemSpace& space : summary.spaces) {
         if (space.freeBytes && free.size() < kNamedFileSystems)
             free.append(tr("%1 free in %2").arg(sizeText(*space.freeBytes), space.folder));
     }
     if (summary.spaces.size() > kNamedFileSystems)
-        free.append(tr("%n more file system(s)", nullptr, int(summary.spaces.size()) - kNamedFileSystems));
+        free.append(tr("%1 more file systems").arg(QLocale().toString(summary.spaces.size() - kNamedFileSystems)));
     if (!free.isEmpty())
         parts.append(free.join(QStringLiteral(", ")));
     return parts.join(QStringLiteral(" · "));
