@@ -31,7 +31,7 @@ ListSummary summarize(const SummaryRequest& request, SizeEstimates& estimates, c
         seen.insert(source);
         if (seen.size() == seenBefore)
             continue;
-        const SizeEstimate::SourceFacts facts = estimates.factsOf(source);
+        const SizeEstimate::SourceFacts facts = request.factsAsRead ? estimates.factsAsRead(source) : estimates.factsOf(source);
         const qint64 bytes = SizeEstimate::mp4Bytes(facts, request.quality);
         if (!facts.durationUs)
             ++summary.lengthsUnknown;

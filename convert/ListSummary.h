@@ -19,6 +19,9 @@ struct SummaryRequest {
     bool besideSource = false;
     QString outputFolder;
     QStringList outputFolderOf;
+    // Takes the facts read before as they are (SizeEstimates::factsAsRead): for the check at
+    // Start, which must answer at once.
+    bool factsAsRead = false;
 
     QString outputFolderFor(qsizetype index) const;
 };

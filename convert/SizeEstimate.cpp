@@ -85,3 +85,13 @@ SizeEstimate::SourceFacts SizeEstimates::factsOf(const QString& path)
     m_entries.insert(path, entry);
     return entry.facts;
 }
+
+SizeEstimate::SourceFacts SizeEstimates::factsAsRead(const QString& path)
+{
+    {
+        const QMutexLocker lock(&m_lock);
+        if (const auto found = m_entries.constFind(path); found != m_entries.constEnd())
+            return found->facts;
+    }
+    return factsOf(path);
+}

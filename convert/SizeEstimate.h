@@ -37,6 +37,9 @@ qint64 mp4Bytes(const SourceFacts& facts, int quality);
 class SizeEstimates {
 public:
     SizeEstimate::SourceFacts factsOf(const QString& path);
+    // The facts as last read, without looking at the file again; read now when never read. For a
+    // check that must be quick: a file changed since counts as it was.
+    SizeEstimate::SourceFacts factsAsRead(const QString& path);
 
 private:
     struct Entry {

@@ -109,11 +109,14 @@ bool MainWindow::spaceAllowsStart()
     // An empty list or a missing folder is refused by the run itself, with its own message.
     if (m_fileList->rowCount() == 0 || (!saveBesideSourceOption->isChecked() && !Paths::folderExists(outputFolderEdit->text())))
         return true;
-    // The line's figures when they are for the list as it is; else reckoned now, mostly from
-    // facts already read. The free space is looked at afresh either way.
+    // The line's figures when they are for the list and the choices as they are; else reckoned
+    // now from the facts the line has read. The free space is looked at afresh either way.
     std::optional<ListSummary> summary = m_summaryDue->isActive() ? std::nullopt : m_listSummary->current();
-    if (!summary)
-        summary = summarize(listSummaryRequest(), m_listSummary->estimates());
+    if (!summary) {
+        SummaryRequest request = listSummaryRequest();
+        request.factsAsRead = true;
+        summary = summarize(request, m_listSummary->estimates());
+    }
     summary->spaces = FreeSpace::byFileSystem(summary->bytesByFolder);
     showListSummary(*summary);
     if (FreeSpace::shortOf(summary->spaces).isEmpty())
