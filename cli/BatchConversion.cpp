@@ -1,6 +1,7 @@
 #include "cli/BatchConversion.h"
 
 #include "cli/OutputLayout.h"
+#include "cli/SpaceReport.h"
 #include "cli/StatusLine.h"
 #include "cli/TerminalOutput.h"
 #include "common/ErrorReport.h"
@@ -132,7 +133,7 @@ ConvertReport::Totals BatchConversion::run()
     }
     // Told before the first source, and the run goes on: a script decides for itself.
     const ListSummary sizes = state.estimateSizes(plan);
-    if (const QString shortage = shortageSentence(sizes); !shortage.isEmpty())
+    if (const QString shortage = SpaceReport::shortageSentence(sizes); !shortage.isEmpty())
         state.output.message(QStringLiteral("warning: ") + shortage);
     ConversionEngine& engine = state.engine;
     engine.setPlanOnly(state.options.dryRun);
@@ -152,6 +153,6 @@ ConvertReport::Totals BatchConversion::run()
     totals.interrupted = engine.stopRequested();
     totals.dryRun = state.options.dryRun;
     if (totals.dryRun)
-        totals.sizes = sizesSentence(sizes);
+        totals.sizes = SpaceReport::sizesSentence(sizes);
     return totals;
 }

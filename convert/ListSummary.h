@@ -42,10 +42,3 @@ struct ListSummary {
 // Estimates every source of request (each file's headers read once through estimates), then the
 // free space where they go. Between sources it asks abandon, and stops when it says so.
 ListSummary summarize(const SummaryRequest& request, SizeEstimates& estimates, const std::function<bool()>& abandon = {});
-
-// The English sentences of the command line, sizes as "4.2 GB": the estimate and the free space
-// of each file system ("the MP4 files need about 4.2 GB; 118 GB free in /media/x"), and the
-// warning when they do not fit ("the MP4 files need about 4.2 GB, but /media/x has 1.1 GB free");
-// empty when they fit or nothing is known.
-QString sizesSentence(const ListSummary& summary);
-QString shortageSentence(const ListSummary& summary);

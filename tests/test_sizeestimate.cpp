@@ -2,6 +2,7 @@
 #include "ConvertRun.h"
 #include "SmallTmpfs.h"
 #include "VideoFixtures.h"
+#include "cli/SpaceReport.h"
 #include "convert/FreeSpace.h"
 #include "convert/ListSummary.h"
 #include "convert/SizeEstimate.h"
@@ -163,7 +164,7 @@ void TestSizeEstimate::secondFileSystemIsCountedApart()
     ListSummary summary;
     summary.mp4Bytes = 1'600'010;
     summary.spaces = spaces;
-    QCOMPARE(shortageSentence(summary),
+    QCOMPARE(SpaceReport::shortageSentence(summary),
              QStringLiteral("the MP4 files do not fit: about 1.6 MB in %1, which has 1.0 MB free").arg(small));
 }
 

@@ -95,7 +95,7 @@ QString MainWindow::spaceQuestion(const ListSummary& summary)
         question = tr("The MP4 files need about %1, but %2 has only %3 free.")
                        .arg(sizeText(summary.mp4Bytes), shortSpaces[0].folder, sizeText(*shortSpaces[0].freeBytes));
     } else {
-        question = tr("The MP4 files will not fit everywhere they go:");
+        question = tr("The MP4 files will not fit on every file system they go to:");
         for (const FileSystemSpace& space : shortSpaces)
             question += QStringLiteral("\r\n")
                 + tr("about %1 in %2, which has only %3 free")
