@@ -34,24 +34,27 @@ void MainWindow::connectSummaryEvents()
     connect(m_summaryDue, &QTimer::timeout, this, [this] {
         // During a run the line keeps the figures it had at the start: the free space shrinks as
         // the MP4s are written, which would only read as a shortage.
-        if (!conversionRunning())
-            m_listSummary->request(listSummaryRequest());
+        if (conversionRunning())
+            return;
+        // A folder add that is still listing would have each summary abandoned by the next: the
+        // line waits for its end.
+        if (isBusy()) {
+            m_summaryDue->start();
+            return;
+        }
+        m_listSummary->request(listSummaryRequest());
     });
     connect(m_listSummary, &ListSummaryThread::ready, this, &MainWindow::showListSummary);
-    // Not restarted by each change: the line follows a long add at least ten times a second.
-    const auto refresh = [this] {
-        if (!m_summaryDue->isActive())
-            m_summaryDue->start();
-    };
-    connect(m_fileList, &FileListModel::pathsChanged, this, refresh);
-    connect(qualitySlider, &QSlider::valueChanged, this, refresh);
-    connect(saveToFolderOption, &QRadioButton::toggled, this, refresh);
-    connect(saveBesideSourceOption, &QRadioButton::toggled, this, refresh);
-    connect(outputFolderEdit, &QLineEdit::textChanged, this, refresh);
+    connect(m_fileList, &FileListModel::pathsChanged, this, &MainWindow::refreshListSummary);
+    connect(qualitySlider, &QSlider::valueChanged, this, &MainWindow::refreshListSummary);
+    connect(saveToFolderOption, &QRadioButton::toggled, this, &MainWindow::refreshListSummary);
+    connect(saveBesideSourceOption, &QRadioButton::toggled, this, &MainWindow::refreshListSummary);
+    connect(outputFolderEdit, &QLineEdit::textChanged, this, &MainWindow::refreshListSummary);
 }
 
 void MainWindow::refreshListSummary()
 {
+    // Not restarted by each change, so a burst of them asks for one summary.
     if (!m_summaryDue->isActive())
         m_summaryDue->start();
 }
