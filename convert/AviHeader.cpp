@@ -295,6 +295,7 @@ Declaration read(int fd)
     declaration.durationUs = longest(*headers, [&](qsizetype, const Stream& stream) { return headers->length(stream); });
     declaration.heldBytes = status.st_size;
     declaration.declaredBytes = declaredEnd(fd, status.st_size);
+    declaration.hasPictures = headers->hasPictures;
     for (const Stream& stream : headers->streams) {
         if (stream.isSound())
             declaration.audio.append(

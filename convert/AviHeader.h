@@ -33,6 +33,8 @@ struct Declaration {
     // declares ("nAvgBytesPerSec", "nChannels"): what the MP4's sound is kept within, known
     // without starting the converter.
     QList<SourceAudio> audio;
+    // Whether any stream holds pictures: a file of sound alone gets an MP4 of sound alone.
+    bool hasPictures = false;
 
     // A RIFF chunk that declares more bytes than the file holds: the file was cut short, whatever
     // the converter makes of what is left.

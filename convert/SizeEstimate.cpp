@@ -38,6 +38,7 @@ SourceFacts read(const QString& path)
     facts.bytes = declaration->heldBytes;
     facts.durationUs = declaration->durationUs;
     facts.audio = declaration->audio;
+    facts.hasPictures = declaration->hasPictures;
     if (facts.bytes == 0) {
         // No AVI: the file's size is still known.
         struct stat info {};
@@ -59,7 +60,7 @@ qint64 mp4Bytes(const SourceFacts& facts, int quality)
     const Expected<qint32> video = ConversionRules::targetBitrate(qint32(probed), quality);
     if (!video)
         return facts.bytes;
-    qint64 kilobits = *video;
+    qint64 kilobits = facts.hasPictures ? *video : 0;
     for (const SourceAudio& track : facts.audio)
         kilobits += soundKbps(track);
     return qint64(std::llround(double(kilobits) * 1000 / 8 * seconds + kContainerBytesPerSecond * seconds)) + kContainerBytes;

@@ -20,6 +20,7 @@ struct SourceFacts {
     qint64 bytes = 0;
     std::optional<qint64> durationUs; // the declared length; nothing when the headers do not say
     QList<SourceAudio> audio;         // the sound tracks as the headers declare them
+    bool hasPictures = true;          // false for a file of sound alone, whose MP4 holds no video
 };
 
 // Reads the source's size and headers; a file that cannot be read gives 0 bytes.

@@ -21,6 +21,7 @@ class TestSizeEstimate : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void estimateFollowsTheQualityAndKeepsTheSoundWithinTheDefault();
+    void soundAloneGetsNoVideo();
     void estimateComesCloseToTheRealMp4();
     void sourceWithoutAReadableLengthCountsAtItsOwnSize_data();
     void sourceWithoutAReadableLengthCountsAtItsOwnSize();
@@ -57,6 +58,21 @@ void TestSizeEstimate::estimateFollowsTheQualityAndKeepsTheSoundWithinTheDefault
     const qint64 least = SizeEstimate::mp4Bytes(facts, 1);
     const qint64 sound = 69'000 / 8 * 2;
     QVERIFY2(least > sound && least < sound + facts.bytes / 50 + 10'000, qPrintable(QString::number(least)));
+}
+
+void TestSizeEstimate::soundAloneGetsNoVideo()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("voice.avi"));
+    QVERIFY(AviFixtures::makeAudioOnlyAvi(path, QStringLiteral("pcm_s16le"), 2));
+    const SizeEstimate::SourceFacts facts = SizeEstimate::read(path);
+    QVERIFY(facts.durationUs && !facts.hasPictures);
+    // The MP4 holds the sound at the converter's 69 kb/s for one channel, whatever the quality.
+    const qint64 sound = 69'000 / 8 * 2;
+    for (const int quality : {1, 100}) {
+        const qint64 bytes = SizeEstimate::mp4Bytes(facts, quality);
+        QVERIFY2(bytes > sound && bytes < sound + 5'000, qPrintable(QString::number(bytes)));
+    }
 }
 
 void TestSizeEstimate::estimateComesCloseToTheRealMp4()
