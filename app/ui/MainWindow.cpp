@@ -236,7 +236,8 @@ void MainWindow::setUpPointerRules()
          {static_cast<QWidget*>(this), m_page, static_cast<QWidget*>(qualityFrame), static_cast<QWidget*>(outputFolderFrame),
           static_cast<QWidget*>(saveOptionFrame), static_cast<QWidget*>(qualityMaxLabel), static_cast<QWidget*>(qualityMinLabel),
           static_cast<QWidget*>(qualityValueLabel), static_cast<QWidget*>(saveToFolderOption),
-          static_cast<QWidget*>(saveBesideSourceOption), static_cast<QWidget*>(outputFolderEdit)})
+          static_cast<QWidget*>(saveBesideSourceOption), static_cast<QWidget*>(outputFolderEdit),
+          static_cast<QWidget*>(listSummaryLabel)})
         m_pointerRules->useDefaultPointerOver(w);
     for (QPushButton* b :
          {addFilesButton, runButton, addFolderButton, helpButton, browseOutputFolderButton, clearListButton, loadSamplesButton})
