@@ -108,6 +108,7 @@ public:
     ConversionSetup setup;
     ConversionEngine engine;
     QEventLoop* waiting = nullptr; // while run() waits for the engine
+    QString estimatedSizes;
 };
 
 BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, const ExpandedSources& sources,
@@ -118,6 +119,8 @@ BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, con
 BatchConversion::~BatchConversion() = default;
 
 void BatchConversion::interrupt() { m_state->engine.stop(); }
+
+QString BatchConversion::estimatedSizes() const { return m_state->estimatedSizes; }
 
 ConvertReport::Totals BatchConversion::run()
 {
@@ -152,7 +155,6 @@ ConvertReport::Totals BatchConversion::run()
     totals.elapsedMs = clock.elapsed();
     totals.interrupted = engine.stopRequested();
     totals.dryRun = state.options.dryRun;
-    if (totals.dryRun)
-        totals.sizes = SpaceReport::sizesSentence(sizes);
+    state.estimatedSizes = SpaceReport::sizesSentence(sizes);
     return totals;
 }

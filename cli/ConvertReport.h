@@ -32,9 +32,6 @@ struct Totals {
     qint64 elapsedMs = 0;
     bool interrupted = false;
     bool dryRun = false;
-    // A dry run's estimate of the MP4s and the free space where they go, for a line of its own
-    // after the summary ("the MP4 files need about 4.2 GB; 118 GB free in /media/x").
-    QString sizes;
 };
 
 // "clipwend: 17 converted, 2 unreadable, 1 failed in 3:12"; a dry run counts "planned" instead of
