@@ -8,7 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QWidget window;
-    window.resize(536, 576);
+    window.resize(536, 598);
     auto* button = new QPushButton(QStringLiteral("OK"), &window);
     button->move(10, 10);
     window.show();

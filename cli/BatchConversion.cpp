@@ -1,13 +1,17 @@
 #include "cli/BatchConversion.h"
 
 #include "cli/OutputLayout.h"
+#include "cli/SpaceReport.h"
 #include "cli/StatusLine.h"
 #include "cli/TerminalOutput.h"
 #include "common/ErrorReport.h"
+#include "common/Paths.h"
 #include "convert/ConversionEngine.h"
 #include "convert/ConversionSetup.h"
+#include "convert/ListSummary.h"
 #include "convert/RunPlan.h"
 #include "convert/RunTally.h"
+#include "convert/SizeEstimate.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -83,6 +87,22 @@ public:
         return hooks;
     }
 
+    // What the MP4s of the plan will take where they go; sources left alone as converted before
+    // take nothing.
+    ListSummary estimateSizes(const RunPlan& plan)
+    {
+        SummaryRequest sizes;
+        sizes.quality = options.quality;
+        for (qsizetype index = 0; index < plan.sources.size(); ++index) {
+            if (plan.skipConverted && plan.proven.contains(int(index)))
+                continue;
+            sizes.sources.append(plan.sources.at(index));
+            sizes.outputFolderOf.append(Paths::folderPart(plan.outputs.at(index)));
+        }
+        SizeEstimates estimates;
+        return summarize(sizes, estimates);
+    }
+
     const CommandLine::ConvertOptions options;
     const QStringList sources;
     const QStringList subfolders; // below the output folder, by index, for --keep-folders
@@ -91,6 +111,7 @@ public:
     ConversionSetup setup;
     ConversionEngine engine;
     QEventLoop* waiting = nullptr; // while run() waits for the engine
+    QString estimatedSizes;
 };
 
 BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, const ExpandedSources& sources,
@@ -101,6 +122,8 @@ BatchConversion::BatchConversion(const CommandLine::ConvertOptions& options, con
 BatchConversion::~BatchConversion() = default;
 
 void BatchConversion::interrupt() { m_state->engine.stop(); }
+
+QString BatchConversion::estimatedSizes() const { return m_state->estimatedSizes; }
 
 ConvertReport::Totals BatchConversion::run()
 {
@@ -114,6 +137,10 @@ ConvertReport::Totals BatchConversion::run()
         if (failure)
             state.output.message(failure->description());
     }
+    // Told before the first source, and the run goes on: a script decides for itself.
+    const ListSummary sizes = state.estimateSizes(plan);
+    if (const QString shortage = SpaceReport::shortageSentence(sizes); !shortage.isEmpty())
+        state.output.message(QStringLiteral("warning: ") + shortage);
     ConversionEngine& engine = state.engine;
     engine.setPlanOnly(state.options.dryRun);
     engine.setRunMessage([&](const QString& message) { state.output.message(message); });
@@ -132,5 +159,6 @@ ConvertReport::Totals BatchConversion::run()
     totals.interrupted = engine.stopRequested();
     totals.dryRun = state.options.dryRun;
     totals.trashSources = state.options.trashSource;
+    state.estimatedSizes = SpaceReport::sizesSentence(sizes);
     return totals;
 }

@@ -24,6 +24,9 @@ public:
     // The engine's stop: starts no further source and stops the converters that run. Safe from any
     // thread, also before run().
     void interrupt();
+    // After run(): the MP4s' estimated size and the free space where they go ("the MP4 files need
+    // about 4.2 GB; 118 GB free in /media/x"), the dry run's second line after its summary.
+    QString estimatedSizes() const;
 
     class State;
 

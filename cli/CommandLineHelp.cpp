@@ -55,8 +55,10 @@ QString helpText()
                           "A backslash, tab, carriage return or line feed inside a field is written as\n"
                           "\\\\, \\t, \\r or \\n; other bytes of a name are written as they are, but on a\n"
                           "terminal other control characters show as \\xHH.\n"
-                          "A summary line goes to standard error at the end, and on a terminal a status\n"
-                          "line shows the progress.\n"
+                          "A summary line goes to standard error at the end (after a dry run, a second\n"
+                          "one gives the MP4 files' estimated size and the free space), and on a terminal\n"
+                          "a status line shows the progress. When the MP4 files will not fit where they\n"
+                          "go, a warning line on standard error says so first, and the run goes on.\n"
                           "\n"
                           "Options for --convert (the defaults are the window's last choices):\n")
         + optionLines(OptionGroup::Convert)

@@ -61,6 +61,8 @@ int convertWithoutWindow(int argc, char* argv[], const CommandLine::Parsed& comm
     UnfinishedFiles::removeAll();
     output.endStatus();
     output.plainMessage(ConvertReport::summaryLine(totals));
+    if (totals.dryRun)
+        output.message(batch.estimatedSizes());
     if (reportClosed)
         return CommandLine::ExitReportClosed;
     if (totals.interrupted)

@@ -55,6 +55,8 @@ struct Stream {
     quint32 samplesPerSecond = 0;
     quint16 blockAlign = 0;
     quint16 samplesPerBlock = 0; // where the format states it
+    quint16 channels = 0;
+    quint32 bytesPerSecond = 0;
 
     bool isVideo() const { return type == "vids"; }
     // DV's "iavs" holds pictures and sound in one stream, timed by its frames.
@@ -112,7 +114,9 @@ void readSoundFormat(const char* waveFormat, quint32 size, Stream& stream)
     if (size < 14)
         return;
     stream.formatTag = littleEndian16(waveFormat);
+    stream.channels = littleEndian16(waveFormat + 2);
     stream.samplesPerSecond = littleEndian(waveFormat + 4);
+    stream.bytesPerSecond = littleEndian(waveFormat + 8);
     stream.blockAlign = littleEndian16(waveFormat + 12);
     // WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of its sub-format GUID.
     constexpr quint32 kSubFormat = 24;
@@ -291,6 +295,12 @@ Declaration read(int fd)
     declaration.durationUs = longest(*headers, [&](qsizetype, const Stream& stream) { return headers->length(stream); });
     declaration.heldBytes = status.st_size;
     declaration.declaredBytes = declaredEnd(fd, status.st_size);
+    declaration.hasPictures = headers->hasPictures;
+    for (const Stream& stream : headers->streams) {
+        if (stream.isSound())
+            declaration.audio.append(
+                {qint32(qMin<quint64>(quint64(stream.bytesPerSecond) * 8 / 1000, 1'000'000)), stream.channels});
+    }
     return declaration;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "convert/SourceAudio.h"
+
+#include <QList>
 #include <QtGlobal>
 #include <optional>
 
@@ -26,6 +29,12 @@ struct Declaration {
     // that the file ends, and how many bytes the file holds; both 0 when the file is no AVI.
     qint64 declaredBytes = 0;
     qint64 heldBytes = 0;
+    // The sound tracks in the file's order, each with the byte rate and channels its format
+    // declares ("nAvgBytesPerSec", "nChannels"): what the MP4's sound is kept within, known
+    // without starting the converter.
+    QList<SourceAudio> audio;
+    // Whether any stream holds pictures: a file of sound alone gets an MP4 of sound alone.
+    bool hasPictures = false;
 
     // A RIFF chunk that declares more bytes than the file holds: the file was cut short, whatever
     // the converter makes of what is left.

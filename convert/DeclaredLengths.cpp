@@ -2,7 +2,6 @@
 
 #include "common/Paths.h"
 #include "common/UniqueFd.h"
-#include "convert/AviHeader.h"
 
 #include <QThread>
 #include <cerrno>
@@ -60,6 +59,12 @@ std::optional<qint64> DeclaredLengths::of(int index) const
 
 std::optional<qint64> DeclaredLengths::read(const QString& path)
 {
+    const std::optional<AviHeader::Declaration> declaration = readDeclaration(path);
+    return declaration ? declaration->durationUs : std::nullopt;
+}
+
+std::optional<AviHeader::Declaration> DeclaredLengths::readDeclaration(const QString& path)
+{
     if (path.isEmpty())
         return std::nullopt;
     const QByteArray native = Paths::nativePath(path);
@@ -72,10 +77,10 @@ std::optional<qint64> DeclaredLengths::read(const QString& path)
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     try {
-        return AviHeader::read(file.get()).durationUs;
+        return AviHeader::read(file.get());
     } catch (const std::exception&) {
-        // Only an estimate hangs on it: a header that cannot be read leaves the length unknown,
-        // and the source's own conversion says what is wrong with it.
-        return std::nullopt;
+        // Only estimates hang on it: a header that cannot be read leaves the length unknown, and
+        // the source's own conversion says what is wrong with it.
+        return AviHeader::Declaration();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/AviHeader.h"
+
 #include <QStringList>
 #include <atomic>
 #include <functional>
@@ -40,6 +42,9 @@ public:
     // since a converted file's MP4 takes over the source's times. Nothing for a file that is no
     // AVI, declares no length, is not a regular file or cannot be read.
     static std::optional<qint64> read(const QString& path);
+    // Everything the file's AVI headers declare, read the same way; nothing for a file that is not
+    // a regular file or cannot be opened, and an empty declaration for one that is no AVI.
+    static std::optional<AviHeader::Declaration> readDeclaration(const QString& path);
 
 private:
     void readAll(const std::function<bool()>& stopRequested);

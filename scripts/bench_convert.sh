@@ -164,7 +164,7 @@ CONF
   coproc XEV { exec stdbuf -oL xev -root -event substructure; }
   sleep 0.2 # xev is listening
   start=$(now)
-  xdotool mousemove --window "$main" 268 520 click 1 # "Start Converting"
+  xdotool mousemove --window "$main" 268 542 click 1 # "Start Converting"
   next_clipwend_mapped "${XEV[0]}" >/dev/null         # the final message
   seconds=$(seconds_since "$start")
   kill "$XEV_PID" 2>/dev/null

@@ -9,6 +9,9 @@
 # milliseconds, so that the rows' states change as fast as they ever can. Last, "Start Converting"
 # with "Skip files already converted" ticked on 10,000 rows whose MP4 names are taken: from the
 # click to the window's next turn of events, beside the time the plan takes on its own thread.
+# And the MP4 sizes told before a run: the estimate for 10,000 listed files (its work alone, and in
+# the window from a change to the line that shows it, with clicks on the list meanwhile), and the
+# space check at Start over one file system.
 # Usage: scripts/bench_filelist.sh [BUILD_DIR] [RUNS] [SECONDS]
 #   (defaults: build, 5, 10; the best run of each counts, start-up times are medians of RUNS, and
 #   the clicks go on for SECONDS of the run)
@@ -18,7 +21,7 @@ cd "$(dirname "$0")/.."
 
 runs=${2:-5}
 click_seconds=${3:-10}
-cmake --build "$build" --target bench_filelist make_bench_tree bench_startup_clipwend fake_ffmpeg -j 2 >/dev/null
+cmake --build "$build" --target bench_filelist bench_size_estimate make_bench_tree bench_startup_clipwend fake_ffmpeg -j 2 >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/clipwend-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -91,6 +94,21 @@ for _ in $(seq "$runs"); do
   fi
 done
 
+best_estimate=""; estimate_out=""
+for _ in $(seq "$runs"); do
+  out=$("$build/bench_size_estimate" estimate 2>/dev/null)
+  cpu=$(field estimate_10k_cpu_ms <<<"$out")
+  if [ -z "$best_estimate" ] || awk -v a="$cpu" -v b="$best_estimate" 'BEGIN { exit !(a < b) }'; then
+    best_estimate=$cpu; estimate_out=$out
+  fi
+done
+best_space=""; space_out=""
+for _ in $(seq "$runs"); do
+  out=$("$build/bench_size_estimate" spacecheck 2>/dev/null)
+  ms=$(field space_check_10k_afresh_ms <<<"$out")
+  if [ -z "$best_space" ] || awk -v a="$ms" -v b="$best_space" 'BEGIN { exit !(a < b) }'; then best_space=$ms; space_out=$out; fi
+done
+
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "ok" : "OVER") }'; }
 ratio=$(awk -v a="$best_add" -v b="$best_find" 'BEGIN { printf "%.2f", a / b }')
 echo "Best of $runs runs:"
@@ -112,4 +130,12 @@ printf '    while the run converted %s rows a second, %s rows in %s s\n' "$(fiel
   "$(field rows_converted <<<"$clicks_out" | cut -d. -f1)" "$click_seconds"
 printf '  Start, skip ticked, 10,000 rows %5.1f ms  (the plan off the window'"'"'s thread: %s ms)  goal < 100  %s\n' \
   "$best_skip" "$plan_ms" "$(verdict "$best_skip" 99.9)"
+printf '  estimate, 10,000 listed files %6.1f ms  of work (%s ms on the clock, %s ms again for another quality)  goal <= 300  %s\n' \
+  "$best_estimate" "$(field estimate_10k_ms <<<"$estimate_out")" "$(field estimate_10k_again_ms <<<"$estimate_out")" \
+  "$(verdict "$best_estimate" 300)"
+printf '    in the window: the line in %s ms, a click answered within %s ms meanwhile (worst of %s)  goal < 100  %s\n' \
+  "$(field line_10k_ms <<<"$estimate_out")" "$(field line_click_worst_ms <<<"$estimate_out")" \
+  "$(field line_clicks <<<"$estimate_out" | cut -d. -f1)" "$(verdict "$(field line_click_worst_ms <<<"$estimate_out")" 99.9)"
+printf '  space check at Start, 10,000 rows %5.1f ms  (from the line'"'"'s figures: %s ms)  goal <= 50  %s\n' \
+  "$best_space" "$(field space_check_10k_ms <<<"$space_out")" "$(verdict "$best_space" 50)"
 [ "${rows%.*}" = "$found" ] || { echo "Add All listed ${rows%.*} rows, find $found files" >&2; exit 1; }

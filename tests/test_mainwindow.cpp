@@ -383,7 +383,7 @@ void TestMainWindow::windowOpensAtItsDesignedSizeAndGrows()
     form.show();
     // The twips at the design font and 96 DPI: 15 twips to the pixel.
     QCOMPARE(form.logicalDpiX(), 96);
-    QCOMPARE(form.size(), QSize(536, 576));
+    QCOMPARE(form.size(), QSize(536, 598));
     QCOMPARE(form.minimumSize(), form.size());
     QVERIFY(form.maximumWidth() > 2000 && form.maximumHeight() > 2000);
 

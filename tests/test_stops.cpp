@@ -185,7 +185,7 @@ void TestStops::windowStop()
     QVERIFY2(!window.isEmpty(), "the window did not appear");
     // A click that reaches a window still settling in is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        server.clickAt(window, 268, 520);
+        server.clickAt(window, 268, 542);
         if (QTest::qWaitFor([&] { return scene.encodeIsWriting(); }, 10000))
             break;
     }
@@ -201,7 +201,7 @@ void TestStops::windowStop()
         QVERIFY(server.askToClose(window));
     else if (how == QLatin1String("question-close")) {
         // Stop Converting asks; its box has the window's title, so two windows then bear it.
-        server.clickAt(window, 268, 520);
+        server.clickAt(window, 268, 542);
         QTRY_VERIFY_WITH_TIMEOUT(server.findWindow(QStringLiteral("^Clipwend$")).isEmpty(), 30000);
         QVERIFY(server.askToClose(window));
     } else if (how.startsWith(QLatin1String("end-server")))

@@ -135,6 +135,7 @@ void MainWindow::createControls()
     saveToFolderOption->setChecked(true);
 
     runButton = new QPushButton(m_page);
+    listSummaryLabel = new QLabel(m_page);
     runProgressBar = new LiteralProgressBar(m_page);
     runProgressBar->setRange(0, 100);
     runProgressBar->setTextVisible(true);
@@ -153,19 +154,20 @@ void MainWindow::placeControls()
     constexpr Follow belowAcross{0, 1, 1, 1};
     constexpr Follow belowLeftHalf{0, 1, 0.5, 1};
     constexpr Follow belowRightHalf{0.5, 1, 1, 1};
-    m_layout = std::make_unique<TwipLayout>(*this, *m_page, 8040, 8640);
+    m_layout = std::make_unique<TwipLayout>(*this, *m_page, 8040, 8970);
     m_layout->place(helpButton, 120, 120, 7800, 405, across);
     m_layout->place(fileListView, 120, 630, 7800, 2535, {0, 0, 1, 1});
     m_layout->place(addFilesButton, 120, 3250, 3840, 405, belowLeftHalf);
     m_layout->place(addFolderButton, 4080, 3250, 3840, 405, belowRightHalf);
     m_layout->place(clearListButton, 120, 3760, 3840, 405, belowLeftHalf);
     m_layout->place(loadSamplesButton, 4080, 3760, 3840, 405, belowRightHalf);
-    m_layout->place(qualityFrame, 120, 4230, 7800, 1050, belowAcross);
+    m_layout->place(listSummaryLabel, 120, 4230, 7800, 255, belowAcross);
+    m_layout->place(qualityFrame, 120, 4560, 7800, 1050, belowAcross);
     m_layout->place(qualitySlider, 120, 300, 7575, 330, across);
     m_layout->place(qualityMinLabel, 120, 720, 495, 195);
     m_layout->place(qualityMaxLabel, 7200, 675, 495, 195, atRightEnd);
     m_layout->place(qualityValueLabel, 3300, 690, 1200, 225, inMiddle);
-    m_layout->place(saveOptionFrame, 120, 5340, 7800, 2145, belowAcross);
+    m_layout->place(saveOptionFrame, 120, 5670, 7800, 2145, belowAcross);
     m_layout->place(saveToFolderOption, 240, 300, 3615, 255);
     m_layout->place(outputFolderFrame, 480, 510, 6840, 810, across);
     m_layout->place(outputFolderEdit, 240, 300, 5670, 345, across);
@@ -175,8 +177,8 @@ void MainWindow::placeControls()
     m_layout->place(filesAtOnceLabel, 4080, 1410, 2400, 255, atRightEnd);
     m_layout->place(filesAtOnceSpin, 6600, 1365, 1080, 345, atRightEnd);
     m_layout->place(trashSourceCheck, 240, 1740, 7440, 255);
-    m_layout->place(runButton, 120, 7600, 7800, 405, belowAcross);
-    m_layout->place(runProgressBar, 120, 8120, 7800, 405, belowAcross);
+    m_layout->place(runButton, 120, 7930, 7800, 405, belowAcross);
+    m_layout->place(runProgressBar, 120, 8450, 7800, 405, belowAcross);
     // On a screen too small for the designed height the list gives up height first, down to a
     // few rows.
     m_layout->setYielding(fileListView, [this] { return fileListView->heightForRows(kFewestListRows); });
@@ -206,6 +208,7 @@ void MainWindow::connectEvents()
     connect(browseOutputFolderButton, &QPushButton::clicked, this, &MainWindow::onBrowseOutputFolderButtonClicked);
     connectFileListEvents();
     connectConvertEvents();
+    connectSummaryEvents();
 }
 
 void MainWindow::addShortcuts()
@@ -237,7 +240,8 @@ void MainWindow::setUpPointerRules()
          {static_cast<QWidget*>(this), m_page, static_cast<QWidget*>(qualityFrame), static_cast<QWidget*>(outputFolderFrame),
           static_cast<QWidget*>(saveOptionFrame), static_cast<QWidget*>(qualityMaxLabel), static_cast<QWidget*>(qualityMinLabel),
           static_cast<QWidget*>(qualityValueLabel), static_cast<QWidget*>(saveToFolderOption),
-          static_cast<QWidget*>(saveBesideSourceOption), static_cast<QWidget*>(outputFolderEdit)})
+          static_cast<QWidget*>(saveBesideSourceOption), static_cast<QWidget*>(outputFolderEdit),
+          static_cast<QWidget*>(listSummaryLabel)})
         m_pointerRules->useDefaultPointerOver(w);
     for (QPushButton* b :
          {addFilesButton, runButton, addFolderButton, helpButton, browseOutputFolderButton, clearListButton, loadSamplesButton})

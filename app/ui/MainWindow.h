@@ -11,6 +11,9 @@
 #include <optional>
 
 class ConversionRun;
+struct ListSummary;
+class ListSummaryThread;
+struct SummaryRequest;
 struct RowState;
 struct RunOutcome;
 class DesktopSession;
@@ -31,6 +34,7 @@ class QRadioButton;
 class QScrollArea;
 class QSlider;
 class QSpinBox;
+class QTimer;
 class TwipLayout;
 
 // The main window. It owns the controls and their event procedures; each procedure reads its
@@ -84,6 +88,8 @@ public:
     QSpinBox* filesAtOnceSpin;
     QLineEdit* outputFolderEdit;
     QProgressBar* runProgressBar;
+    // How many files, what their MP4s will take and the free space where they go.
+    QLabel* listSummaryLabel;
 
     // Event procedures
     Expected<void> onSaveToFolderOptionClicked();
@@ -148,6 +154,15 @@ private:
     void setUpPointerRules();
     void connectFileListEvents();
     void connectConvertEvents();
+    // The line under the list and the space check at Start (defined in MainWindowSummary.cpp).
+    void connectSummaryEvents();
+    void refreshListSummary();
+    SummaryRequest listSummaryRequest() const;
+    void showListSummary(const ListSummary& summary);
+    static QString listSummaryText(const ListSummary& summary);
+    static QString spaceQuestion(const ListSummary& summary);
+    // False when the MP4s will not fit and the user chose not to convert anyway.
+    bool spaceAllowsStart();
     // Asks whether to stop the run without waiting for the answer: the run goes on, and the
     // window can still be closed, while the question is open.
     void askToStop();
@@ -202,6 +217,8 @@ private:
     std::unique_ptr<RunParts, RunPartsDelete> m_endedRun;
     // Withdraws the open stop question; empty while none is open.
     std::function<void()> m_withdrawStopQuestion;
+    ListSummaryThread* m_listSummary = nullptr;
+    QTimer* m_summaryDue = nullptr;
     std::unique_ptr<DesktopSession> m_ownDesktopSession;
     DesktopSession* m_desktopSession;
 };

@@ -107,6 +107,8 @@ void MainWindow::onRunButtonClicked()
         && !Dialogs::current().askYesNo(tr("Every file in the list is converted already. Convert them all again?"),
                                         Dialogs::Default::No))
         return;
+    if (!spaceAllowsStart())
+        return;
     m_run.reset(new RunParts(*this));
     ConversionRun& run = m_run->run;
     connect(&run, &ConversionRun::started, this, [this] {
@@ -159,6 +161,8 @@ void MainWindow::endStopping()
 void MainWindow::endRun()
 {
     endStopping();
+    // The MP4s written took their space.
+    refreshListSummary();
     // The run is still telling its end: it goes once that is done.
     m_endedRun = std::move(m_run);
     QMetaObject::invokeMethod(

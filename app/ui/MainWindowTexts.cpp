@@ -3,6 +3,7 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/ConversionRun.h"
+#include "app/ListSummaryThread.h"
 #include "filelist/ui/FileListView.h"
 
 #include <QCheckBox>
@@ -49,7 +50,9 @@ void MainWindow::retranslateUi()
 
     qualityFrame->setTitle(tr("MP4 Quality"));
     qualitySlider->setAccessibleName(tr("MP4 quality"));
-    qualitySlider->setAccessibleDescription(tr("Quality of the MP4 files in percent, from 1 to 100"));
+    describe(qualitySlider,
+             tr("Quality of the MP4 files in percent, from 1 to 100: each MP4 gets this share of its source's "
+                "bitrate, and so about this share of its size"));
     qualityMinLabel->setText(tr("Min"));
     qualityMaxLabel->setText(tr("Max"));
     showQuality(qualitySlider->value());
@@ -72,6 +75,14 @@ void MainWindow::retranslateUi()
     filesAtOnceLabel->setText(tr("Files at once:"));
     filesAtOnceSpin->setAccessibleName(tr("Files at once"));
     describe(filesAtOnceSpin, tr("How many files are converted at the same time; 1 converts them one after the other"));
+
+    listSummaryLabel->setAccessibleName(tr("Size of the MP4 files"));
+    describe(listSummaryLabel,
+             tr("What the MP4 files of the listed files will take, estimated from each file's size and "
+                "length and the quality, and the free space where they go. A file whose length cannot "
+                "be read counts at its own size."));
+    if (m_listSummary && m_listSummary->current())
+        showListSummary(*m_listSummary->current());
 
     showRunButton();
     runProgressBar->setAccessibleName(tr("Conversion progress"));

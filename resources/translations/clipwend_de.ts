@@ -550,10 +550,6 @@
         <translation>MP4-Qualität</translation>
     </message>
     <message>
-        <source>Quality of the MP4 files in percent, from 1 to 100</source>
-        <translation>Qualität der MP4-Dateien in Prozent, von 1 bis 100</translation>
-    </message>
-    <message>
         <source>Min</source>
         <translation>Min</translation>
     </message>
@@ -682,6 +678,58 @@
         <source>Drag and drop files or folders here. Double-click a file to remove it. Point at a file to read its full name and how it fared; right-click it to open its folder or play its MP4.</source>
         <translation>Dateien oder Ordner hierher ziehen und ablegen. Doppelklick auf eine Datei entfernt sie. Zeigen Sie auf eine Datei, um ihren vollen Namen und ihr Ergebnis zu lesen; ein Rechtsklick öffnet ihren Ordner oder spielt ihre MP4-Datei ab.</translation>
     </message>
+    <message>
+        <source>1 file</source>
+        <extracomment>The line under the file list; &quot;·&quot; separates its parts</extracomment>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>about %1 of MP4s</source>
+        <translation>etwa %1 an MP4-Dateien</translation>
+    </message>
+    <message>
+        <source>%1 free in %2</source>
+        <translation>%1 frei in %2</translation>
+    </message>
+    <message>
+        <source>%1 more file systems</source>
+        <translation>%1 weitere Dateisysteme</translation>
+    </message>
+    <message>
+        <source>The MP4 files need about %1, but %2 has only %3 free.</source>
+        <translation>Die MP4-Dateien brauchen etwa %1, aber in %2 sind nur %3 frei.</translation>
+    </message>
+    <message>
+        <source>The MP4 files will not fit on every file system they go to:</source>
+        <translation>Die MP4-Dateien passen nicht auf alle Dateisysteme, auf die sie geschrieben werden:</translation>
+    </message>
+    <message>
+        <source>about %1 in %2, which has only %3 free</source>
+        <translation>etwa %1 in %2, wo nur %3 frei sind</translation>
+    </message>
+    <message>
+        <source>Convert anyway?</source>
+        <translation>Trotzdem umwandeln?</translation>
+    </message>
+    <message>
+        <source>Quality of the MP4 files in percent, from 1 to 100: each MP4 gets this share of its source&apos;s bitrate, and so about this share of its size</source>
+        <translation>Qualität der MP4-Dateien in Prozent, von 1 bis 100: Jede MP4-Datei erhält diesen Anteil an der Bitrate ihrer Quelle und damit etwa diesen Anteil an deren Größe</translation>
+    </message>
+    <message>
+        <source>Size of the MP4 files</source>
+        <translation>Größe der MP4-Dateien</translation>
+    </message>
+    <message>
+        <source>What the MP4 files of the listed files will take, estimated from each file&apos;s size and length and the quality, and the free space where they go. A file whose length cannot be read counts at its own size.</source>
+        <translation>Wie viel Platz die MP4-Dateien der aufgelisteten Dateien belegen werden, geschätzt aus Größe und Länge jeder Datei und der Qualität, und der freie Platz dort, wo sie gespeichert werden. Eine Datei, deren Länge sich nicht lesen lässt, zählt mit ihrer eigenen Größe.</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
     <message>
         <source>The AVI file stays where it is. %1</source>
         <translation>Die AVI-Datei bleibt, wo sie ist. %1</translation>

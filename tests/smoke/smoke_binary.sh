@@ -95,7 +95,7 @@ main=$(wait_for_windows 1 30)
 
 load_samples "first start"
 
-click_at 268 520                      # "Start Converting"
+click_at 268 542                      # "Start Converting"
 final=$(wait_for_windows 2 240)       # the "Done." message
 
 samples=$(find "$build/Samples" -maxdepth 1 -type f -iname '*.avi' | wc -l)
@@ -130,10 +130,10 @@ app_pid=$!
 main=$(wait_for_windows 1 30)
 load_samples "second start"
 
-click_at 268 520                      # "Start Converting"
+click_at 268 542                      # "Start Converting"
 sleep 1
 pgrep -P "$app_pid" >/dev/null || fail "no converter was running a second into the run"
-click_at 268 520                      # now "Stop Converting"
+click_at 268 542                      # now "Stop Converting"
 question=$(wait_for_windows 2 10)
 answer_box "$question" Return         # Yes, the default
 stopped_at=$SECONDS
