@@ -727,9 +727,6 @@
         <source>What the MP4 files of the listed files will take, estimated from each file&apos;s size and length and the quality, and the free space where they go. A file whose length cannot be read counts at its own size.</source>
         <translation>Wie viel Platz die MP4-Dateien der aufgelisteten Dateien belegen werden, geschätzt aus Größe und Länge jeder Datei und der Qualität, und der freie Platz dort, wo sie gespeichert werden. Eine Datei, deren Länge sich nicht lesen lässt, zählt mit ihrer eigenen Größe.</translation>
     </message>
-</context>
-<context>
-    <name>Help</name>
     <message>
         <source>The AVI file stays where it is. %1</source>
         <translation>Die AVI-Datei bleibt, wo sie ist. %1</translation>
