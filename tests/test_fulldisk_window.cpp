@@ -28,6 +28,10 @@ private Q_SLOTS:
     void stopConvertingWhileAsked();
 
 private:
+    static QStringList fullDiskQuestions(const Window& window)
+    {
+        return window.dialogs.texts(ScriptedDialogs::Shown::Question).filter(QStringLiteral(" is full."));
+    }
     QStringList makeSources()
     {
         QStringList sources;
@@ -63,9 +67,11 @@ void TestFullDiskWindow::oneQuestionThenRetryOrStop()
     Window window(sources, out.path());
     window.form.filesAtOnceSpin->setValue(filesAtOnce);
     window.dialogs.holdQuestions = true;
+    // Start first asks whether to convert into a disk that cannot take the MP4s: anyway.
+    window.dialogs.yesNoAnswers.enqueue(true);
     window.form.runButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(window.dialogs.questionOpen(), 60000);
-    const QStringList questions = window.dialogs.texts(ScriptedDialogs::Shown::Question);
+    const QStringList questions = fullDiskQuestions(window);
     QCOMPARE(questions.size(), 1);
     QVERIFY2(questions.first().startsWith(QStringLiteral("The file system of %1 is full.").arg(out.path())),
              qPrintable(questions.first()));
@@ -75,7 +81,7 @@ void TestFullDiskWindow::oneQuestionThenRetryOrStop()
     window.dialogs.answerHeld(retry);
     QVERIFY2(waitForRunEnd(window.form), "the run did not end");
 
-    QCOMPARE(window.dialogs.texts(ScriptedDialogs::Shown::Question).size(), 1);
+    QCOMPARE(fullDiskQuestions(window).size(), 1);
     const QString message = window.dialogs.messages().value(0);
     if (retry) {
         QCOMPARE(message, QStringLiteral("Done."));
@@ -104,6 +110,8 @@ void TestFullDiskWindow::stopConvertingWhileAsked()
     Window window(sources, out.path());
     window.form.filesAtOnceSpin->setValue(1);
     window.dialogs.holdQuestions = true;
+    // Start first asks whether to convert into a disk that cannot take the MP4s: anyway.
+    window.dialogs.yesNoAnswers.enqueue(true);
     window.form.runButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(window.dialogs.questionOpen(), 60000);
 
