@@ -1,10 +1,9 @@
 #include "convert/FullFileSystems.h"
 
 #include "common/Paths.h"
+#include "convert/FileSystemOf.h"
 
 #include <QCoreApplication>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -13,23 +12,6 @@ QString folderOf(const QString& outputPath)
 {
     const QString folder = Paths::folderPart(outputPath);
     return folder.size() > 1 && folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
-}
-
-// The device of folder, or of the nearest folder above it that exists (mirrored folders are made
-// only as their first MP4 is written).
-std::optional<dev_t> deviceOfFolder(QString folder)
-{
-    if (folder.isEmpty())
-        folder = QStringLiteral(".");
-    for (;;) {
-        struct stat info {};
-        if (::stat(Paths::nativePath(folder).constData(), &info) == 0)
-            return info.st_dev;
-        if ((errno != ENOENT && errno != ENOTDIR) || folder == QLatin1String("/") || folder == QLatin1String("."))
-            return std::nullopt;
-        const qsizetype last = folder.lastIndexOf(QLatin1Char('/'));
-        folder = last < 0 ? QStringLiteral(".") : last == 0 ? QStringLiteral("/") : folder.left(last);
-    }
 }
 
 } // namespace
@@ -43,7 +25,8 @@ std::optional<FullFileSystems::Device> FullFileSystems::deviceOf(const QString& 
             return *known;
     }
     // Looked at outside the lock: a folder on a slow network mount holds up no other worker.
-    const std::optional<Device> device = deviceOfFolder(folder);
+    const std::optional<FileSystemOf::ExistingFolder> existing = FileSystemOf::nearestExisting(folder);
+    const std::optional<Device> device = existing ? std::optional<Device>(existing->device) : std::nullopt;
     if (device) {
         const std::lock_guard<std::mutex> locked(m_lock);
         m_devices.insert(folder, *device);
