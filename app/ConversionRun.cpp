@@ -207,8 +207,7 @@ QString ConversionRun::countsLine(const QString& folder) const
                                     [](const SourceResult& result) { return !result.output.isEmpty(); });
     // The window never plans: a dry run is the command line's alone.
     const RunTally& tally = m_outcome.tally;
-    const QString counts = ConversionRules::countsLine(tally.converted, tally.partial, tally.skipped, tally.notConverted(),
-                                                       folder, anyMp4 && folder.isEmpty());
+    const QString counts = tally.countsLine(folder, anyMp4 && folder.isEmpty());
     const QString trash = SourceTrash::countsText(tally);
     return trash.isEmpty() ? counts : counts + u' ' + trash;
 }

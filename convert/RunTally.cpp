@@ -2,6 +2,11 @@
 
 #include "convert/ConversionRules.h"
 
+QString RunTally::countsLine(const QString& folder, bool severalFolders) const
+{
+    return ConversionRules::countsLine(converted, partial, skipped, notConverted(), folder, severalFolders);
+}
+
 void RunTally::add(const SourceResult& result)
 {
     switch (result.trash) {

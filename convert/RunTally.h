@@ -32,6 +32,8 @@ struct RunTally {
     void add(const SourceResult& result);
     int notConverted() const { return unreadable + failed + stopped; }
     int finished() const { return converted + partial + unreadable + failed + skipped + planned + stopped; }
+    // The final message's line of counts (ConversionRules::countsLine) for these results.
+    QString countsLine(const QString& folder = {}, bool severalFolders = false) const;
 
     // The tally of results in their order.
     static RunTally of(const std::vector<SourceResult>& results);

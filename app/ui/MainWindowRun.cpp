@@ -5,7 +5,6 @@
 #include "common/Dialogs.h"
 
 #include "app/ConversionRun.h"
-#include "convert/ConversionRules.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowState.h"
 #include "filelist/RunRows.h"
@@ -208,7 +207,5 @@ void MainWindow::tellRunEnded(const RunOutcome& outcome)
 {
     const QString summary = outcome.stopped ? tr("Conversion stopped") : tr("Conversion done");
     // The final message's counts, the skipped files included; where the files are, the box says.
-    m_desktopSession->notify(summary,
-                             ConversionRules::countsLine(outcome.tally.converted, outcome.tally.partial, outcome.tally.skipped,
-                                                         outcome.tally.notConverted(), {}, false));
+    m_desktopSession->notify(summary, outcome.tally.countsLine());
 }
