@@ -139,7 +139,7 @@ Expected<Trash> trashFor(const QByteArray& folder, dev_t device)
 QByteArray trashInfo(const QByteArray& folder, const QByteArray& name, const QByteArray& top)
 {
     QByteArray path = (folder == "/" ? QByteArray() : folder) + '/' + name;
-    // Relative to the top of its own file system, as the specification recommends: the record
+    // Relative to the top of its own file system, as file managers write it for such disks: the record
     // still holds when the disk is mounted elsewhere.
     if (!top.isEmpty())
         path = path.mid(top == "/" ? 1 : top.size() + 1);

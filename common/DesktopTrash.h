@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-// The desktop's trash, as the freedesktop.org trash specification lays it out, so that a file
+// The desktop's trash, in the freedesktop.org trash layout that desktops share, so that a file
 // manager's Restore and other trash tools find what is put there and put it back where it was: the
 // home trash ($XDG_DATA_HOME/Trash) for a file on the home trash's file system, else the trash at
 // the top of the file's own file system ($topdir/.Trash/$uid when the administrator provides a
